@@ -1,0 +1,237 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/posix_platform.h"
+#include "text/cp932.h"
+
+namespace rukt::platform {
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+template <class Container>
+auto FindIgnoringCase(Container& container, const std::string& key) {
+  auto exact = container.find(key);
+  if (exact != container.end()) return exact;
+  return std::find_if(container.begin(), container.end(), [&](const auto& entry) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, std::string>)
+      return text::EqualsIgnoreCase(entry, key);
+    else
+      return text::EqualsIgnoreCase(entry.first, key);
+  });
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() { folders_.insert("/"); }
+
+std::string FakePlatform::Absolute(const std::string& path) const {
+  std::string joined = (!path.empty() && path[0] == '/') ? path : cwd_ + "/" + path;
+  std::vector<std::string> parts;
+  std::size_t pos = 0;
+  while (pos <= joined.size()) {
+    std::size_t next = joined.find('/', pos);
+    if (next == std::string::npos) next = joined.size();
+    std::string part = joined.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result;
+  for (const auto& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+void FakePlatform::AddFolder(const std::string& path) {
+  std::string absolute = Absolute(path);
+  while (true) {
+    folders_.insert(absolute);
+    if (absolute == "/") break;
+    absolute = ParentOf(absolute);
+  }
+}
+
+void FakePlatform::AddFile(const std::string& path, std::string content) {
+  std::string absolute = Absolute(path);
+  AddFolder(ParentOf(absolute));
+  files_[absolute] = std::move(content);
+}
+
+void FakePlatform::Remove(const std::string& path) {
+  std::string absolute = Absolute(path);
+  auto inside = [&](const std::string& p) {
+    return p == absolute || p.compare(0, absolute.size() + 1, absolute + "/") == 0;
+  };
+  std::erase_if(folders_, inside);
+  std::erase_if(files_, [&](const auto& entry) { return inside(entry.first); });
+}
+
+bool FakePlatform::IsFile(const std::string& path) const {
+  auto& files = const_cast<std::map<std::string, std::string>&>(files_);
+  return FindIgnoringCase(files, Absolute(path)) != files.end();
+}
+
+bool FakePlatform::IsFolder(const std::string& path) const {
+  auto& folders = const_cast<std::set<std::string>&>(folders_);
+  return FindIgnoringCase(folders, Absolute(path)) != folders.end();
+}
+
+std::optional<std::string> FakePlatform::FileContent(const std::string& path) const {
+  auto& files = const_cast<std::map<std::string, std::string>&>(files_);
+  auto it = FindIgnoringCase(files, Absolute(path));
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakePlatform::DenyEnter(const std::string& path, int code) {
+  deny_enter_[Absolute(path)] = code;
+}
+void FakePlatform::DenyOpen(const std::string& path, int code) {
+  deny_open_[Absolute(path)] = code;
+}
+void FakePlatform::SetReadOnly(const std::string& path) { read_only_.insert(Absolute(path)); }
+void FakePlatform::FailSaveAt(SaveStep step, int code) { save_fault_ = {step, code}; }
+void FakePlatform::FailSaveShortWrite() { save_short_write_ = true; }
+void FakePlatform::ClearSaveFault() {
+  save_fault_.reset();
+  save_short_write_ = false;
+}
+
+std::string FakePlatform::GetCurrentDir() { return cwd_; }
+
+int FakePlatform::SetCurrentDir(const std::string& path) {
+  if (path.empty()) return kPathNotFound;
+  std::string absolute = Absolute(path);
+  auto folder = FindIgnoringCase(folders_, absolute);
+  if (folder == folders_.end()) return IsFolder(ParentOf(absolute)) ? kFileNotFound : kPathNotFound;
+  if (auto denied = deny_enter_.find(*folder); denied != deny_enter_.end()) return denied->second;
+  cwd_ = *folder;
+  remembered_[VolumeOf(cwd_)] = cwd_;
+  return kOk;
+}
+
+bool FakePlatform::PathExists(const std::string& pattern) {
+  probes_.push_back(pattern);
+  probe_open_ = false;
+  std::string absolute = Absolute(pattern);
+  std::string folder = ParentOf(absolute);
+  std::string name = NameOf(absolute);
+  if (!IsFolder(folder) || name.empty()) return false;
+  auto matches = [&](const std::string& path) {
+    return text::EqualsIgnoreCase(ParentOf(path), folder) && path != "/" &&
+           MatchPattern(name, NameOf(path));
+  };
+  bool found = std::any_of(folders_.begin(), folders_.end(), matches) ||
+               std::any_of(files_.begin(), files_.end(),
+                           [&](const auto& entry) { return matches(entry.first); });
+  probe_open_ = found;
+  return found;
+}
+
+void FakePlatform::CloseProbe() { probe_open_ = false; }
+
+std::string FakePlatform::ResolveCase(const std::string& path) {
+  std::string absolute = Absolute(path);
+  auto file = FindIgnoringCase(files_, absolute);
+  if (file != files_.end()) return file->first;
+  auto folder = FindIgnoringCase(folders_, absolute);
+  if (folder != folders_.end()) return *folder;
+  return path;
+}
+
+int FakePlatform::OpenRecord(const std::string& path, int* handle) {
+  std::string absolute = Absolute(path);
+  if (auto denied = deny_open_.find(absolute); denied != deny_open_.end()) return denied->second;
+  if (IsFolder(absolute)) return kAccessDenied;
+  auto file = FindIgnoringCase(files_, absolute);
+  if (file == files_.end()) return IsFolder(ParentOf(absolute)) ? kFileNotFound : kPathNotFound;
+  if (read_only_.count(file->first)) return kAccessDenied;  // opened for reading and writing
+  *handle = next_handle_++;
+  open_records_[*handle] = {file->first, 0};
+  return kOk;
+}
+
+int FakePlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
+  auto it = open_records_.find(handle);
+  if (it == open_records_.end()) return kInvalidHandle;
+  const std::string& content = files_[it->second.first];
+  std::size_t offset = it->second.second;
+  std::size_t n = offset >= content.size() ? 0 : std::min(size, content.size() - offset);
+  std::memcpy(buffer, content.data() + offset, n);
+  it->second.second += n;
+  *delivered = n;
+  return kOk;
+}
+
+int FakePlatform::CloseRecord(int handle) {
+  return open_records_.erase(handle) ? kOk : kInvalidHandle;
+}
+
+int FakePlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                                bool* short_write, SaveStep* failed_step) {
+  ++save_attempts_;
+  *short_write = false;
+  *failed_step = SaveStep::kCreate;
+  std::string absolute = Absolute(path);
+  if (auto file = FindIgnoringCase(files_, absolute); file != files_.end()) absolute = file->first;
+  if (IsFolder(absolute) || read_only_.count(absolute)) return kAccessDenied;
+  if (!IsFolder(ParentOf(absolute))) return kPathNotFound;
+  if (save_short_write_) {
+    *failed_step = SaveStep::kWrite;
+    *short_write = true;
+    return kDiskFull;
+  }
+  if (save_fault_) {
+    *failed_step = save_fault_->first;
+    return save_fault_->second;
+  }
+  files_[absolute] = std::string(static_cast<const char*>(data), size);
+  return kOk;
+}
+
+std::string FakePlatform::VolumeOf(const std::string& path) {
+  std::string absolute = Absolute(path);
+  std::string best = "/";
+  for (const auto& volume : volumes_) {
+    bool under = absolute == volume || (absolute.compare(0, volume.size() + 1, volume + "/") == 0);
+    if (under && volume.size() > best.size()) best = volume;
+  }
+  return best;
+}
+
+int FakePlatform::ChangeToVolume(const std::string& volume) {
+  auto it = remembered_.find(volume);
+  return SetCurrentDir(it == remembered_.end() ? volume : it->second);
+}
+
+std::vector<std::string> FakePlatform::Subfolders(const std::string& path) {
+  std::string absolute = Absolute(path);
+  std::vector<std::string> names;
+  for (const auto& folder : folders_)
+    if (folder != "/" && ParentOf(folder) == absolute) names.push_back(NameOf(folder));
+  return names;
+}
+
+int FakePlatform::ShellExecute(const std::string& file, const std::string& parameters,
+                               const std::string& folder, ShowMode show) {
+  launches_.push_back({file, parameters, folder, show});
+  return launch_result_;
+}
+
+}  // namespace rukt::platform

@@ -1,0 +1,95 @@
+#pragma once
+// A recording platform for tests: an in-memory tree of folders and files, a working
+// directory, scripted faults, and a log of every launch and probe.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace rukt::platform {
+
+class FakePlatform : public Platform {
+ public:
+  struct Launch {
+    std::string file;
+    std::string parameters;
+    std::string folder;
+    ShowMode show;
+  };
+
+  FakePlatform();
+
+  // Tree building. Paths are absolute ("/a/b"); parents are made as needed.
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, std::string content = {});
+  void Remove(const std::string& path);  // a file, or a folder with everything in it
+  bool IsFile(const std::string& path) const;
+  bool IsFolder(const std::string& path) const;
+  std::optional<std::string> FileContent(const std::string& path) const;
+
+  // Faults: a code returned by SetCurrentDir for that folder; a code for opening a
+  // record; read-only files; a save failing at a given step with a code (kDiskFull etc.).
+  void DenyEnter(const std::string& path, int code = kAccessDenied);
+  void DenyOpen(const std::string& path, int code);
+  void SetReadOnly(const std::string& path);
+  void FailSaveAt(SaveStep step, int code);
+  void FailSaveShortWrite();  // the write stores fewer bytes
+  void ClearSaveFault();
+
+  void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+  void SetVolumes(std::vector<std::string> volumes) { volumes_ = std::move(volumes); }
+  void SetLaunchResult(int result) { launch_result_ = result; }
+
+  const std::vector<Launch>& Launches() const { return launches_; }
+  const std::vector<std::string>& Probes() const { return probes_; }
+  int SaveAttempts() const { return save_attempts_; }
+
+  // Platform
+  std::string GetCurrentDir() override;
+  int SetCurrentDir(const std::string& path) override;
+  bool PathExists(const std::string& pattern) override;
+  void CloseProbe() override;
+  bool ProbeOpen() const override { return probe_open_; }
+  std::string ResolveCase(const std::string& path) override;
+  int OpenRecord(const std::string& path, int* handle) override;
+  int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
+  int CloseRecord(int handle) override;
+  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
+                    SaveStep* failed_step) override;
+  std::vector<std::string> Arguments() override { return arguments_; }
+  std::vector<std::string> Volumes() override { return volumes_; }
+  std::string VolumeOf(const std::string& path) override;
+  int ChangeToVolume(const std::string& volume) override;
+  std::vector<std::string> Subfolders(const std::string& path) override;
+  int ShellExecute(const std::string& file, const std::string& parameters,
+                   const std::string& folder, ShowMode show) override;
+
+  // Absolute, normalised form of `path` against the working directory.
+  std::string Absolute(const std::string& path) const;
+
+ private:
+  std::set<std::string> folders_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, int> deny_enter_;
+  std::map<std::string, int> deny_open_;
+  std::set<std::string> read_only_;
+  std::optional<std::pair<SaveStep, int>> save_fault_;
+  bool save_short_write_ = false;
+  std::string cwd_ = "/";
+  std::vector<std::string> arguments_;
+  std::vector<std::string> volumes_{"/"};
+  std::map<std::string, std::string> remembered_;
+  int launch_result_ = 0;
+  std::vector<Launch> launches_;
+  std::vector<std::string> probes_;
+  bool probe_open_ = false;
+  int save_attempts_ = 0;
+  std::map<int, std::pair<std::string, std::size_t>> open_records_;
+  int next_handle_ = 1;
+};
+
+}  // namespace rukt::platform

@@ -1,0 +1,89 @@
+#pragma once
+// The operating system as the program sees it. Paths and names are CP932 with "/" as the
+// delimiter; the implementation converts at the system's edge. Failures are Windows-style
+// codes (0 = success) from one table (ErrorCodeFromErrno).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rukt::platform {
+
+// Windows-style codes the rest of the program understands.
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotReady = 21;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kDiskFull = 112;
+inline constexpr int kInvalidName = 123;
+
+// errno -> code. `folder_part_missing` tells ENOENT apart: 3 when the folder part of the
+// path does not exist, 2 otherwise.
+int ErrorCodeFromErrno(int error, bool folder_part_missing = false);
+
+enum class ShowMode { kHide = 0, kShow = 5 };
+
+// Steps of the save, so that a fault can be injected at each of them.
+enum class SaveStep { kCreate, kWrite, kFlush, kClose, kRename };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Working directory, as the system reports it (no trailing delimiter except "/").
+  virtual std::string GetCurrentDir() = 0;
+  // 0 or a code; the working directory stays when it fails.
+  virtual int SetCurrentDir(const std::string& path) = 0;
+
+  // The existence probe: the last component is a pattern (* and ?) matched
+  // case-insensitively against its folder's entries; folders count; every failure is
+  // "not found". A successful search stays open until the next probe or CloseProbe().
+  virtual bool PathExists(const std::string& pattern) = 0;
+  virtual void CloseProbe() = 0;
+  virtual bool ProbeOpen() const = 0;
+
+  // Resolves a path the Windows way: a component missing as written is replaced by an
+  // entry of its folder that differs only in ASCII case. Returns the path unchanged when
+  // nothing matches.
+  virtual std::string ResolveCase(const std::string& path) = 0;
+
+  // The record file. Open an existing file for reading and writing (never creates it).
+  virtual int OpenRecord(const std::string& path, int* handle) = 0;
+  // Reads up to `size` bytes; `*delivered` gets how many arrived.
+  virtual int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) = 0;
+  virtual int CloseRecord(int handle) = 0;
+
+  // Replaces `path` with `data` through a temporary file beside it and a rename, so a
+  // failure leaves the old file whole. Refuses a file the user may not write (read-only,
+  // or a folder of that name) with kAccessDenied before anything is written. A write that
+  // stores fewer bytes reports `*short_write` = true. `*failed_step` tells which step failed.
+  virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                            bool* short_write, SaveStep* failed_step) = 0;
+
+  // argv[1..] converted to CP932 (characters CP932 cannot hold become "?").
+  virtual std::vector<std::string> Arguments() = 0;
+
+  // Volumes standing in for drives: "/" and the mount points under /media, /mnt and
+  // /run/media, sorted.
+  virtual std::vector<std::string> Volumes() = 0;
+  // The volume holding `path`: the longest mount point that is a prefix of it.
+  virtual std::string VolumeOf(const std::string& path) = 0;
+  // Changes to the folder remembered as current on `volume` (its root until one of its
+  // folders was made current), as "D:" alone does on the old platform.
+  virtual int ChangeToVolume(const std::string& volume) = 0;
+  // Subfolder names of `path` (CP932), unsorted. Hidden ones included.
+  virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
+
+  // The shell launch: start an executable, open a folder in the file browser, or open a
+  // document with its default program. Never through a shell. Returns 0 or a code; nothing
+  // is shown on failure.
+  virtual int ShellExecute(const std::string& file, const std::string& parameters,
+                           const std::string& folder, ShowMode show) = 0;
+};
+
+}  // namespace rukt::platform

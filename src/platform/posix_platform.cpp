@@ -1,0 +1,513 @@
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "text/cp932.h"
+
+extern char** environ;
+
+namespace rukt::platform {
+
+namespace {
+
+bool IsFolder(const std::string& disk_path) {
+  struct stat st;
+  return ::stat(disk_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& disk_path) {
+  struct stat st;
+  return ::lstat(disk_path.c_str(), &st) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// ENOENT means "path not found" when the folder part is missing as well.
+int CodeForPath(int error, const std::string& disk_path) {
+  bool folder_missing = error == ENOENT && !IsFolder(ParentOf(disk_path));
+  return ErrorCodeFromErrno(error, folder_missing);
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+std::string DecodeMountField(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      auto octal = field.substr(i + 1, 3);
+      if (octal.size() == 3 &&
+          std::all_of(octal.begin(), octal.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out += static_cast<char>((octal[0] - '0') * 64 + (octal[1] - '0') * 8 + (octal[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+bool UnderPrefix(const std::string& path, const std::string& prefix) {
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+         path[prefix.size()] == '/';
+}
+
+// Finds `name` on PATH; empty when absent.
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0 && !IsFolder(candidate)) return candidate;
+  }
+  return {};
+}
+
+// Starts `argv` detached in `folder` and reaps it in the background, so no zombie is left
+// and the window never waits for it.
+int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool hidden) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (hidden) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) return ErrorCodeFromErrno(rc);
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return kOk;
+}
+
+}  // namespace
+
+int ErrorCodeFromErrno(int error, bool folder_part_missing) {
+  switch (error) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return folder_part_missing ? kPathNotFound : kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
+    case EBUSY:
+      return kSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL:
+      return kInvalidName;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kNotReady;
+    default:
+      return 1117;  // the system's generic I/O device error
+  }
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  bool quoted = false;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (byte <= 32 && !quoted) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> ParseVolumes(std::string_view mount_table) {
+  static const char* const kPseudo[] = {
+      "proc",       "sysfs",    "devpts",  "cgroup", "cgroup2", "tmpfs",     "devtmpfs",
+      "securityfs", "debugfs",  "tracefs", "autofs", "mqueue",  "hugetlbfs", "binfmt_misc",
+      "pstore",     "configfs", "fusectl", "bpf",    "overlay"};
+  std::vector<std::string> volumes{"/"};
+  std::istringstream lines{std::string(mount_table)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string device, mount_point, type;
+    if (!(fields >> device >> mount_point >> type)) continue;
+    mount_point = DecodeMountField(mount_point);
+    if (std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo)) continue;
+    if (UnderPrefix(mount_point, "/media") || UnderPrefix(mount_point, "/mnt") ||
+        UnderPrefix(mount_point, "/run/media")) {
+      if (std::find(volumes.begin(), volumes.end(), mount_point) == volumes.end())
+        volumes.push_back(mount_point);
+    }
+  }
+  std::sort(volumes.begin(), volumes.end());
+  return volumes;
+}
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+  // Iterative wildcard match with backtracking over the last '*'; '?' matches one whole
+  // character.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += text::CharLength(name, n);
+    } else if (p < pattern.size()) {
+      std::size_t plen = text::CharLength(pattern, p);
+      std::size_t nlen = text::CharLength(name, n);
+      if (plen == nlen && text::EqualsIgnoreCase(pattern.substr(p, plen), name.substr(n, nlen))) {
+        p += plen;
+        n += nlen;
+      } else if (star != std::string_view::npos) {
+        p = star + 1;
+        resume += text::CharLength(name, resume);
+        n = resume;
+      } else {
+        return false;
+      }
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      resume += text::CharLength(name, resume);
+      n = resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
+    : arguments_utf8_(std::move(arguments_utf8)) {}
+
+PosixPlatform::~PosixPlatform() { CloseProbe(); }
+
+std::string PosixPlatform::DiskPath(const std::string& path) {
+  std::string utf8 = text::ToFileName(path);
+  if (utf8.empty()) return utf8;
+  std::string absolute = utf8;
+  if (absolute[0] != '/') {
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return utf8;
+    absolute = std::string(buffer) + (std::strcmp(buffer, "/") == 0 ? "" : "/") + utf8;
+  }
+  // Walk the components; one missing as written is replaced by a case variant.
+  std::string resolved;
+  std::size_t pos = 1;
+  while (pos <= absolute.size()) {
+    std::size_t next = absolute.find('/', pos);
+    if (next == std::string::npos) next = absolute.size();
+    std::string component = absolute.substr(pos, next - pos);
+    pos = next + 1;
+    if (component.empty()) continue;
+    std::string candidate = resolved + "/" + component;
+    if (!Exists(candidate) && component != "." && component != "..") {
+      std::string folder = resolved.empty() ? "/" : resolved;
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+          if (EqualsAsciiCase(entry->d_name, component)) {
+            candidate = resolved + "/" + entry->d_name;
+            break;
+          }
+        }
+        ::closedir(dir);
+      }
+    }
+    resolved = candidate;
+  }
+  return resolved.empty() ? "/" : resolved;
+}
+
+std::string PosixPlatform::GetCurrentDir() {
+  char buffer[PATH_MAX];
+  if (!::getcwd(buffer, sizeof buffer)) return "/";
+  return text::FromFileName(buffer);
+}
+
+int PosixPlatform::SetCurrentDir(const std::string& path) {
+  if (path.empty()) return kPathNotFound;
+  if (!text::ToUTF8(path)) return kPathNotFound;  // bytes no file name can hold
+  std::string disk = DiskPath(path);
+  if (::chdir(disk.c_str()) != 0) return CodeForPath(errno, disk);
+  std::string now = GetCurrentDir();
+  std::string volume = VolumeOf(now);
+  auto it = std::find_if(remembered_.begin(), remembered_.end(),
+                         [&](const auto& entry) { return entry.first == volume; });
+  if (it == remembered_.end())
+    remembered_.emplace_back(volume, now);
+  else
+    it->second = now;
+  return kOk;
+}
+
+bool PosixPlatform::PathExists(const std::string& pattern) {
+  CloseProbe();
+  if (pattern.empty()) return false;
+  std::string folder, name;
+  auto slash = pattern.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = pattern;
+  } else {
+    folder = slash == 0 ? "/" : pattern.substr(0, slash);
+    name = pattern.substr(slash + 1);
+  }
+  if (name.empty()) return false;
+  std::string disk_folder = folder == "." ? "." : DiskPath(folder);
+  DIR* dir = ::opendir(disk_folder.c_str());
+  if (!dir) return false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (MatchPattern(name, text::FromFileName(entry->d_name))) {
+      probe_ = dir;  // held open until the next probe or the window's close
+      return true;
+    }
+  }
+  ::closedir(dir);
+  return false;
+}
+
+void PosixPlatform::CloseProbe() {
+  if (probe_) ::closedir(probe_);
+  probe_ = nullptr;
+}
+
+std::string PosixPlatform::ResolveCase(const std::string& path) {
+  return text::FromFileName(DiskPath(path));
+}
+
+int PosixPlatform::OpenRecord(const std::string& path, int* handle) {
+  std::string disk = DiskPath(path);
+  int fd = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return CodeForPath(errno, disk);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  *handle = fd;
+  return kOk;
+}
+
+int PosixPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
+  *delivered = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (*delivered < size) {
+    ssize_t n = ::read(handle, out + *delivered, size - *delivered);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorCodeFromErrno(errno);
+    }
+    if (n == 0) break;
+    *delivered += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int PosixPlatform::CloseRecord(int handle) {
+  return ::close(handle) == 0 ? kOk : ErrorCodeFromErrno(errno);
+}
+
+int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                                 bool* short_write, SaveStep* failed_step) {
+  *short_write = false;
+  *failed_step = SaveStep::kCreate;
+  std::string disk = DiskPath(path);
+  struct stat st;
+  mode_t mode = 0666;
+  bool existed = ::stat(disk.c_str(), &st) == 0;
+  if (existed) {
+    // A read-only file stays refused even for root, as the read-only attribute was.
+    if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(disk.c_str(), W_OK) != 0)
+      return kAccessDenied;
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string folder = ParentOf(disk);
+  if (!IsFolder(folder)) return kPathNotFound;
+  std::string temp = disk + ".XXXXXX";
+  std::vector<char> temp_name(temp.begin(), temp.end());
+  temp_name.push_back('\0');
+  int fd = ::mkstemp(temp_name.data());
+  if (fd < 0) return ErrorCodeFromErrno(errno);
+  auto fail = [&](SaveStep step, int error) {
+    *failed_step = step;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp_name.data());
+    return ErrorCodeFromErrno(error);
+  };
+  ::fchmod(fd, mode);
+  ssize_t written = ::write(fd, data, size);
+  if (written < 0) return fail(SaveStep::kWrite, errno);
+  if (static_cast<std::size_t>(written) < size) {
+    *short_write = true;
+    fail(SaveStep::kWrite, 0);
+    return kDiskFull;
+  }
+  if (::fsync(fd) != 0) return fail(SaveStep::kFlush, errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(SaveStep::kClose, errno);
+  if (::rename(temp_name.data(), disk.c_str()) != 0) return fail(SaveStep::kRename, errno);
+  return kOk;
+}
+
+std::vector<std::string> PosixPlatform::Arguments() {
+  std::vector<std::string> result;
+  for (const auto& arg : arguments_utf8_) result.push_back(text::FromFileName(arg));
+  return result;
+}
+
+std::vector<std::string> PosixPlatform::Volumes() {
+  std::ifstream mounts("/proc/self/mounts");
+  std::stringstream content;
+  content << mounts.rdbuf();
+  std::vector<std::string> result;
+  for (const auto& volume : ParseVolumes(content.str()))
+    result.push_back(text::FromFileName(volume));
+  return result;
+}
+
+std::string PosixPlatform::VolumeOf(const std::string& path) {
+  std::string best = "/";
+  for (const auto& volume : Volumes()) {
+    if (volume == "/") continue;
+    if ((path == volume || UnderPrefix(path, volume)) && volume.size() > best.size()) best = volume;
+  }
+  return best;
+}
+
+int PosixPlatform::ChangeToVolume(const std::string& volume) {
+  for (const auto& [vol, folder] : remembered_)
+    if (vol == volume) return SetCurrentDir(folder);
+  return SetCurrentDir(volume);
+}
+
+std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
+  std::vector<std::string> result;
+  std::string disk = DiskPath(path);
+  DIR* dir = ::opendir(disk.c_str());
+  if (!dir) return result;
+  while (dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    bool folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+      folder = IsFolder(disk + (disk == "/" ? "" : "/") + entry->d_name);
+    if (folder) result.push_back(text::FromFileName(entry->d_name));
+  }
+  ::closedir(dir);
+  return result;
+}
+
+int PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
+                                const std::string& folder, ShowMode show) {
+  std::string disk_folder = folder.empty() ? std::string() : DiskPath(folder);
+  if (!disk_folder.empty() && !IsFolder(disk_folder)) return kPathNotFound;
+  std::string xdg_open = FindOnPath("xdg-open");
+  if (text::EqualsIgnoreCase(file, "Explorer.exe")) {
+    // The desktop's file browser shows the folder after "/S ", or the working folder.
+    std::string target = parameters;
+    if (target.size() >= 2 && (target[0] == '/') && (target[1] == 'S' || target[1] == 's'))
+      target = target.substr(2);
+    while (!target.empty() && target[0] == ' ') target.erase(0, 1);
+    std::string disk_target;
+    if (!target.empty())
+      disk_target = DiskPath(target);
+    else if (!disk_folder.empty())
+      disk_target = disk_folder;
+    else
+      disk_target = text::ToFileName(GetCurrentDir());
+    if (xdg_open.empty()) return kFileNotFound;
+    return Spawn({xdg_open, disk_target}, disk_folder, show == ShowMode::kHide);
+  }
+  if (file.empty()) return kFileNotFound;
+  // A relative name is taken from the working folder.
+  std::string disk_file;
+  if (file[0] == '/') {
+    disk_file = DiskPath(file);
+  } else {
+    std::string base = disk_folder.empty() ? text::ToFileName(GetCurrentDir()) : disk_folder;
+    std::string joined = text::FromFileName(base);
+    if (!text::LastCharIs(joined, '/')) joined += '/';
+    disk_file = DiskPath(joined + file);
+  }
+  struct stat st;
+  if (::stat(disk_file.c_str(), &st) != 0) return CodeForPath(errno, disk_file);
+  if (S_ISREG(st.st_mode) && ::access(disk_file.c_str(), X_OK) == 0) {
+    std::vector<std::string> argv{disk_file};
+    for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
+    return Spawn(argv, disk_folder, show == ShowMode::kHide);
+  }
+  if (xdg_open.empty()) return kFileNotFound;
+  return Spawn({xdg_open, disk_file}, disk_folder, show == ShowMode::kHide);
+}
+
+}  // namespace rukt::platform

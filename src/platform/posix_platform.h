@@ -1,0 +1,58 @@
+#pragma once
+// The platform on POSIX: UTF-8 file system, "/" paths, volumes from the mount table,
+// launches through posix_spawn (never a shell) and xdg-open.
+
+#include <dirent.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace rukt::platform {
+
+// Splits a parameter text as the Windows runtime splits a command line: blanks and control
+// characters separate, double quotes group and are removed, a backslash is plain.
+std::vector<std::string> SplitCommandLine(std::string_view text);
+
+// Mount points that stand in for drives, from the text of /proc/self/mounts: "/" and
+// every real file system mounted under /media, /mnt and /run/media; sorted.
+std::vector<std::string> ParseVolumes(std::string_view mount_table);
+
+// Case-insensitive (ASCII) match of a CP932 name against a pattern with * and ?.
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
+class PosixPlatform : public Platform {
+ public:
+  explicit PosixPlatform(std::vector<std::string> arguments_utf8 = {});
+  ~PosixPlatform() override;
+
+  std::string GetCurrentDir() override;
+  int SetCurrentDir(const std::string& path) override;
+  bool PathExists(const std::string& pattern) override;
+  void CloseProbe() override;
+  bool ProbeOpen() const override { return probe_ != nullptr; }
+  std::string ResolveCase(const std::string& path) override;
+  int OpenRecord(const std::string& path, int* handle) override;
+  int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
+  int CloseRecord(int handle) override;
+  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
+                    SaveStep* failed_step) override;
+  std::vector<std::string> Arguments() override;
+  std::vector<std::string> Volumes() override;
+  std::string VolumeOf(const std::string& path) override;
+  int ChangeToVolume(const std::string& volume) override;
+  std::vector<std::string> Subfolders(const std::string& path) override;
+  int ShellExecute(const std::string& file, const std::string& parameters,
+                   const std::string& folder, ShowMode show) override;
+
+ private:
+  // CP932 path -> UTF-8 path on disk, with the letter case resolved.
+  std::string DiskPath(const std::string& path);
+  std::vector<std::string> arguments_utf8_;
+  DIR* probe_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> remembered_;  // volume, folder
+};
+
+}  // namespace rukt::platform

@@ -1,0 +1,50 @@
+#include "run/composition.h"
+
+#include "text/cp932.h"
+
+namespace rukt::run {
+
+std::string PagePath(const std::string& target_folder, const std::string& page_name) {
+  std::string path = target_folder;
+  if (!path.empty() && !text::LastCharIs(path, '/')) path += '/';
+  return path + page_name;
+}
+
+Composition Compose(const settings::GeneratorSettings& s, const std::string& target_folder) {
+  std::string line = s.OutputName.Get() + " ";
+  std::string type_code = s.FileTypeCode.Get();
+  line += type_code;
+  if (!type_code.empty()) line += " ";
+  if (s.StarLinks == 0) {
+    line = "/t ";
+  } else {
+    if (s.SplitFiles == 1) line += "/D" + s.RowsPerFile.Get() + " ";
+    if (s.Thumbnails == 1) line += "/P" + s.ThumbSize.Get() + " ";
+    if (s.ScaleBoth == 1) line += "/M ";
+    if (s.AbsoluteRefs == 0) line += "/R ";
+    if (s.LineBreaks == 1) line += "/L ";
+    if (s.Titles == 1) line += "/Q ";
+    std::string per_row = std::to_string(s.ThumbsPerRow());
+    if (s.Thumbnails == 1) line += "/S" + per_row + " ";
+  }
+  if (s.DateMode == 'j') line += "/A1 ";
+  if (s.DateMode == 'u') line += "/A2 ";
+  if (s.Centering == 1) line += "/C ";
+  if (s.ImageInfo == 1) line += "/I ";
+
+  Composition result;
+  result.ParameterLine = line;
+  std::string name = s.OutputName.Get();
+  result.ProbePage[0] = PagePath(target_folder, name + ".HTM");
+  result.ProbePage[1] = PagePath(target_folder, "TOUR000.HTM");
+  result.ProbePage[2] = PagePath(target_folder, text::CutBytes(name, 4) + "000.HTM");
+  if (s.StarLinks == 0)
+    result.PrimaryPage = result.ProbePage[1];
+  else if (s.SplitFiles == 1)
+    result.PrimaryPage = result.ProbePage[2];
+  else
+    result.PrimaryPage = result.ProbePage[0];
+  return result;
+}
+
+}  // namespace rukt::run

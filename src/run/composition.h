@@ -1,0 +1,25 @@
+#pragma once
+// The generator's parameter line and the names of the pages it writes, composed from the
+// settings and the target folder. Pure: reads its inputs, changes nothing, cannot fail.
+
+#include <array>
+#include <string>
+
+#include "settings/generator_settings.h"
+
+namespace rukt::run {
+
+struct Composition {
+  std::string ParameterLine;  // always ends with a blank
+  std::string PrimaryPage;
+  // 1: OutputName + ".HTM", 2: "TOUR000.HTM", 3: first four bytes of OutputName + "000.HTM".
+  std::array<std::string, 3> ProbePage;
+};
+
+Composition Compose(const settings::GeneratorSettings& settings, const std::string& target_folder);
+
+// TargetFolder, one delimiter when it is not empty and does not already end with one
+// (whole-character test), then the page name.
+std::string PagePath(const std::string& target_folder, const std::string& page_name);
+
+}  // namespace rukt::run

@@ -1,0 +1,44 @@
+#pragma once
+// What the window logic needs from the screen, as interfaces: FLTK implements them on
+// screen, tests use fakes. Texts are CP932.
+
+#include <string>
+#include <string_view>
+
+namespace rukt::widgets {
+
+enum class DialogIcon { kNone, kStop, kExclamation, kQuestion };
+
+// A Yes/No question has three results: the close box is its own.
+enum class Answer { kYes, kNo, kClosed };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A modal box with one "OK" button.
+  virtual void Message(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
+  // A modal question with "はい(&Y)" (default) and "いいえ(&N)"; Esc answers No.
+  virtual Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
+};
+
+// Which font a text is drawn in: the window's, Label2's (same face, aqua on black) or
+// Label5's (15 px bold italic).
+enum class FontRole { kNormal, kPath, kTitle };
+
+class TextMetrics {
+ public:
+  virtual ~TextMetrics() = default;
+  virtual int TextWidth(std::string_view cp932, FontRole role) const = 0;
+};
+
+enum class HelpCommand { kContents, kMacro };
+
+class HelpService {
+ public:
+  virtual ~HelpService() = default;
+  // Returns true when the request was taken.
+  virtual bool Help(const std::string& help_file, HelpCommand command,
+                    const std::string& data) = 0;
+};
+
+}  // namespace rukt::widgets

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fake_platform.h"
+#include "platform/posix_platform.h"
+#include "support/temp_dir.h"
+#include "text/cp932.h"
+
+namespace rukt::platform {
+namespace {
+
+TEST(ErrorTable, MapsErrnoToWindowsCodes) {
+  struct Case {
+    int error;
+    bool folder_missing;
+    int code;
+  } cases[] = {
+      {ENOENT, false, kFileNotFound},
+      {ENOENT, true, kPathNotFound},
+      {ENOTDIR, false, kPathNotFound},
+      {EMFILE, false, kTooManyOpenFiles},
+      {ENFILE, false, kTooManyOpenFiles},
+      {EACCES, false, kAccessDenied},
+      {EPERM, false, kAccessDenied},
+      {EROFS, false, kAccessDenied},
+      {EISDIR, false, kAccessDenied},
+      {ENOSPC, false, kDiskFull},
+      {EIO, false, 1117},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorCodeFromErrno(c.error, c.folder_missing), c.code) << c.error;
+}
+
+TEST(CommandLineSplit, WindowsRuntimeRule) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"Index /P100 /M /R /L /S2 /C ", {"Index", "/P100", "/M", "/R", "/L", "/S2", "/C"}},
+      {"  a\tb\x01"
+       "c",
+       {"a", "b", "c"}},
+      {"\"My Pics\" x", {"My Pics", "x"}},
+      {"\"C:\\\"", {"C:\\"}},  // a backslash before the quote is plain
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+      {"$(rm -rf x) `id` ;ls", {"$(rm", "-rf", "x)", "`id`", ";ls"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.text), c.words) << c.text;
+}
+
+TEST(Volumes, ParsedFromTheMountTable) {
+  const char* table =
+      "/dev/vda1 / ext4 rw 0 0\n"
+      "proc /proc proc rw 0 0\n"
+      "tmpfs /run tmpfs rw 0 0\n"
+      "/dev/sdb1 /media/usb vfat rw 0 0\n"
+      "/dev/sdc1 /run/media/u/disk ext4 rw 0 0\n"
+      "/dev/sdd1 /mnt/My\\040Disk ntfs rw 0 0\n"
+      "tmpfs /media/ram tmpfs rw 0 0\n"
+      "/dev/sde1 /mediaX ext4 rw 0 0\n"
+      "/dev/sdf1 /home ext4 rw 0 0\n";
+  EXPECT_EQ(ParseVolumes(table),
+            (std::vector<std::string>{"/", "/media/usb", "/mnt/My Disk", "/run/media/u/disk"}));
+}
+
+TEST(Pattern, WildcardsAndCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"RUK.EXE", "ruk.exe", true},
+      {"Index.HTM", "index.htm", true},
+      {"Index.HTM", "Index.HTML", false},
+      {"*.HTM", "a.htm", true},
+      {"TOUR???.HTM", "tour000.htm", true},
+      {"T*0.HTM", "TOUR000.HTM", true},
+      {"a?c",
+       "a\x83\x5C"
+       "c",
+       true},  // ? is one whole character
+      {"*", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern;
+}
+
+TEST(PosixProbe, FindsFilesAndFoldersCaseInsensitivelyAndHoldsTheSearch) {
+  testing::TempDir dir;
+  dir.Write("ruk.exe", "");
+  std::filesystem::create_directory(dir / "Index.HTM");
+  PosixPlatform posix;
+  EXPECT_TRUE(posix.PathExists(dir / "RUK.EXE"));
+  EXPECT_TRUE(posix.ProbeOpen());
+  EXPECT_TRUE(posix.PathExists(dir / "index.htm"));  // a folder counts
+  EXPECT_FALSE(posix.PathExists(dir / "TOUR000.HTM"));
+  EXPECT_FALSE(posix.ProbeOpen());
+  EXPECT_FALSE(posix.PathExists(dir / "missing/x"));
+  EXPECT_FALSE(posix.PathExists(""));
+  EXPECT_TRUE(posix.PathExists(dir / "*.exe"));
+  posix.CloseProbe();
+  EXPECT_FALSE(posix.ProbeOpen());
+  testing::CwdGuard guard;
+  ASSERT_EQ(posix.SetCurrentDir(dir.Path()), kOk);
+  EXPECT_TRUE(posix.PathExists("RUK.EXE"));  // a bare name is taken from the working directory
+}
+
+TEST(PosixFolders, ChangeDirectoryResolvesCaseAndReportsCodes) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "Photos/2000");
+  std::filesystem::create_directories(dir / "\xE3\x82\xBD");  // ソ
+  dir.Write("file", "");
+  testing::CwdGuard guard;
+  PosixPlatform posix;
+  EXPECT_EQ(posix.SetCurrentDir(dir / "photos/2000"), kOk);
+  EXPECT_EQ(posix.GetCurrentDir(), text::FromFileName(dir / "Photos/2000"));
+  EXPECT_EQ(posix.SetCurrentDir(dir.Path() + "/\x83\x5C"), kOk);
+  EXPECT_EQ(posix.SetCurrentDir(dir / "nope"), kFileNotFound);
+  EXPECT_EQ(posix.SetCurrentDir(dir / "nope/deeper"), kPathNotFound);
+  EXPECT_EQ(posix.SetCurrentDir(dir / "file"), kPathNotFound);
+  EXPECT_EQ(posix.SetCurrentDir("\x83"), kPathNotFound);  // not a name any file system holds
+  EXPECT_EQ(posix.GetCurrentDir(), text::FromFileName(dir.Path()) + "/\x83\x5C");
+  auto subfolders = posix.Subfolders(dir.Path());
+  std::sort(subfolders.begin(), subfolders.end());
+  EXPECT_EQ(subfolders, (std::vector<std::string>{"Photos", "\x83\x5C"}));
+}
+
+TEST(PosixFolders, VolumeRemembersItsCurrentFolder) {
+  testing::TempDir dir;
+  testing::CwdGuard guard;
+  PosixPlatform posix;
+  EXPECT_EQ(posix.VolumeOf("/"), "/");
+  ASSERT_EQ(posix.SetCurrentDir(dir.Path()), kOk);
+  ASSERT_EQ(posix.SetCurrentDir("/"), kOk);
+  std::string volume = posix.VolumeOf(dir.Path());
+  if (volume != "/") GTEST_SKIP() << "temporary folder lies on another volume";
+  ASSERT_EQ(posix.ChangeToVolume("/"), kOk);
+  EXPECT_EQ(posix.GetCurrentDir(), "/");
+}
+
+TEST(PosixFolders, EnteringAFolderWithoutPermissionAsUnprivilegedUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  testing::TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  std::filesystem::create_directory(dir / "closed");
+  ::chmod((dir / "closed").c_str(), 0700);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    PosixPlatform posix;
+    ::_exit(posix.SetCurrentDir(dir / "closed") == kAccessDenied ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Fake, BehavesLikeTheRealOneWhereTestsRelyOnIt) {
+  FakePlatform fake;
+  fake.AddFolder("/data/Pics");
+  fake.AddFile("/data/Pics/index.htm");
+  EXPECT_EQ(fake.SetCurrentDir("/DATA/pics"), kOk);
+  EXPECT_EQ(fake.GetCurrentDir(), "/data/Pics");
+  EXPECT_TRUE(fake.PathExists("Index.HTM"));
+  EXPECT_TRUE(fake.ProbeOpen());
+  EXPECT_FALSE(fake.PathExists("/data/Pics/TOUR000.HTM"));
+  EXPECT_EQ(fake.SetCurrentDir("/nope"), kFileNotFound);
+  EXPECT_EQ(fake.SetCurrentDir("/nope/x"), kPathNotFound);
+  fake.DenyEnter("/data");
+  EXPECT_EQ(fake.SetCurrentDir("/data"), kAccessDenied);
+}
+
+}  // namespace
+}  // namespace rukt::platform

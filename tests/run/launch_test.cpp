@@ -1,0 +1,127 @@
+#include "run/launch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/posix_platform.h"
+#include "support/temp_dir.h"
+
+namespace rukt::run {
+namespace {
+
+using platform::ShowMode;
+
+struct Record {
+  std::string program, cwd, out;
+  std::vector<std::string> args;
+};
+
+// Waits for the child's record: launches are detached, so the file is the only signal.
+std::vector<Record> WaitForRecords(const std::string& path, std::size_t count) {
+  std::vector<Record> records;
+  for (int i = 0; i < 500; ++i) {
+    records.clear();
+    std::ifstream in(path);
+    std::string line;
+    Record current;
+    while (std::getline(in, line)) {
+      if (line == "end") {
+        records.push_back(current);
+        current = {};
+      } else if (line.rfind("program=", 0) == 0) {
+        current.program = line.substr(8);
+      } else if (line.rfind("cwd=", 0) == 0) {
+        current.cwd = line.substr(4);
+      } else if (line.rfind("stdout=", 0) == 0) {
+        current.out = line.substr(7);
+      } else if (line.rfind("arg=", 0) == 0) {
+        current.args.push_back(line.substr(4));
+      }
+    }
+    if (records.size() >= count) return records;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return records;
+}
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record_ = dir_ / "record.txt";
+    ::setenv("RUKT_RECORD_TO", record_.c_str(), 1);
+    // A stub xdg-open early on PATH records what the desktop would open.
+    std::filesystem::create_directory(dir_ / "stubs");
+    std::filesystem::copy_file(ARG_RECORDER, dir_ / "stubs/xdg-open");
+    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((dir_ / "stubs") + ":" + saved_path_).c_str(), 1);
+    std::filesystem::copy_file(ARG_RECORDER, dir_ / "ruk.exe");
+  }
+  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  testing::TempDir dir_;
+  std::string record_;
+  std::string saved_path_;
+  platform::PosixPlatform posix_;
+};
+
+TEST_F(LaunchTest, GeneratorGetsTheWindowsSplitArgumentsHiddenInItsFolder) {
+  std::string folder = dir_ / std::string(120, 'd');
+  std::filesystem::create_directory(folder);
+  std::string parameters = "Index \"a b\" \"q\"x ; $(touch pwned) `touch pwned2` 'x' /S2 ";
+  ASSERT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", parameters, folder, ShowMode::kHide), 0);
+  auto records = WaitForRecords(record_, 1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].cwd, folder);
+  EXPECT_EQ(records[0].out, "/dev/null");
+  EXPECT_EQ(records[0].args,
+            (std::vector<std::string>{"Index", "a b", "qx", ";", "$(touch", "pwned)", "`touch",
+                                      "pwned2`", "'x'", "/S2"}));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/pwned2"));
+}
+
+TEST_F(LaunchTest, EmptyFolderMeansTheCurrentDirectory) {
+  testing::CwdGuard guard;
+  ASSERT_EQ(posix_.SetCurrentDir(dir_.Path()), 0);
+  ASSERT_EQ(LaunchFile(posix_, "ruk.exe", "", "", ShowMode::kShow), 0);
+  auto records = WaitForRecords(record_, 1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].cwd, dir_.Path());
+  EXPECT_TRUE(records[0].args.empty());
+}
+
+TEST_F(LaunchTest, FileBrowserAndPagesGoThroughXdgOpen) {
+  std::string pics = dir_ / "My Pics";
+  std::filesystem::create_directory(pics);
+  std::ofstream(pics + "/Index.HTM") << "<html>";
+  testing::CwdGuard guard;
+  ASSERT_EQ(posix_.SetCurrentDir(dir_.Path()), 0);
+  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow), 0);
+  auto records = WaitForRecords(record_, 1);
+  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S ", "", ShowMode::kShow), 0);
+  records = WaitForRecords(record_, 2);
+  EXPECT_EQ(LaunchFile(posix_, "index.htm", "", pics, ShowMode::kShow), 0);  // relative, any case
+  records = WaitForRecords(record_, 3);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].args, std::vector<std::string>{pics});
+  EXPECT_EQ(records[1].args, std::vector<std::string>{dir_.Path()});
+  EXPECT_EQ(records[2].args, std::vector<std::string>{pics + "/Index.HTM"});
+  for (const auto& r : records) EXPECT_EQ(r.program.substr(r.program.rfind('/') + 1), "xdg-open");
+}
+
+TEST_F(LaunchTest, MissingExecutableReportsACodeAndRunsNothing) {
+  EXPECT_NE(LaunchFile(posix_, dir_ / "gone/ruk.exe", "Index ", dir_.Path(), ShowMode::kHide), 0);
+  EXPECT_NE(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_ / "no-such-folder", ShowMode::kHide), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(record_));
+}
+
+}  // namespace
+}  // namespace rukt::run

@@ -1,0 +1,92 @@
+#include "text/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace rukt::text {
+namespace {
+
+const std::string kSo = "\x83\x5C";     // ソ: its trail byte is a backslash
+const std::string kKatakanaA = "\xB1";  // half-width ｱ, one byte
+
+TEST(Cp932Walk, LeadBytesAndLengths) {
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0x9F));
+  EXPECT_TRUE(IsLeadByte(0xE0));
+  EXPECT_TRUE(IsLeadByte(0xFC));
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_FALSE(IsLeadByte(0xA1));
+  EXPECT_FALSE(IsLeadByte(0xDF));
+  EXPECT_FALSE(IsLeadByte('\\'));
+  EXPECT_EQ(CharLength(kSo, 0), 2u);
+  EXPECT_EQ(CharLength(kKatakanaA, 0), 1u);
+  EXPECT_EQ(CharLength("\x83", 0), 1u);  // lead byte cut off at the end
+}
+
+TEST(Cp932Walk, LastCharacterTest) {
+  struct Case {
+    std::string text;
+    char c;
+    bool expected;
+  } cases[] = {
+      {"/tmp/x", '/', false},
+      {"/tmp/x/", '/', true},
+      {"/", '/', true},
+      {"", '/', false},
+      {"C:\\" + kSo, '\\', false},  // the trail byte 0x5C is not a backslash
+      {"C:\\" + kSo + "\\", '\\', true},
+      {"\xB1\\", '\\', true},  // half-width katakana is a single byte
+      {"\x83\x5C\x83\x5C", '\\', false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LastCharIs(c.text, c.c), c.expected) << c.text;
+  }
+  EXPECT_EQ(LastChar("ab" + kSo), kSo);
+  EXPECT_EQ(LastChar("a\xB1"), "\xB1");
+}
+
+TEST(Cp932Cut, CutsBytesEvenInsideACharacter) {
+  EXPECT_EQ(CutBytes("Index", 4), "Inde");
+  EXPECT_EQ(CutBytes("ab", 4), "ab");
+  EXPECT_EQ(CutBytes("a" + kSo + "b", 2), "a\x83");
+}
+
+TEST(Cp932Convert, RoundTripAndRefusals) {
+  const std::string sample = "\x83\x5C\x83\x74\x83\x40\x83\x43\x83\x8B \xB1\xB2 abc";
+  auto utf8 = ToUTF8(sample);
+  ASSERT_TRUE(utf8);
+  EXPECT_EQ(*utf8, "ソファイル ｱｲ abc");
+  auto back = FromUTF8(*utf8);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, sample);
+  EXPECT_FALSE(ToUTF8("a\x83"));   // cut double-byte character
+  EXPECT_FALSE(ToUTF8("\x80"));    // unassigned byte
+  EXPECT_FALSE(FromUTF8("😀"));     // not in CP932
+  EXPECT_FALSE(FromUTF8("\xff"));  // not UTF-8
+  EXPECT_EQ(ToUTF8(""), std::optional<std::string>(""));
+}
+
+TEST(Cp932FileName, UnconvertibleBytesBecomeUnderscore) {
+  EXPECT_EQ(ToFileName("Index.HTM"), "Index.HTM");
+  EXPECT_EQ(ToFileName("\x83\x5C"
+                       "000.HTM"),
+            "ソ000.HTM");
+  EXPECT_EQ(ToFileName("ab\x83"
+                       "000.HTM"),
+            "ab_000.HTM");  // lead byte cut from its trail
+  bool lossless = true;
+  EXPECT_EQ(FromFileName("ソ.txt", &lossless), "\x83\x5C.txt");
+  EXPECT_TRUE(lossless);
+  EXPECT_EQ(FromFileName("a😀b", &lossless), "a?b");
+  EXPECT_FALSE(lossless);
+}
+
+TEST(Cp932Compare, AsciiCaseOnlyAndWholeCharacters) {
+  EXPECT_TRUE(EqualsIgnoreCase("RUK.EXE", "ruk.exe"));
+  EXPECT_FALSE(EqualsIgnoreCase("RUK.EXE", "ruk.ex"));
+  // 0x83 0x41 and 0x83 0x61 are different characters although 0x41/0x61 are A/a.
+  EXPECT_FALSE(EqualsIgnoreCase("\x83\x41", "\x83\x61"));
+  EXPECT_TRUE(EqualsIgnoreCase("\x83\x41x", "\x83\x41X"));
+}
+
+}  // namespace
+}  // namespace rukt::text

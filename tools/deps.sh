@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the programs and the tests need, when missing.
+# Sourced by run.sh and test.sh; "$1" names the set: run or test.
+set -euo pipefail
+
+rukt_packages_run=(
+  build-essential cmake pkg-config
+  libfltk1.3-dev libfontconfig-dev libxft-dev
+  fonts-ipafont-gothic
+  libjpeg62-turbo-dev libpng-dev libgif-dev
+  xdg-utils
+)
+rukt_packages_test=(
+  "${rukt_packages_run[@]}"
+  googletest libgtest-dev libgmock-dev
+  xvfb xauth xdotool x11-utils imagemagick
+  libjpeg-turbo-progs
+)
+
+rukt_install_packages() {
+  local set_name=$1
+  local -n wanted="rukt_packages_${set_name}"
+  local missing=()
+  for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages. Run as root:"
+    echo "  apt-get install ${missing[*]}"
+    exit 1
+  fi
+}
