@@ -161,6 +161,20 @@ TEST(PosixFolders, EnteringAFolderWithoutPermissionAsUnprivilegedUser) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(CommandLine, ArgumentsArriveWholeInCP932) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{}, {}},
+      {{"/pics"}, {"/pics"}},
+      {{"/My Pics", "second"}, {"/My Pics", "second"}},
+      {{"/x/\xE3\x82\xBD"}, {"/x/\x83\x5C"}},  // ソ
+      {{"/" + std::string(1000, 'a')}, {"/" + std::string(1000, 'a')}},  // no 256-byte limit
+  };
+  for (const auto& c : cases) EXPECT_EQ(PosixPlatform(c.argv).Arguments(), c.expected);
+}
+
 TEST(Fake, BehavesLikeTheRealOneWhereTestsRelyOnIt) {
   FakePlatform fake;
   fake.AddFolder("/data/Pics");

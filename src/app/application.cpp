@@ -1,0 +1,16 @@
+#include "app/application.h"
+
+#ifndef RUKT_HELP_DIR
+#define RUKT_HELP_DIR "."
+#endif
+
+namespace rukt::app {
+
+Application InitApplication() {
+  Application application;
+  application.Title = "RUK Tolvane";
+  application.HelpFile = std::string(RUKT_HELP_DIR) + "/Rukt.hlp";
+  return application;
+}
+
+}  // namespace rukt::app

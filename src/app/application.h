@@ -1,0 +1,17 @@
+#pragma once
+// The application object: its title and the help file it names, set once at start.
+
+#include <string>
+
+namespace rukt::app {
+
+struct Application {
+  std::string Title;
+  std::string HelpFile;
+};
+
+// Program entry steps 1 to 3: initialise, title, help file (whose folder is a build
+// setting; nothing checks at start that the file exists).
+Application InitApplication();
+
+}  // namespace rukt::app
