@@ -1,0 +1,200 @@
+#include "generator/generator.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "generator/files.h"
+#include "generator/html.h"
+#include "generator/listing.h"
+#include "generator/thumbnails.h"
+#include "text/cp932.h"
+
+namespace rukt::generator {
+namespace {
+
+constexpr std::string_view kTourPrefix = "TOUR";
+constexpr std::string_view kPageExtension = ".HTM";
+
+// "PREFIX" followed by three or more digits and ".HTM": a page of a numbered series.
+bool IsNumberedPage(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size() + 3 + kPageExtension.size()) return false;
+  if (!name.starts_with(prefix) || !name.ends_with(kPageExtension)) return false;
+  std::string_view digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - kPageExtension.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct Page {
+  std::string name;
+  std::string html;
+};
+
+std::vector<Page> StarPages(const PageContext& context, const std::vector<ListedFile>& files,
+                            const std::string& prefix) {
+  const Options& options = *context.options;
+  if (options.rows_per_page == 0) {
+    return {{StarPageName(options.name), StarPage(context, files, nullptr)}};
+  }
+  std::size_t per_page =
+      static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
+  std::size_t count = std::max<std::size_t>(1, (files.size() + per_page - 1) / per_page);
+  std::vector<Page> pages;
+  pages.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Navigation navigation;
+    navigation.index = i;
+    navigation.count = count;
+    navigation.first = NumberedPageName(prefix, 0);
+    if (i > 0) navigation.previous = NumberedPageName(prefix, i - 1);
+    if (i + 1 < count) navigation.next = NumberedPageName(prefix, i + 1);
+    std::size_t begin = std::min(files.size(), i * per_page);
+    std::size_t end = std::min(files.size(), begin + per_page);
+    std::span<const ListedFile> part(files.data() + begin, end - begin);
+    pages.push_back({NumberedPageName(prefix, i), StarPage(context, part, &navigation)});
+  }
+  return pages;
+}
+
+std::vector<Page> TourPages(const PageContext& context, const std::vector<ListedFile>& files) {
+  if (files.empty()) {
+    return {{NumberedPageName(kTourPrefix, 0), TourPage(context, nullptr, Navigation{})}};
+  }
+  std::vector<Page> pages;
+  pages.reserve(files.size());
+  std::size_t count = files.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Navigation navigation;
+    navigation.index = i;
+    navigation.count = count;
+    navigation.first = NumberedPageName(kTourPrefix, 0);
+    navigation.previous = NumberedPageName(kTourPrefix, (i + count - 1) % count);
+    navigation.next = NumberedPageName(kTourPrefix, (i + 1) % count);
+    pages.push_back({NumberedPageName(kTourPrefix, i), TourPage(context, &files[i], navigation)});
+  }
+  return pages;
+}
+
+std::string FolderTitle(const std::filesystem::path& folder) {
+  std::string name = folder.filename().string();
+  if (name.empty()) name = folder.parent_path().filename().string();
+  return name.empty() ? folder.string() : name;
+}
+
+}  // namespace
+
+std::optional<std::string> SplitPrefix(std::string_view name) {
+  auto cp932 = text::FromUTF8(name);
+  if (!cp932) return std::nullopt;
+  return text::ToFileName(text::CutBytes(*cp932, 4));
+}
+
+std::string StarPageName(std::string_view name) {
+  return std::string(name) + std::string(kPageExtension);
+}
+
+std::string NumberedPageName(std::string_view prefix, std::size_t number) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%03zu", number);
+  return std::string(prefix) + digits + std::string(kPageExtension);
+}
+
+int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
+        bool show_progress) {
+  const bool star = options.form == LinkForm::kStar;
+  const bool split = star && options.rows_per_page > 0;
+  std::string prefix;
+  if (split) {
+    auto cut = SplitPrefix(options.name);
+    if (!cut) {
+      errors << "ruk.exe: NAME \"" << options.name << "\" cannot be written in CP932\n";
+      return kExitBadArguments;
+    }
+    prefix = *cut;
+  } else if (!star) {
+    prefix = std::string(kTourPrefix);
+  }
+
+  // Names of this run's page series are never listed; the ones left over from a longer
+  // earlier run are removed afterwards when they are ours.
+  std::vector<std::string> series_seen;
+  ListingRules rules;
+  rules.type_code = star ? options.type_code : "";
+  std::string single_page = StarPageName(options.name);
+  rules.is_page_name = [&](std::string_view name) {
+    if (!prefix.empty() && IsNumberedPage(name, prefix)) {
+      series_seen.emplace_back(name);
+      return true;
+    }
+    return star && !split && name == single_page;
+  };
+  std::vector<Entry> entries;
+  std::string error;
+  if (!ListFolder(folder, rules, &entries, &error)) {
+    errors << "ruk.exe: " << error << "\n";
+    return kExitNotWritten;
+  }
+
+  int exit_code = kExitDone;
+  std::vector<ImageJob> jobs;
+  std::vector<std::size_t> job_entry;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != EntryKind::kImage) continue;
+    jobs.push_back({entries[i].name, entries[i].mtime});
+    job_entry.push_back(i);
+  }
+  GatherRequest request;
+  request.folder = folder;
+  if (star && options.thumb_size > 0) {
+    request.thumbnails = ThumbnailSettings{options.thumb_size, options.bound_both};
+  }
+  request.want_pixels = options.image_info;
+  if (show_progress && request.thumbnails) {
+    request.progress = [&errors](std::size_t done, std::size_t total) {
+      errors << "\rruk.exe: images " << done << "/" << total << (done == total ? "\n" : "")
+             << std::flush;
+    };
+  }
+  std::vector<ImageFacts> facts;
+  if (!GatherImages(request, jobs, &facts, &error)) {
+    errors << "ruk.exe: " << error << "\n";
+    exit_code = kExitSkipped;
+  }
+
+  std::vector<ListedFile> files(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) files[i].entry = std::move(entries[i]);
+  for (std::size_t j = 0; j < facts.size(); ++j) {
+    ListedFile& file = files[job_entry[j]];
+    const ImageFacts& fact = facts[j];
+    if (!fact.error.empty()) {
+      errors << "ruk.exe: " << file.entry.name << ": " << fact.error << "\n";
+      exit_code = kExitSkipped;
+    }
+    file.pixels = fact.pixels;
+    file.thumbnail = fact.thumbnail;
+    file.thumbnail_size = fact.thumbnail_size;
+  }
+
+  PageContext context;
+  context.options = &options;
+  context.title = FolderTitle(folder);
+  if (!options.relative) context.link_prefix = FolderURL(folder.string());
+  std::vector<Page> pages = star ? StarPages(context, files, prefix) : TourPages(context, files);
+
+  for (const Page& page : pages) {
+    if (!WriteFileAtomically(folder / page.name, page.html, std::nullopt, &error)) {
+      errors << "ruk.exe: " << error << "\n";
+      return kExitNotWritten;
+    }
+  }
+  for (const std::string& name : series_seen) {
+    bool written = std::any_of(pages.begin(), pages.end(),
+                               [&](const Page& page) { return page.name == name; });
+    if (!written && IsOwnPage(folder / name)) ::unlink((folder / name).c_str());
+  }
+  return exit_code;
+}
+
+}  // namespace rukt::generator

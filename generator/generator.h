@@ -1,0 +1,33 @@
+#pragma once
+// One run of ruk.exe over a folder: list, gather thumbnails, write the pages.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "generator/options.h"
+
+namespace rukt::generator {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitSkipped = 1;  // pages written, some files could not be read
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitNotWritten = 3;
+
+// The split page prefix: the first four CP932 bytes of `name`, back in file-name form
+// (a lead byte cut from its trail byte becomes "_"). nullopt when CP932 cannot hold it.
+std::optional<std::string> SplitPrefix(std::string_view name);
+
+std::string StarPageName(std::string_view name);
+std::string NumberedPageName(std::string_view prefix,
+                             std::size_t number);  // "TOUR" 3 -> TOUR003.HTM
+
+// Writes the pages for `options` in `folder` (absolute). Messages go to `errors`, each one
+// line starting with "ruk.exe: "; progress too when `show_progress`. Returns the exit code.
+int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
+        bool show_progress);
+
+}  // namespace rukt::generator

@@ -1,0 +1,306 @@
+#include "generator/html.h"
+
+#include <ctime>
+
+namespace rukt::generator {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at `pos`, or 0.
+std::size_t ValidSequence(std::string_view s, std::size_t pos) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(pos);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  char32_t code;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, code = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, code = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, code = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + length > s.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+std::string Attribute(std::string_view name, std::string_view value) {
+  std::string out;  // appended piece by piece: GCC 12 warns falsely on literal + string
+  out.reserve(name.size() + value.size() + 4);
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+  return out;
+}
+
+std::string Link(const PageContext& context, std::string_view relative_path) {
+  return context.link_prefix + PercentEncode(relative_path, true);
+}
+
+std::string FileLink(const PageContext& context, const Entry& entry) {
+  std::string link = context.link_prefix + PercentEncode(entry.name, false);
+  if (entry.kind == EntryKind::kFolder) link += '/';
+  return link;
+}
+
+std::string FormatDate(const timespec& mtime, DateForm form) {
+  std::tm local{};
+  time_t seconds = mtime.tv_sec;
+  localtime_r(&seconds, &local);
+  char text[32];
+  if (form == DateForm::kYearFirst) {
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900);
+  }
+  return text;
+}
+
+std::string FormatBytes(std::uintmax_t bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%ju B", bytes);
+  } else if (bytes < 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+  }
+  return text;
+}
+
+// Date and image information, each in its own span; empty when neither is asked for.
+std::string Details(const Options& options, const ListedFile& file) {
+  std::string out;
+  if (options.date != DateForm::kNone) {
+    out += " <span class=\"date\">" + FormatDate(file.entry.mtime, options.date) + "</span>";
+  }
+  if (options.image_info && file.entry.kind == EntryKind::kImage) {
+    out += " <span class=\"info\">";
+    if (file.pixels) {
+      out += std::to_string(file.pixels->width) + "\xC3\x97" + std::to_string(file.pixels->height) +
+             ", ";
+    }
+    out += FormatBytes(file.entry.size) + "</span>";
+  }
+  return out;
+}
+
+std::string DisplayName(const Entry& entry) {
+  return EscapeHTML(entry.name) + (entry.kind == EntryKind::kFolder ? "/" : "");
+}
+
+std::string Head(const PageContext& context, std::string_view title, std::string_view extra_css) {
+  const Options& options = *context.options;
+  std::string columns = std::to_string(options.per_row);
+  std::string narrow_columns = std::to_string(std::min(options.per_row, 2));
+  std::string out;
+  out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += std::string(kGeneratorMark) + " 1.3.0\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>" + std::string(title) + "</title>\n<style>\n";
+  out +=
+      "body{font-family:sans-serif;margin:1em;line-height:1.5;overflow-wrap:anywhere}\n"
+      "img{max-width:100%;height:auto}\n"
+      "figure{margin:0}\n"
+      "figcaption{font-size:.9em}\n"
+      "nav{margin:1em 0}\nnav a,nav span{margin-right:1em}\n"
+      ".date,.info{color:#555;font-size:.9em}\n"
+      ".center{text-align:center}\n.center .grid{justify-items:center}\n";
+  out += ".grid{display:grid;grid-template-columns:repeat(" + columns +
+         ",minmax(0,1fr));gap:1em;margin:1em 0}\n";
+  out += "@media (max-width:480px){.grid{grid-template-columns:repeat(" + narrow_columns +
+         ",minmax(0,1fr))}}\n";
+  out += extra_css;
+  out += "</style>\n</head>\n";
+  out += options.center ? "<body class=\"center\">\n" : "<body>\n";
+  return out;
+}
+
+std::string NavigationBar(const PageContext& context, const Navigation& navigation,
+                          bool with_first) {
+  std::string out = "<nav>";
+  if (with_first && !navigation.first.empty()) {
+    out += "<a class=\"first\" href=\"" + Link(context, navigation.first) + "\">最初</a>";
+  }
+  if (!navigation.previous.empty()) {
+    out += "<a class=\"prev\" rel=\"prev\" href=\"" + Link(context, navigation.previous) +
+           "\">前へ</a>";
+  }
+  out += "<span class=\"pos\">" + std::to_string(navigation.index + 1) + "/" +
+         std::to_string(navigation.count) + "</span>";
+  if (!navigation.next.empty()) {
+    out +=
+        "<a class=\"next\" rel=\"next\" href=\"" + Link(context, navigation.next) + "\">次へ</a>";
+  }
+  out += "</nav>\n";
+  return out;
+}
+
+std::string Thumbnail(const PageContext& context, const ListedFile& file) {
+  const Options& options = *context.options;
+  std::string name = EscapeHTML(file.entry.name);
+  std::string out = "<figure><a href=\"" + FileLink(context, file.entry) + "\"><img";
+  out += Attribute("src", Link(context, std::string(kThumbnailFolder) + "/" + file.thumbnail));
+  out += Attribute("width", std::to_string(file.thumbnail_size.width));
+  out += Attribute("height", std::to_string(file.thumbnail_size.height));
+  out += Attribute("alt", name);
+  out += Attribute("loading", "lazy");
+  out += "></a>";
+  std::string caption = options.titles ? "<span class=\"title\">" + name + "</span>" : "";
+  caption += Details(options, file);
+  if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
+  out += "</figure>\n";
+  return out;
+}
+
+std::string TextEntry(const PageContext& context, const ListedFile& file) {
+  return "<a href=\"" + FileLink(context, file.entry) + "\">" + DisplayName(file.entry) + "</a>" +
+         Details(*context.options, file);
+}
+
+}  // namespace
+
+std::string EscapeHTML(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = ValidSequence(bytes, i);
+    if (length == 0 || c < 0x20 || c == 0x7F) {
+      out += kReplacement;
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.append(bytes.substr(i, length));
+        break;
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string PercentEncode(std::string_view bytes, bool keep_slash) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~' || (keep_slash && c == '/');
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string FolderURL(std::string_view absolute_folder) {
+  std::string url = "file://" + PercentEncode(absolute_folder, true);
+  if (url.back() != '/') url += '/';
+  return url;
+}
+
+std::string StarPage(const PageContext& context, std::span<const ListedFile> files,
+                     const Navigation* navigation) {
+  const Options& options = *context.options;
+  std::string title = EscapeHTML(context.title);
+  std::string out = Head(context, title, "");
+  out += "<h1>" + title + "</h1>\n";
+  if (navigation) out += NavigationBar(context, *navigation, true);
+  out += "<main>\n";
+  if (files.empty()) out += "<p class=\"empty\">ファイルがありません。</p>\n";
+  // Runs of thumbnails become grids; everything else is text, one entry a line with /L.
+  std::size_t i = 0;
+  while (i < files.size()) {
+    if (!files[i].thumbnail.empty()) {
+      out += "<div class=\"grid\">\n";
+      for (; i < files.size() && !files[i].thumbnail.empty(); ++i) {
+        out += Thumbnail(context, files[i]);
+      }
+      out += "</div>\n";
+      continue;
+    }
+    out += "<p class=\"files\">\n";
+    for (; i < files.size() && files[i].thumbnail.empty(); ++i) {
+      out += "<span class=\"entry\">" + TextEntry(context, files[i]) + "</span>";
+      out += options.line_breaks ? "<br>\n" : "\n";
+    }
+    out += "</p>\n";
+  }
+  out += "</main>\n";
+  if (navigation) out += NavigationBar(context, *navigation, true);
+  out += "</body>\n</html>\n";
+  return out;
+}
+
+std::string TourPage(const PageContext& context, const ListedFile* file,
+                     const Navigation& navigation) {
+  const Options& options = *context.options;
+  std::string title = file ? EscapeHTML(file->entry.name) : EscapeHTML(context.title);
+  std::string out =
+      Head(context, title, ".tour img{max-height:85vh;width:auto}\n.tour figure{margin:0 auto}\n");
+  if (!file) {
+    out += "<main class=\"tour\">\n<p class=\"empty\">ファイルがありません。</p>\n</main>\n";
+    out += "</body>\n</html>\n";
+    return out;
+  }
+  out += NavigationBar(context, navigation, false);
+  out += "<main class=\"tour\">\n";
+  if (file->entry.kind == EntryKind::kImage) {
+    std::string name = EscapeHTML(file->entry.name);
+    out += "<figure><a href=\"" + FileLink(context, file->entry) + "\"><img";
+    out += Attribute("src", FileLink(context, file->entry));
+    if (file->pixels) {
+      out += Attribute("width", std::to_string(file->pixels->width));
+      out += Attribute("height", std::to_string(file->pixels->height));
+    }
+    out += Attribute("alt", name);
+    out += "></a>";
+    std::string caption = options.titles ? "<span class=\"title\">" + name + "</span>" : "";
+    caption += Details(options, *file);
+    if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
+    out += "</figure>\n";
+  } else {
+    out +=
+        "<p class=\"files\"><span class=\"entry\">" + TextEntry(context, *file) + "</span></p>\n";
+  }
+  out += "</main>\n";
+  out += "</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace rukt::generator

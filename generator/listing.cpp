@@ -1,0 +1,160 @@
+#include "generator/listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "generator/files.h"
+#include "text/cp932.h"
+
+namespace rukt::generator {
+namespace {
+
+constexpr std::array<std::string_view, 7> kStandardExtensions = {"htm",  "html", "txt", "jpg",
+                                                                 "jpeg", "gif",  "png"};
+#ifdef RUKT_HAVE_WEBP
+constexpr std::array<std::string_view, 5> kImageExtensions = {"jpg", "jpeg", "gif", "png", "webp"};
+#else
+constexpr std::array<std::string_view, 4> kImageExtensions = {"jpg", "jpeg", "gif", "png"};
+#endif
+constexpr std::size_t kMarkWindow = 1024;
+
+unsigned char Fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// -1, 0, 1 by natural order; equal only for names that differ in nothing but case and
+// leading zeros, which the caller then orders by bytes.
+int NaturalCompare(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[j]);
+    if (IsDigit(ca) && IsDigit(cb)) {
+      std::size_t i_end = i;
+      std::size_t j_end = j;
+      while (i_end < a.size() && IsDigit(static_cast<unsigned char>(a[i_end]))) ++i_end;
+      while (j_end < b.size() && IsDigit(static_cast<unsigned char>(b[j_end]))) ++j_end;
+      std::string_view da = a.substr(i, i_end - i);
+      std::string_view db = b.substr(j, j_end - j);
+      da.remove_prefix(std::min(da.find_first_not_of('0'), da.size()));
+      db.remove_prefix(std::min(db.find_first_not_of('0'), db.size()));
+      if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+      if (int c = da.compare(db); c != 0) return c < 0 ? -1 : 1;
+      i = i_end;
+      j = j_end;
+      continue;
+    }
+    ca = Fold(ca);
+    cb = Fold(cb);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+bool IsListedType(std::string_view name, std::string_view type_code) {
+  if (type_code.empty()) {
+    return std::any_of(kStandardExtensions.begin(), kStandardExtensions.end(),
+                       [&](std::string_view ext) { return HasExtension(name, ext); });
+  }
+  if (text::EqualsIgnoreCase(type_code, "ALL")) return true;
+  if (text::EqualsIgnoreCase(type_code, "GRA")) return IsImageName(name);
+  return HasExtension(name, type_code);
+}
+
+bool IsHtmlName(std::string_view name) {
+  return HasExtension(name, "htm") || HasExtension(name, "html");
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  int c = NaturalCompare(a, b);
+  if (c != 0) return c < 0;
+  return a < b;
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  return text::EqualsIgnoreCase(name.substr(dot + 1), extension);
+}
+
+bool IsImageName(std::string_view name) {
+  return std::any_of(kImageExtensions.begin(), kImageExtensions.end(),
+                     [&](std::string_view ext) { return HasExtension(name, ext); });
+}
+
+bool IsOwnPage(const std::filesystem::path& path) {
+  auto prefix = ReadPrefix(path, kMarkWindow);
+  return prefix && prefix->find(kGeneratorMark) != std::string::npos;
+}
+
+bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
+                std::vector<Entry>* entries, std::string* error) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) {
+    *error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
+  int dir_fd = dirfd(dir.get());
+  entries->clear();
+  for (;;) {
+    errno = 0;  // readdir reports its errors only through errno
+    dirent* item = readdir(dir.get());
+    if (!item) break;
+    std::string_view name = item->d_name;
+    if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
+    if (text::EqualsIgnoreCase(name, "RUKT.CFG") || text::EqualsIgnoreCase(name, "ruk.exe")) {
+      continue;
+    }
+    if (rules.is_page_name && rules.is_page_name(name)) continue;
+    bool maybe_folder =
+        item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
+    if (!maybe_folder && !IsListedType(name, rules.type_code)) continue;
+
+    struct stat st;
+    if (fstatat(dir_fd, item->d_name, &st, 0) != 0) continue;  // vanished or a broken link
+    Entry entry;
+    if (S_ISDIR(st.st_mode)) {
+      if (!all || name == kThumbnailFolder) continue;
+      entry.kind = EntryKind::kFolder;
+    } else if (S_ISREG(st.st_mode)) {
+      if (!IsListedType(name, rules.type_code)) continue;
+      if (IsHtmlName(name) && IsOwnPage(folder / std::string(name))) continue;
+      entry.kind = IsImageName(name) ? EntryKind::kImage : EntryKind::kFile;
+    } else {
+      continue;  // devices, sockets, pipes
+    }
+    entry.name = std::string(name);
+    entry.size = static_cast<std::uintmax_t>(st.st_size);
+    entry.mtime = st.st_mtim;
+    entries->push_back(std::move(entry));
+  }
+  if (errno != 0) {
+    *error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  std::sort(entries->begin(), entries->end(),
+            [](const Entry& a, const Entry& b) { return NaturalLess(a.name, b.name); });
+  return true;
+}
+
+}  // namespace rukt::generator

@@ -1,0 +1,198 @@
+#include "generator/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+namespace rukt::generator {
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Digits only: "+5", " 5", "5x" and an empty value are all refused.
+std::optional<int> ParseNumber(std::string_view text, int low, int high) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text[0] == '+' || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool HasPathDelimiter(std::string_view name) {
+  return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos;
+}
+
+}  // namespace
+
+ParseResult ParseArguments(std::span<const std::string_view> args) {
+  ParseResult result;
+  Options& options = result.options;
+  auto fail = [&result](std::string message) {
+    result.action = ParseResult::Action::kError;
+    result.error = std::move(message);
+    return result;
+  };
+  for (std::string_view arg : args) {
+    if (arg == "--help") {
+      result.action = ParseResult::Action::kHelp;
+      return result;
+    }
+    if (arg == "--version") {
+      result.action = ParseResult::Action::kVersion;
+      return result;
+    }
+  }
+
+  int words = 0;
+  bool ring = false;
+  bool star_switch = false;  // any switch that only the star form takes
+  bool date_seen = false;
+  std::string first_star_switch;
+  for (std::string_view arg : args) {
+    if (arg.empty() || arg[0] != '/') {
+      ++words;
+      if (words == 1) {
+        options.name = std::string(arg);
+      } else if (words == 2) {
+        options.type_code = std::string(arg);
+      } else {
+        return fail("too many words: \"" + std::string(arg) +
+                    "\" (NAME and TYPE are all it takes)");
+      }
+      continue;
+    }
+    std::string_view body = arg.substr(1);
+    if (body.empty()) return fail("a lone \"/\" is not a switch");
+    char letter = Lower(body[0]);
+    std::string_view value = body.substr(1);
+    auto number = [&](int low, int high) -> std::optional<int> {
+      return ParseNumber(value, low, high);
+    };
+    auto bad_number = [&](int low, int high) {
+      return fail("bad number in " + std::string(arg) + ": expected " + std::to_string(low) +
+                  " to " + std::to_string(high));
+    };
+    bool takes_value = letter == 'd' || letter == 'p' || letter == 's' || letter == 'a';
+    if (!takes_value && !value.empty()) return fail("unknown switch " + std::string(arg));
+    switch (letter) {
+      case 't':
+        ring = true;
+        continue;
+      case 'a': {
+        DateForm form;
+        if (value == "1") {
+          form = DateForm::kYearFirst;
+        } else if (value == "2") {
+          form = DateForm::kMonthFirst;
+        } else {
+          return fail("unknown switch " + std::string(arg) + " (/A1 or /A2)");
+        }
+        if (date_seen && options.date != form) return fail("/A1 and /A2 exclude each other");
+        date_seen = true;
+        options.date = form;
+        continue;
+      }
+      case 'c':
+        options.center = true;
+        continue;
+      case 'i':
+        options.image_info = true;
+        continue;
+      default:
+        break;
+    }
+    // The rest belong to the star form only.
+    if (!star_switch) first_star_switch = std::string(arg);
+    star_switch = true;
+    switch (letter) {
+      case 'd':
+        if (auto n = number(1, kMaxRowsPerPage)) {
+          options.rows_per_page = *n;
+        } else {
+          return bad_number(1, kMaxRowsPerPage);
+        }
+        break;
+      case 'p':
+        if (auto n = number(1, kMaxThumbSize)) {
+          options.thumb_size = *n;
+        } else {
+          return bad_number(1, kMaxThumbSize);
+        }
+        break;
+      case 's':
+        if (auto n = number(1, kMaxPerRow)) {
+          options.per_row = *n;
+        } else {
+          return bad_number(1, kMaxPerRow);
+        }
+        break;
+      case 'm':
+        options.bound_both = true;
+        break;
+      case 'r':
+        options.relative = true;
+        break;
+      case 'l':
+        options.line_breaks = true;
+        break;
+      case 'q':
+        options.titles = true;
+        break;
+      default:
+        return fail("unknown switch " + std::string(arg));
+    }
+  }
+
+  if (ring) {
+    if (words > 0) return fail("/t takes no NAME or TYPE: \"" + options.name + "\"");
+    if (star_switch) return fail(first_star_switch + " is not used with /t");
+    options.form = LinkForm::kRing;
+    return result;
+  }
+  if (HasPathDelimiter(options.name)) {
+    return fail("NAME must not hold a path delimiter: \"" + options.name + "\"");
+  }
+  return result;
+}
+
+std::string VersionText() { return "ruk.exe 1.3.0 (RUK Tolvane page generator)\n"; }
+
+std::string HelpText() {
+  return R"(Usage: ruk.exe NAME [TYPE] [/Dn] [/Pn] [/M] [/R] [/L] [/Q] [/Sn] [/A1|/A2] [/C] [/I]
+       ruk.exe /t [/A1|/A2] [/C] [/I]
+       ruk.exe --help | --version
+
+Writes HTML pages (UTF-8) for the files of the current folder.
+
+Index form (NAME):
+  NAME.HTM lists every file; with /Dn the list is split into pages named after the
+  first four bytes of NAME in CP932 followed by 000.HTM, 001.HTM, ...
+Tour form (/t):
+  TOUR000.HTM, TOUR001.HTM, ... show one file each, with previous and next links that
+  wrap around.
+
+TYPE    which files are listed: none = htm html txt jpg jpeg gif png; ALL = every file and
+        subfolder; GRA = images (jpg jpeg gif png webp); anything else = that extension.
+/Dn     split into pages of n rows (a row holds /S entries)
+/Pn     thumbnails n pixels high (with /M: at most n wide and n high)
+/M      the thumbnail size bounds both width and height
+/R      relative links (otherwise absolute file:// URLs)
+/L      each text entry on its own line
+/Q      file names as titles under thumbnails and images
+/Sn     entries per row (default 4)
+/A1     add each file's date as YYYY/MM/DD;  /A2 as MM/DD/YYYY
+/C      centre the content
+/I      add pixel size and file size of images
+
+Switch letters may be given in either case. Thumbnails are kept in the folder ruk_thumbs
+and made again only when the image or the size options change.
+
+Exit status: 0 done; 1 done, but some files could not be read (see the messages);
+2 bad arguments, nothing written; 3 the pages could not be written.
+)";
+}
+
+}  // namespace rukt::generator

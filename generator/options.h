@@ -1,0 +1,48 @@
+#pragma once
+// The command line of ruk.exe: what each word means and which words are refused.
+// Parsing touches no file; the caller decides what to do with the result.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rukt::generator {
+
+enum class LinkForm { kStar, kRing };
+enum class DateForm { kNone, kYearFirst, kMonthFirst };
+
+inline constexpr int kDefaultPerRow = 4;
+inline constexpr int kMaxThumbSize = 4096;
+inline constexpr int kMaxPerRow = 1000;
+inline constexpr int kMaxRowsPerPage = 9999;
+
+struct Options {
+  LinkForm form = LinkForm::kStar;
+  std::string name;              // UTF-8, may be empty
+  std::string type_code;         // empty: the standard set
+  int rows_per_page = 0;         // /Dn; 0 writes one unsplit page
+  int thumb_size = 0;            // /Pn; 0 makes no thumbnails
+  bool bound_both = false;       // /M
+  bool relative = false;         // /R
+  bool line_breaks = false;      // /L
+  bool titles = false;           // /Q
+  int per_row = kDefaultPerRow;  // /Sn
+  DateForm date = DateForm::kNone;
+  bool center = false;      // /C
+  bool image_info = false;  // /I
+};
+
+struct ParseResult {
+  enum class Action { kRun, kHelp, kVersion, kError };
+  Action action = Action::kRun;
+  Options options;
+  std::string error;  // one line, without the program name, when action is kError
+};
+
+// `args` excludes the program name.
+ParseResult ParseArguments(std::span<const std::string_view> args);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace rukt::generator

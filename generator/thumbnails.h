@@ -1,0 +1,58 @@
+#pragma once
+// Thumbnails of the listed images, kept in the thumbnail folder and made again only when
+// the source changed or the size options differ; and the pixel sizes the pages show.
+// All work runs on every core, one file per job.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/image.h"
+
+namespace rukt::generator {
+
+struct ThumbnailSettings {
+  int size = 0;
+  bool bound_both = false;  // false: `size` is the height
+};
+
+// The shown size of a thumbnail for an image shown at `image` size; never larger.
+Size ThumbnailSize(Size image, const ThumbnailSettings& settings);
+
+// File name in the thumbnail folder, without the extension (".jpg" or ".png"). The size
+// options are part of it, so runs with other options keep their own thumbnails.
+std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings);
+
+struct ImageJob {
+  std::string source_name;  // inside the target folder
+  timespec mtime{};
+};
+
+struct ImageFacts {
+  std::optional<Size> pixels;  // the source's shown size, when asked for and known
+  std::string thumbnail;       // name inside the thumbnail folder; empty when there is none
+  Size thumbnail_size;
+  std::string error;  // set when the image could not be read; it then has no thumbnail
+};
+
+using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
+
+struct GatherRequest {
+  std::filesystem::path folder;
+  std::optional<ThumbnailSettings> thumbnails;  // nullopt: no thumbnails
+  bool want_pixels = false;
+  ProgressFunction progress;  // may be empty; called from the worker threads, one at a time
+};
+
+// One ImageFacts per job, in order. Returns false (with `error`) only when the thumbnail
+// folder cannot be made; the facts then carry no thumbnails.
+bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& jobs,
+                  std::vector<ImageFacts>* facts, std::string* error);
+
+}  // namespace rukt::generator

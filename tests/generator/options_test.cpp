@@ -1,0 +1,134 @@
+#include "generator/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace rukt::generator {
+namespace {
+
+ParseResult Parse(const std::string& line) {
+  std::istringstream words(line);
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  std::vector<std::string_view> views(args.begin(), args.end());
+  return ParseArguments(views);
+}
+
+TEST(Arguments, LinesTheFrontEndComposes) {
+  struct Case {
+    std::string line;
+    Options expected;
+  };
+  Options defaults_line;  // Index /P100 /M /R /L /S2 /C
+  defaults_line.name = "Index";
+  defaults_line.thumb_size = 100;
+  defaults_line.bound_both = true;
+  defaults_line.relative = true;
+  defaults_line.line_breaks = true;
+  defaults_line.per_row = 2;
+  defaults_line.center = true;
+
+  Options ring;
+  ring.form = LinkForm::kRing;
+  ring.date = DateForm::kYearFirst;
+  ring.center = true;
+
+  Options photos;  // every other switch
+  photos.name = "Photos";
+  photos.type_code = "GRA";
+  photos.rows_per_page = 10;
+  photos.thumb_size = 120;
+  photos.titles = true;
+  photos.per_row = 4;
+  photos.date = DateForm::kMonthFirst;
+  photos.image_info = true;
+
+  Options no_thumbs;  // an empty OutputName: the type code is the first word
+  no_thumbs.name = "ALL";
+  no_thumbs.bound_both = true;
+  no_thumbs.relative = true;
+  no_thumbs.line_breaks = true;
+  no_thumbs.center = true;
+
+  Options lower = defaults_line;
+  Options bare;
+  bare.thumb_size = 50;
+
+  const Case cases[] = {
+      {"Index /P100 /M /R /L /S2 /C ", defaults_line},
+      {"Index /p100 /m /r /l /s2 /c", lower},
+      {"/t /A1 /C ", ring},
+      {"/T /a1 /c", ring},
+      {"Photos GRA /D10 /P120 /Q /S4 /A2 /I ", photos},
+      {" ALL /M /R /L /C ", no_thumbs},
+      {"/P50", bare},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = Parse(c.line);
+    ASSERT_EQ(r.action, ParseResult::Action::kRun) << c.line << ": " << r.error;
+    const Options& o = r.options;
+    const Options& e = c.expected;
+    EXPECT_EQ(o.form, e.form) << c.line;
+    EXPECT_EQ(o.name, e.name) << c.line;
+    EXPECT_EQ(o.type_code, e.type_code) << c.line;
+    EXPECT_EQ(o.rows_per_page, e.rows_per_page) << c.line;
+    EXPECT_EQ(o.thumb_size, e.thumb_size) << c.line;
+    EXPECT_EQ(o.bound_both, e.bound_both) << c.line;
+    EXPECT_EQ(o.relative, e.relative) << c.line;
+    EXPECT_EQ(o.line_breaks, e.line_breaks) << c.line;
+    EXPECT_EQ(o.titles, e.titles) << c.line;
+    EXPECT_EQ(o.per_row, e.per_row) << c.line;
+    EXPECT_EQ(o.date, e.date) << c.line;
+    EXPECT_EQ(o.center, e.center) << c.line;
+    EXPECT_EQ(o.image_info, e.image_info) << c.line;
+  }
+}
+
+TEST(Arguments, NameMayHoldBlanksAndJapaneseAsOneArgument) {
+  std::vector<std::string_view> args = {"My 写真", "jpg", "/P80"};
+  ParseResult r = ParseArguments(args);
+  ASSERT_EQ(r.action, ParseResult::Action::kRun);
+  EXPECT_EQ(r.options.name, "My 写真");
+  EXPECT_EQ(r.options.type_code, "jpg");
+}
+
+TEST(Arguments, RefusedLines) {
+  const char* lines[] = {
+      "Index GRA extra",  // a third word
+      "Index /X",         // unknown switch
+      "Index /",          // lone slash
+      "Index /P",         // missing number
+      "Index /Pabc",      // not a number
+      "Index /P0",        // out of range
+      "Index /P+5",      "Index /P99999", "Index /D0",     "Index /S0",
+      "Index /S-1",  // the front end can write it; no row holds -1 thumbnails
+      "Index /A3",       "Index /A",      "Index /A1 /A2", "Index /Mx", "Index /tour",
+      "sub/Index",  // path delimiters
+      "..\\Index",
+      "/t Index",  // the ring form takes no words
+      "/t /P100",  // nor star switches
+      "/t /R",
+  };
+  for (const char* line : lines) {
+    ParseResult r = Parse(line);
+    EXPECT_EQ(r.action, ParseResult::Action::kError) << line;
+    EXPECT_FALSE(r.error.empty()) << line;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << line;
+  }
+}
+
+TEST(Arguments, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(Parse("--help").action, ParseResult::Action::kHelp);
+  EXPECT_EQ(Parse("Index /X --help").action, ParseResult::Action::kHelp);
+  EXPECT_EQ(Parse("--version").action, ParseResult::Action::kVersion);
+  std::string help = HelpText();
+  for (const char* word : {"/D", "/P", "/M", "/R", "/L", "/Q", "/S", "/A1", "/A2", "/C", "/I", "/t",
+                           "ALL", "GRA", "TOUR000.HTM"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace rukt::generator

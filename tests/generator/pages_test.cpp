@@ -1,0 +1,346 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <regex>
+
+#include "generator/generator.h"
+#include "generator/listing.h"
+#include "support.h"
+
+namespace rukt::generator {
+namespace {
+
+using testing::Cat;
+using testing::FindTags;
+using testing::FindTagsWithClass;
+using testing::JpegBytes;
+using testing::PercentDecode;
+using testing::QuadrantImage;
+using testing::ReadBytes;
+using testing::RunGenerator;
+using testing::StripTags;
+using testing::Tag;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+class PagesTest : public ::testing::Test {
+ protected:
+  void Text(const std::string& name) { WriteBytes(folder_ / name, Cat("text of ", name)); }
+  void Picture(const std::string& name, int width = 40, int height = 30) {
+    WriteBytes(folder_ / name, JpegBytes(QuadrantImage(width, height)));
+  }
+  std::string Page(const std::string& name) {
+    EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
+    return ReadBytes(folder_ / name);
+  }
+  void Generate(const std::vector<std::string>& args, int expected_exit = 0) {
+    auto outcome = RunGenerator(folder_.path(), args);
+    EXPECT_EQ(outcome.exit_code, expected_exit) << outcome.errors;
+  }
+  std::vector<std::string> HtmFiles() {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder_.path())) {
+      std::string name = item.path().filename().string();
+      if (name.ends_with(".HTM")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_;
+};
+
+// Links of a page by what they lead to, relative links decoded to file names.
+std::vector<std::string> Targets(const std::string& html) {
+  std::vector<std::string> out;
+  for (const Tag& a : FindTags(html, "a")) out.push_back(PercentDecode(a.Get("href")));
+  return out;
+}
+
+TEST_F(PagesTest, PageNamesMatchWhatTheFrontEndOpens) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string page;
+  } cases[] = {
+      {{"Index", "/R"}, "Index.HTM"},
+      {{"index", "/R"}, "index.HTM"},
+      {{"Index", "/D2"}, "Inde000.HTM"},
+      {{"ab", "/D2"}, "ab000.HTM"},
+      {{"写真集", "/D2"}, "写真000.HTM"},  // four CP932 bytes are two characters
+      {{"a写真", "/D2"}, "a写_000.HTM"},   // the cut leaves a lone lead byte
+      {{"ｱｲｳｴｵ", "/D2"}, "ｱｲｳｴ000.HTM"},   // half-width katakana are single bytes
+      {{"/t"}, "TOUR000.HTM"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    auto outcome = RunGenerator(folder.path(), c.args);
+    EXPECT_EQ(outcome.exit_code, 0) << c.page << outcome.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / c.page)) << c.page;
+    EXPECT_TRUE(IsOwnPage(folder / c.page)) << c.page;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.page << ": only the page is written";
+  }
+}
+
+TEST_F(PagesTest, SplitPagesHoldRowsTimesPerRowAndLinkFirstPreviousNext) {
+  for (int i = 1; i <= 23; ++i) Text(Cat("f", i, ".txt"));
+  Generate({"Index", "/D2", "/S3", "/R"});
+  ASSERT_EQ(HtmFiles(),
+            (std::vector<std::string>{"Inde000.HTM", "Inde001.HTM", "Inde002.HTM", "Inde003.HTM"}));
+  const std::size_t expected_entries[] = {6, 6, 6, 5};
+  int next_file = 1;
+  for (std::size_t page = 0; page < 4; ++page) {
+    std::string html = Page(Cat("Inde00", page, ".HTM"));
+    auto entries = FindTagsWithClass(html, "span", "entry");
+    ASSERT_EQ(entries.size(), expected_entries[page]) << page;
+    EXPECT_EQ(StripTags(entries.front().inner), Cat("f", next_file, ".txt"));
+    next_file += static_cast<int>(entries.size());
+
+    auto first = FindTagsWithClass(html, "a", "first");
+    auto prev = FindTagsWithClass(html, "a", "prev");
+    auto next = FindTagsWithClass(html, "a", "next");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].Get("href"), "Inde000.HTM");
+    EXPECT_EQ(prev.empty(), page == 0);
+    EXPECT_EQ(next.empty(), page == 3);
+    if (!prev.empty()) {
+      EXPECT_EQ(prev[0].Get("href"), Cat("Inde00", page - 1, ".HTM"));
+    }
+    if (!next.empty()) {
+      EXPECT_EQ(next[0].Get("href"), Cat("Inde00", page + 1, ".HTM"));
+    }
+    auto position = FindTagsWithClass(html, "span", "pos");
+    ASSERT_FALSE(position.empty());
+    EXPECT_EQ(position[0].inner, std::to_string(page + 1) + "/4");
+  }
+}
+
+TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
+  for (int i = 1; i <= 11; ++i) Text(Cat("t", i, ".txt"));
+  Picture("t12.jpg");
+  Generate({"/t"});
+  ASSERT_EQ(HtmFiles().size(), 12u);
+  auto name = [](std::size_t i) { return NumberedPageName("TOUR", i); };
+  for (std::size_t i = 0; i < 12; ++i) {
+    std::string html = Page(name(i));
+    EXPECT_EQ(FindTagsWithClass(html, "a", "prev").at(0).Get("href").substr(0, 7), "file://");
+    EXPECT_TRUE(
+        FindTagsWithClass(html, "a", "prev").at(0).Get("href").ends_with(name((i + 11) % 12)));
+    EXPECT_TRUE(
+        FindTagsWithClass(html, "a", "next").at(0).Get("href").ends_with(name((i + 1) % 12)));
+    EXPECT_EQ(FindTagsWithClass(html, "span", "pos").at(0).inner, std::to_string(i + 1) + "/12");
+  }
+  // The last one shows its image itself, scaled by the page, not a thumbnail.
+  auto images = FindTags(Page(name(11)), "img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(PercentDecode(images[0].Get("src")), "file://" + (folder_ / "t12.jpg").string());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
+}
+
+TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPages) {
+  for (int i = 1; i <= 5; ++i) Text(Cat("t", i, ".txt"));
+  WriteBytes(folder_ / "TOUR009.HTM", "<p>the user's own page</p>");
+  Generate({"/t"});
+  std::filesystem::remove(folder_ / "t4.txt");
+  std::filesystem::remove(folder_ / "t5.txt");
+  Generate({"/t"});
+  EXPECT_EQ(HtmFiles(),
+            (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM", "TOUR009.HTM"}));
+  // The user's page is neither listed nor removed.
+  EXPECT_EQ(FindTagsWithClass(Page("TOUR002.HTM"), "span", "pos").at(0).inner, "3/3");
+}
+
+TEST_F(PagesTest, EmptyFolderStillGetsItsFirstPage) {
+  Generate({"Index", "/P100"});
+  Generate({"/t"});
+  EXPECT_FALSE(FindTagsWithClass(Page("Index.HTM"), "p", "empty").empty());
+  EXPECT_FALSE(FindTagsWithClass(Page("TOUR000.HTM"), "p", "empty").empty());
+}
+
+TEST_F(PagesTest, PagesAreHtml5ForPhones) {
+  Picture("p.jpg");
+  Text("n.txt");
+  Generate({"Index", "/P20"});
+  std::string html = Page("Index.HTM");
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  auto metas = FindTags(html, "meta");
+  bool utf8 = false;
+  bool viewport = false;
+  for (const Tag& m : metas) {
+    utf8 |= m.Get("charset") == "utf-8";
+    viewport |= m.Get("name") == "viewport" && m.Get("content").find("width=device-width") == 0;
+  }
+  EXPECT_TRUE(utf8);
+  EXPECT_TRUE(viewport);
+  EXPECT_NE(html.find("img{max-width:100%"), std::string::npos);
+  auto images = FindTags(html, "img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Get("loading"), "lazy");
+  EXPECT_EQ(images[0].Get("alt"), "p.jpg");
+  EXPECT_EQ(images[0].Get("width"), "27");
+  EXPECT_EQ(images[0].Get("height"), "20");
+}
+
+// Sets a file's time to noon, local time, of the given day.
+void SetDate(const std::filesystem::path& path, int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(PagesTest, EachSwitchChangesWhatItShould) {
+  Picture("pic.jpg", 40, 30);
+  Text("a.txt");
+  Text("b.txt");
+  SetDate(folder_ / "pic.jpg", 2021, 3, 4);
+  SetDate(folder_ / "a.txt", 2021, 3, 4);
+  using Check = std::function<void(const std::string& with, const std::string& without)>;
+  auto count = [](const std::string& html, const std::string& tag, const std::string& cls) {
+    return FindTagsWithClass(html, tag, cls).size();
+  };
+  struct Case {
+    std::string option;
+    Check check;
+  } cases[] = {
+      {"/L",
+       [&](const std::string& with, const std::string& without) {
+         auto files = FindTagsWithClass(with, "p", "files");
+         ASSERT_EQ(files.size(), 1u);
+         EXPECT_EQ(FindTagsWithClass(files[0].inner, "span", "entry").size(), 2u);
+         EXPECT_EQ(std::regex_search(files[0].inner, std::regex("^\\s*<span[^\\n]*</span><br>\\n"
+                                                                "<span[^\\n]*</span><br>\\n$")),
+                   true)
+             << files[0].inner;
+         EXPECT_EQ(without.find("<br>"), std::string::npos);
+       }},
+      {"/Q",
+       [&](const std::string& with, const std::string& without) {
+         auto titles = FindTagsWithClass(with, "span", "title");
+         ASSERT_EQ(titles.size(), 1u);
+         EXPECT_EQ(titles[0].inner, "pic.jpg");
+         EXPECT_EQ(count(without, "span", "title"), 0u);
+       }},
+      {"/A1",
+       [&](const std::string& with, const std::string& without) {
+         auto dates = FindTagsWithClass(with, "span", "date");
+         ASSERT_EQ(dates.size(), 3u);  // every entry
+         EXPECT_EQ(dates[0].inner, "2021/03/04");
+         EXPECT_EQ(count(without, "span", "date"), 0u);
+       }},
+      {"/A2",
+       [&](const std::string& with, const std::string&) {
+         EXPECT_EQ(FindTagsWithClass(with, "span", "date").at(0).inner, "03/04/2021");
+       }},
+      {"/C",
+       [&](const std::string& with, const std::string& without) {
+         EXPECT_TRUE(FindTags(with, "body").at(0).HasClass("center"));
+         EXPECT_FALSE(FindTags(without, "body").at(0).HasClass("center"));
+       }},
+      {"/I",
+       [&](const std::string& with, const std::string& without) {
+         auto info = FindTagsWithClass(with, "span", "info");
+         ASSERT_EQ(info.size(), 1u);  // the image only
+         EXPECT_TRUE(std::regex_match(info[0].inner, std::regex("40\xC3\x97"
+                                                                "30, [0-9.]+ (B|KB)")))
+             << info[0].inner;
+         EXPECT_EQ(count(without, "span", "info"), 0u);
+       }},
+      {"/S3",
+       [&](const std::string& with, const std::string& without) {
+         EXPECT_NE(with.find("grid-template-columns:repeat(3,"), std::string::npos);
+         EXPECT_NE(without.find("grid-template-columns:repeat(4,"), std::string::npos);
+       }},
+      {"/R",
+       [&](const std::string& with, const std::string& without) {
+         auto relative = Targets(with);
+         auto absolute = Targets(without);
+         ASSERT_EQ(relative.size(), absolute.size());
+         for (std::size_t i = 0; i < relative.size(); ++i) {
+           EXPECT_EQ(absolute[i], "file://" + (folder_ / relative[i]).string());
+         }
+         EXPECT_EQ(FindTags(with, "img").at(0).Get("src").substr(0, 11), "ruk_thumbs/");
+         EXPECT_EQ(PercentDecode(FindTags(without, "img").at(0).Get("src")),
+                   "file://" + (folder_ / FindTags(with, "img").at(0).Get("src")).string());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::vector<std::string> base = {"Index", "/P20"};
+    Generate(base);
+    std::string without = Page("Index.HTM");
+    base.push_back(c.option);
+    Generate(base);
+    c.check(Page("Index.HTM"), without);
+  }
+}
+
+TEST_F(PagesTest, OnlyAllListsFoldersAndNeverTheThumbnailFolder) {
+  Picture("p.jpg");
+  std::filesystem::create_directory(folder_ / "album one");
+  Generate({"Index", "ALL", "/P20", "/R"});
+  std::string html = Page("Index.HTM");
+  auto targets = Targets(html);
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "album one/"), targets.end());
+  for (const auto& t : targets) EXPECT_NE(t, "ruk_thumbs/");
+  Generate({"Index", "/P20", "/R"});
+  targets = Targets(Page("Index.HTM"));
+  EXPECT_EQ(std::find(targets.begin(), targets.end(), "album one/"), targets.end());
+}
+
+TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
+  const std::vector<std::string> names = {
+      "a b.txt",         "x<y>z.txt",     "R&D.txt",  "say \"hi\".txt", "it's.txt",
+      "#1.txt",          "100%.txt",      "why?.txt", "a:b.txt",        "日本語.txt",
+      "bad\xFF\xFE.txt", "tab\there.txt", "&amp;.txt"};
+  for (const auto& name : names) Text(name);
+  Picture("odd &#%?<>.jpg");
+  for (bool relative : {true, false}) {
+    SCOPED_TRACE(relative ? "relative" : "absolute");
+    std::vector<std::string> args = {"Index", "/P20", "/Q", "/L"};
+    if (relative) args.push_back("/R");
+    Generate(args);
+    std::string html = Page("Index.HTM");
+    EXPECT_TRUE(testing::IsValidUTF8(html));
+    std::string prefix = relative ? "" : Cat("file://", folder_.path().string(), "/");
+    std::vector<std::string> all = names;
+    all.push_back("odd &#%?<>.jpg");
+    for (const auto& name : all) {
+      SCOPED_TRACE(name);
+      std::vector<Tag> links;
+      for (Tag& a : FindTags(html, "a")) {
+        std::string href = a.Get("href");
+        EXPECT_EQ(href.find_first_of(" <>\"'#?&"), std::string::npos) << href;
+        if (PercentDecode(href) == prefix + name) links.push_back(a);
+      }
+      ASSERT_EQ(links.size(), 1u);
+      if (!name.ends_with(".txt")) continue;  // the image's link holds its thumbnail
+      std::string shown = StripTags(links[0].inner);
+      if (testing::IsValidUTF8(name) && name.find('\t') == std::string::npos) {
+        EXPECT_EQ(shown, name);
+      } else {
+        EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown;
+      }
+    }
+    auto image = FindTags(html, "img").at(0);
+    EXPECT_EQ(image.Get("alt"), "odd &#%?<>.jpg");
+    std::string src = PercentDecode(image.Get("src"));
+    std::filesystem::path thumbnail =
+        relative ? folder_ / src : std::filesystem::path(src.substr(std::string("file://").size()));
+    EXPECT_TRUE(std::filesystem::exists(thumbnail)) << src;
+    EXPECT_EQ(FindTagsWithClass(html, "span", "title").at(0).inner, "odd &amp;#%?&lt;&gt;.jpg");
+  }
+}
+
+}  // namespace
+}  // namespace rukt::generator

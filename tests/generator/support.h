@@ -1,0 +1,90 @@
+#pragma once
+// Fixtures and page-reading helpers shared by the generator tests.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "generator/image.h"
+
+namespace rukt::generator::testing {
+
+// Joins texts and numbers. Plain "literal" + std::string trips a false -Wrestrict in
+// GCC 12 at -O2.
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  auto add = [&out](const auto& part) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(part)>>) {
+      out += std::to_string(part);
+    } else {
+      out += part;
+    }
+  };
+  (add(parts), ...);
+  return out;
+}
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+// Quadrants: top left red, top right green, bottom left blue, bottom right white.
+Image QuadrantImage(int width, int height, int channels = 3);
+std::array<std::uint8_t, 4> PixelAt(const Image& image, int x, int y);
+
+// A JPEG with an EXIF orientation tag (none when orientation is 0).
+std::string JpegBytes(const Image& image, int orientation = 0);
+// Frames of `width` x `height`, each of one palette colour (r, g, b); `transparent_first`
+// makes the first frame's left half transparent.
+std::string GifBytes(int width, int height, const std::vector<std::array<std::uint8_t, 3>>& frames,
+                     bool transparent_first = false);
+// A PNG signature and IHDR only, declaring any size.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+Image DecodeFile(const std::filesystem::path& path);
+
+struct RunOutcome {
+  int exit_code = -1;
+  std::string errors;
+};
+// Parses `args` as the command line and runs in `folder`.
+RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+// A tag found in a page: attributes with entities decoded, and the raw text up to the
+// first matching end tag.
+struct Tag {
+  std::map<std::string, std::string> attributes;
+  std::string inner;
+  bool HasClass(std::string_view name) const;
+  std::string Get(const std::string& name) const;
+};
+std::vector<Tag> FindTags(std::string_view html, std::string_view name);
+std::vector<Tag> FindTagsWithClass(std::string_view html, std::string_view name,
+                                   std::string_view css_class);
+std::string DecodeEntities(std::string_view text);
+std::string StripTags(std::string_view html);
+std::string PercentDecode(std::string_view text);
+bool IsValidUTF8(std::string_view text);
+
+}  // namespace rukt::generator::testing
