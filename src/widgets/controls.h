@@ -222,6 +222,8 @@ class RadioItem : public Control {
   int Index() const { return index_; }
   bool Selected() const;
   void Click() override;  // selects this item
+  // Arrows move to the next or previous item of the group (wrapping) and select it.
+  bool KeyPress(const KeyEvent& key) override;
 
  private:
   RadioGroup* group_;
@@ -246,6 +248,9 @@ class RadioGroup : public Control {
 
  private:
   friend class RadioItem;
+  // A user selection (click or arrow key): selects, focuses the item, runs OnClick on change.
+  void UserSelect(int index);
+  std::vector<std::unique_ptr<RadioItem>> owned_items_;
   std::vector<RadioItem*> items_;
   int item_index_ = -1;
 };
@@ -328,6 +333,8 @@ class UpDown : public Control {
   int position_;
 };
 
+class FolderList;
+
 // One row per volume; the selected row is the volume of the folder list's folder.
 class DriveBox : public Control {
  public:
@@ -338,14 +345,17 @@ class DriveBox : public Control {
   int ItemIndex() const { return item_index_; }
   // Program change: runs nothing.
   void SetItemIndex(int index);
-  // user: choose row `index`; runs OnChange when the row changes.
+  // user: choose row `index`; when the row changes, the linked folder list follows
+  // (FolderList::ChangeDrive), then OnChange runs.
   void Select(int index);
   bool KeyPress(const KeyEvent& key) override;  // Up/Down/Home/End choose rows
   std::function<void()> OnChange;
 
  private:
+  friend class FolderList;
   std::vector<std::string> drives_;
   int item_index_ = -1;
+  FolderList* dir_list_ = nullptr;  // set by FolderList::Link
 };
 
 // The folder list: the root of the folder's volume, the folders on the way down, the
@@ -380,11 +390,17 @@ class FolderList : public Control {
   void OpenSelected();
   // Rebuild from the platform's working directory (at creation).
   void Refresh();
+  // Drive change to the drive box's row `index`: when it is not the folder's volume, change
+  // to the folder remembered on it (throws settings::IOError and leaves the list and the
+  // working directory as they were when that fails), then rebuild as set folder does.
+  // DriveBox::Select calls it.
+  void ChangeDrive(int index);
 
   // user: select row `index` (a click); runs OnClick when input reaches the list.
   void SelectRow(int index);
-  // user: double-click on row `index`: the click first, then OnDblClick, then the list
-  // opens its selected row.
+  // user: double-click on row `index`: the click first (only when `index` is not already
+  // selected), then OnDblClick, then the list opens its selected row. This is the whole
+  // gesture: a view that already reported the first press as SelectRow passes Selected().
   void DoubleClick(int index);
   // Arrows, Home, End, page keys and typed letters select and run OnClick; Enter opens
   // the selected row without the handler.
@@ -393,13 +409,20 @@ class FolderList : public Control {
   std::function<void()> OnDblClick;
 
  private:
+  void Rebuild();
   void UpdateLabel();
+  void UpdateDriveBox();
+  int VisibleRows() const;
+  void ScrollIntoView();
+  // A keyboard selection: selects `row` and runs OnClick, when it is another row.
+  void SelectByKey(int row);
   platform::Platform* platform_ = nullptr;
   DriveBox* drive_box_ = nullptr;
   Label* dir_label_ = nullptr;
   const TextMetrics* metrics_ = nullptr;
   int label_width_ = 0;
   std::string folder_;
+  std::string root_;  // the volume of folder_
   std::vector<Row> rows_;
   int selected_ = -1;
   int top_row_ = 0;
@@ -427,7 +450,8 @@ class Form : public Control {
   std::vector<Control*> TabCycle() const;
   // user: a key. Tab/Shift+Tab walk the cycle (wrapping); arrows move within a box unless
   // the focused control uses them; Esc does nothing; other keys go to the focused control.
-  void KeyPress(const KeyEvent& key);
+  // Returns true when the key was used.
+  bool KeyPress(const KeyEvent& key) override;
   Control* Find(std::string_view name) const;
 
   // Closes the window: runs OnClose, then tells the observer. Any close (the Exit button
@@ -453,5 +477,11 @@ class Form : public Control {
   std::function<void(const std::exception&)> error_handler_;
   bool closed_ = false;
 };
+
+// Label2's text: `folder` whole when it fits `max_width`; otherwise leading folders are
+// replaced by ".../" one at a time, then the volume `root` is dropped, then the remaining
+// ".../", stopping at the first text that fits. A root is shown whole.
+std::string ShortenFolder(std::string_view folder, std::string_view root,
+                          const TextMetrics& metrics, FontRole font, int max_width);
 
 }  // namespace rukt::widgets

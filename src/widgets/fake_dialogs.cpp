@@ -1,0 +1,20 @@
+#include "widgets/fake_dialogs.h"
+
+namespace rukt::widgets {
+
+void ScriptedDialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
+  calls.push_back(Call{CallKind::kMessage, std::string(text), std::string(caption), icon});
+}
+
+Answer ScriptedDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
+  calls.push_back(Call{CallKind::kAsk, std::string(text), std::string(caption), icon});
+  if (answers.empty()) {
+    ++unscripted_asks;
+    return default_answer;
+  }
+  Answer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace rukt::widgets

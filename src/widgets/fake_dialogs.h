@@ -1,0 +1,36 @@
+#pragma once
+// A scripted stand-in for the dialogs in tests: records every box in order and answers the
+// questions from a queue.
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "widgets/services.h"
+
+namespace rukt::widgets {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  enum class CallKind { kMessage, kAsk };
+  struct Call {
+    CallKind kind;
+    std::string text;
+    std::string caption;
+    DialogIcon icon;
+    bool operator==(const Call&) const = default;
+  };
+
+  void Message(std::string_view text, std::string_view caption, DialogIcon icon) override;
+  // Takes the next queued answer. With the queue empty it answers `default_answer` and counts
+  // the question in `unscripted_asks`, so a test can insist that it scripted every one.
+  Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) override;
+
+  std::vector<Call> calls;
+  std::deque<Answer> answers;
+  Answer default_answer = Answer::kYes;
+  int unscripted_asks = 0;
+};
+
+}  // namespace rukt::widgets

@@ -1,0 +1,35 @@
+#include "widgets/fixed_metrics.h"
+
+namespace rukt::widgets {
+
+void FixedMetrics::SetPixelsPerByte(FontRole role, int pixels) {
+  switch (role) {
+    case FontRole::kNormal:
+      normal_ = pixels;
+      break;
+    case FontRole::kPath:
+      path_ = pixels;
+      break;
+    case FontRole::kTitle:
+      title_ = pixels;
+      break;
+  }
+}
+
+int FixedMetrics::PixelsPerByte(FontRole role) const {
+  switch (role) {
+    case FontRole::kPath:
+      return path_;
+    case FontRole::kTitle:
+      return title_;
+    case FontRole::kNormal:
+      break;
+  }
+  return normal_;
+}
+
+int FixedMetrics::TextWidth(std::string_view cp932, FontRole role) const {
+  return static_cast<int>(cp932.size()) * PixelsPerByte(role);
+}
+
+}  // namespace rukt::widgets

@@ -1,0 +1,26 @@
+#pragma once
+// Text metrics for tests: every byte is the same number of pixels wide, per font.
+
+#include <string_view>
+
+#include "widgets/services.h"
+
+namespace rukt::widgets {
+
+class FixedMetrics : public TextMetrics {
+ public:
+  FixedMetrics() = default;
+  FixedMetrics(int normal, int path, int title) : normal_(normal), path_(path), title_(title) {}
+
+  void SetPixelsPerByte(FontRole role, int pixels);
+  int PixelsPerByte(FontRole role) const;
+
+  int TextWidth(std::string_view cp932, FontRole role) const override;
+
+ private:
+  int normal_ = 6;
+  int path_ = 6;
+  int title_ = 8;
+};
+
+}  // namespace rukt::widgets

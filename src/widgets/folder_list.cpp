@@ -1,0 +1,363 @@
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "settings/io_error.h"
+#include "text/cp932.h"
+#include "widgets/controls.h"
+
+namespace rukt::widgets {
+namespace {
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!text::LastCharIs(path, '/')) path += '/';
+  path.append(name);
+  return path;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// ASCII letters folded, whole characters walked so a trail byte is never folded.
+std::string FoldKey(std::string_view name) {
+  std::string key;
+  for (std::size_t pos = 0; pos < name.size();) {
+    std::size_t length = text::CharLength(name, pos);
+    if (length == 1) {
+      key += FoldAscii(name[pos]);
+    } else {
+      key.append(name.substr(pos, length));
+    }
+    pos += length;
+  }
+  return key;
+}
+
+// Names compare as the old file system does, without regard to ASCII case; the exact bytes
+// only break ties so the order is total.
+void SortNames(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(FoldKey(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  names.clear();
+  for (auto& [key, name] : keyed) names.push_back(std::move(name));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Removes the first folder of `dir` ("/a/b/" -> "/.../b/", "/.../b/" -> "/.../",
+// ".../" -> ""), the way the old path label shortened its text.
+void CutFirstFolder(std::string& dir) {
+  if (dir == "/") {
+    dir.clear();
+    return;
+  }
+  bool rooted = StartsWith(dir, "/");
+  if (rooted) dir.erase(0, 1);
+  if (StartsWith(dir, ".../")) dir.erase(0, 4);
+  std::size_t slash = dir.find('/');
+  dir = slash == std::string::npos ? std::string() : ".../" + dir.substr(slash + 1);
+  if (rooted) dir.insert(0, "/");
+}
+
+}  // namespace
+
+std::string ShortenFolder(std::string_view folder, std::string_view root,
+                          const TextMetrics& metrics, FontRole font, int max_width) {
+  std::string result(folder);
+  if (folder == root || folder == "/") return result;
+  auto fits = [&](const std::string& text) { return metrics.TextWidth(text, font) <= max_width; };
+  if (fits(result)) return result;
+
+  // The volume plays the drive: "/" gives none, "/media/usb" is kept until the last steps.
+  std::string drive(root);
+  if (text::LastCharIs(drive, '/')) drive.pop_back();
+  if (!StartsWith(folder, drive + "/")) drive.clear();
+  std::size_t last = folder.rfind('/');
+  std::string name(folder.substr(last + 1));
+  std::string dir(folder.substr(drive.size(), last + 1 - drive.size()));
+
+  while ((!dir.empty() || !drive.empty()) && !fits(result)) {
+    if (dir == "/.../") {
+      drive.clear();
+      dir = ".../";
+    } else if (dir.empty()) {
+      drive.clear();
+    } else {
+      CutFirstFolder(dir);
+    }
+    result = drive + dir + name;
+  }
+  return result;
+}
+
+// DriveBox
+
+DriveBox::DriveBox(std::string name, Control* parent, Rect bounds)
+    : Control(Kind::kDriveBox, std::move(name), parent, bounds) {}
+
+void DriveBox::SetDrives(std::vector<std::string> drives) {
+  drives_ = std::move(drives);
+  if (item_index_ >= static_cast<int>(drives_.size())) item_index_ = -1;
+  NotifyChanged();
+}
+
+void DriveBox::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(drives_.size())) index = -1;
+  if (index == item_index_) return;
+  item_index_ = index;
+  NotifyChanged();
+}
+
+void DriveBox::Select(int index) {
+  if (!AcceptsInput()) return;
+  Focus();
+  if (index < 0 || index >= static_cast<int>(drives_.size()) || index == item_index_) return;
+  item_index_ = index;
+  NotifyChanged();
+  // A failed drive change ends here: the box keeps the chosen drive, OnChange does not run.
+  RunHandler([this, index] {
+    if (dir_list_) dir_list_->ChangeDrive(index);
+    if (OnChange) OnChange();
+  });
+}
+
+bool DriveBox::KeyPress(const KeyEvent& key) {
+  if (!AcceptsInput()) return false;
+  const int last = static_cast<int>(drives_.size()) - 1;
+  int target;
+  switch (key.key) {
+    case Key::kUp:
+    case Key::kLeft:
+      target = std::max(0, item_index_ - 1);
+      break;
+    case Key::kDown:
+    case Key::kRight:
+      target = std::min(last, item_index_ + 1);
+      break;
+    case Key::kHome:
+      target = 0;
+      break;
+    case Key::kEnd:
+      target = last;
+      break;
+    default:
+      return false;
+  }
+  Select(target);
+  return true;
+}
+
+// FolderList
+
+FolderList::FolderList(std::string name, Control* parent, Rect bounds)
+    : Control(Kind::kFolderList, std::move(name), parent, bounds) {}
+
+void FolderList::SetTopRow(int row) {
+  int last_top = std::max(0, static_cast<int>(rows_.size()) - VisibleRows());
+  row = std::clamp(row, 0, last_top);
+  if (row == top_row_) return;
+  top_row_ = row;
+  NotifyChanged();
+}
+
+void FolderList::Link(platform::Platform* platform, DriveBox* drive_box, Label* dir_label,
+                      const TextMetrics* metrics, int label_width) {
+  platform_ = platform;
+  drive_box_ = drive_box;
+  dir_label_ = dir_label;
+  metrics_ = metrics;
+  label_width_ = label_width;
+  if (drive_box_) {
+    drive_box_->dir_list_ = this;
+    if (platform_) drive_box_->SetDrives(platform_->Volumes());
+  }
+}
+
+void FolderList::SetFolder(const std::string& path) {
+  if (!platform_ || path.empty() || text::EqualsIgnoreCase(path, folder_)) return;
+  int code = platform_->SetCurrentDir(path);
+  if (code != platform::kOk) throw settings::IOError(code);
+  folder_ = platform_->GetCurrentDir();
+  Rebuild();
+}
+
+void FolderList::OpenSelected() {
+  if (selected_ < 0 || selected_ >= static_cast<int>(rows_.size())) return;
+  // A copy: the rows are rebuilt while the folder changes.
+  std::string path = rows_[static_cast<std::size_t>(selected_)].path;
+  SetFolder(path);
+}
+
+void FolderList::Refresh() {
+  if (!platform_) return;
+  folder_ = platform_->GetCurrentDir();
+  Rebuild();
+}
+
+void FolderList::ChangeDrive(int index) {
+  if (!platform_ || !drive_box_) return;
+  const std::vector<std::string>& drives = drive_box_->Drives();
+  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  std::string drive = drives[static_cast<std::size_t>(index)];
+  if (drive == root_) return;
+  int code = platform_->ChangeToVolume(drive);
+  if (code != platform::kOk) throw settings::IOError(code);
+  folder_ = platform_->GetCurrentDir();
+  Rebuild();
+}
+
+void FolderList::Rebuild() {
+  root_ = platform_->VolumeOf(folder_);
+  if (root_.empty() || !StartsWith(folder_, root_)) root_ = folder_;
+  rows_.clear();
+  rows_.push_back(Row{root_, root_, 0});
+
+  std::string path = root_;
+  int depth = 0;
+  std::string_view rest = std::string_view(folder_).substr(root_.size());
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (name.empty()) continue;
+    path = Join(path, name);
+    rows_.push_back(Row{path, std::string(name), ++depth});
+  }
+  selected_ = static_cast<int>(rows_.size()) - 1;
+
+  std::vector<std::string> subfolders = platform_->Subfolders(folder_);
+  SortNames(subfolders);
+  for (std::string& name : subfolders) {
+    std::string sub_path = Join(folder_, name);
+    rows_.push_back(Row{std::move(sub_path), std::move(name), depth + 1});
+  }
+
+  top_row_ = 0;
+  ScrollIntoView();
+  NotifyChanged();
+  UpdateLabel();
+  UpdateDriveBox();
+}
+
+void FolderList::UpdateLabel() {
+  if (!dir_label_) return;
+  if (!metrics_) {
+    dir_label_->SetCaption(folder_);
+    return;
+  }
+  std::string caption = ShortenFolder(folder_, root_, *metrics_, dir_label_->Font(), label_width_);
+  Rect bounds = dir_label_->Bounds();
+  bounds.width = metrics_->TextWidth(caption, dir_label_->Font());
+  dir_label_->SetCaption(std::move(caption));
+  dir_label_->SetBounds(bounds);
+}
+
+void FolderList::UpdateDriveBox() {
+  if (!drive_box_) return;
+  auto index_of_root = [this] {
+    const std::vector<std::string>& drives = drive_box_->Drives();
+    auto it = std::find(drives.begin(), drives.end(), root_);
+    return it == drives.end() ? -1 : static_cast<int>(it - drives.begin());
+  };
+  int index = index_of_root();
+  if (index < 0) {
+    // A volume mounted since the box was filled.
+    drive_box_->SetDrives(platform_->Volumes());
+    index = index_of_root();
+  }
+  drive_box_->SetItemIndex(index);
+}
+
+int FolderList::VisibleRows() const { return std::max(1, Bounds().height / kRowHeight); }
+
+void FolderList::ScrollIntoView() {
+  if (selected_ < 0) return;
+  int top = top_row_;
+  if (selected_ < top) top = selected_;
+  if (selected_ >= top + VisibleRows()) top = selected_ - VisibleRows() + 1;
+  int last_top = std::max(0, static_cast<int>(rows_.size()) - VisibleRows());
+  top_row_ = std::clamp(top, 0, last_top);
+}
+
+void FolderList::SelectRow(int index) {
+  if (!AcceptsInput()) return;
+  if (index < 0 || index >= static_cast<int>(rows_.size())) return;
+  Focus();
+  if (index != selected_) {
+    selected_ = index;
+    ScrollIntoView();
+    NotifyChanged();
+  }
+  // Like the platform's list, a click counts even on the row already selected.
+  RunHandler(OnClick);
+}
+
+void FolderList::SelectByKey(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || row == selected_) return;
+  selected_ = row;
+  ScrollIntoView();
+  NotifyChanged();
+  RunHandler(OnClick);
+}
+
+void FolderList::DoubleClick(int index) {
+  if (!AcceptsInput()) return;
+  if (index < 0 || index >= static_cast<int>(rows_.size())) return;
+  if (index != selected_) SelectRow(index);
+  RunHandler([this] {
+    if (OnDblClick) OnDblClick();
+    OpenSelected();
+  });
+}
+
+bool FolderList::KeyPress(const KeyEvent& key) {
+  if (!AcceptsInput()) return false;
+  const int count = static_cast<int>(rows_.size());
+  const int last = count - 1;
+  const int page = VisibleRows();
+  switch (key.key) {
+    case Key::kUp:
+    case Key::kLeft:
+      SelectByKey(std::max(0, selected_ - 1));
+      return true;
+    case Key::kDown:
+    case Key::kRight:
+      SelectByKey(std::min(last, selected_ + 1));
+      return true;
+    case Key::kHome:
+      SelectByKey(0);
+      return true;
+    case Key::kEnd:
+      SelectByKey(last);
+      return true;
+    case Key::kPageUp:
+      SelectByKey(std::max(0, selected_ - page));
+      return true;
+    case Key::kPageDown:
+      SelectByKey(std::min(last, selected_ + page));
+      return true;
+    case Key::kEnter:
+      RunHandler([this] { OpenSelected(); });
+      return true;
+    case Key::kChar: {
+      // The next row after the selected one whose label starts with the letter, wrapping.
+      const char wanted = FoldAscii(key.ch);
+      for (int k = 1; k <= count; ++k) {
+        int row = ((selected_ + k) % count + count) % count;
+        const std::string& label = rows_[static_cast<std::size_t>(row)].label;
+        if (!label.empty() && text::CharLength(label, 0) == 1 && FoldAscii(label[0]) == wanted) {
+          SelectByKey(row);
+          break;
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace rukt::widgets

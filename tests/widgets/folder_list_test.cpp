@@ -1,0 +1,474 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/io_error.h"
+#include "widgets/controls.h"
+#include "widgets/fixed_metrics.h"
+
+namespace rukt::widgets {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const char kSoft[] = "\x83\x5c\x83\x74\x83\x67";  // a double-byte folder name
+
+// A tree of folders in memory, with volumes and a remembered folder per volume.
+class TreePlatform : public platform::Platform {
+ public:
+  void Add(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      folders_.insert(path.substr(0, slash));
+    }
+    folders_.insert(path);
+  }
+  void Deny(const std::string& path, int code) { deny_[path] = code; }
+  void Allow() { deny_.clear(); }
+  void SetVolumes(std::vector<std::string> volumes) { volumes_ = std::move(volumes); }
+  int SetDirCalls() const { return set_dir_calls_; }
+  int VolumeCalls() const { return volume_calls_; }
+
+  std::string GetCurrentDir() override { return cwd_; }
+  int SetCurrentDir(const std::string& path) override {
+    ++set_dir_calls_;
+    return Enter(Absolute(path));
+  }
+  std::vector<std::string> Volumes() override { return volumes_; }
+  std::string VolumeOf(const std::string& path) override {
+    std::string best = "/";
+    for (const std::string& v : volumes_) {
+      if ((path == v || path.rfind(v + "/", 0) == 0) && v.size() > best.size()) best = v;
+    }
+    return best;
+  }
+  int ChangeToVolume(const std::string& volume) override {
+    ++volume_calls_;
+    auto it = remembered_.find(volume);
+    return Enter(it == remembered_.end() ? volume : it->second);
+  }
+  // Unsorted on purpose: the list sorts.
+  std::vector<std::string> Subfolders(const std::string& path) override {
+    std::vector<std::string> names;
+    std::string prefix = path == "/" ? "/" : path + "/";
+    for (const std::string& f : folders_) {
+      if (f.rfind(prefix, 0) == 0 && f.size() > prefix.size() &&
+          f.find('/', prefix.size()) == std::string::npos) {
+        names.push_back(f.substr(prefix.size()));
+      }
+    }
+    std::reverse(names.begin(), names.end());
+    return names;
+  }
+
+  bool PathExists(const std::string&) override { return false; }
+  void CloseProbe() override {}
+  bool ProbeOpen() const override { return false; }
+  std::string ResolveCase(const std::string& path) override { return path; }
+  int OpenRecord(const std::string&, int*) override { return platform::kFileNotFound; }
+  int ReadRecord(int, void*, std::size_t, std::size_t*) override {
+    return platform::kInvalidHandle;
+  }
+  int CloseRecord(int) override { return platform::kInvalidHandle; }
+  int SaveReplacing(const std::string&, const void*, std::size_t, bool*,
+                    platform::SaveStep*) override {
+    return platform::kAccessDenied;
+  }
+  std::vector<std::string> Arguments() override { return {}; }
+  int ShellExecute(const std::string&, const std::string&, const std::string&,
+                   platform::ShowMode) override {
+    return 0;
+  }
+
+  std::string Absolute(const std::string& path) const {
+    std::vector<std::string> parts;
+    std::string full = path.rfind('/', 0) == 0 ? path : cwd_ + "/" + path;
+    std::size_t pos = 0;
+    while (pos <= full.size()) {
+      std::size_t slash = std::min(full.find('/', pos), full.size());
+      std::string part = full.substr(pos, slash - pos);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      pos = slash + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
+  }
+
+ private:
+  int Enter(const std::string& folder) {
+    if (auto it = deny_.find(folder); it != deny_.end()) return it->second;
+    if (folder != "/" && !folders_.count(folder)) return platform::kPathNotFound;
+    cwd_ = folder;
+    remembered_[VolumeOf(folder)] = folder;
+    return platform::kOk;
+  }
+
+  std::set<std::string> folders_;
+  std::vector<std::string> volumes_{"/"};
+  std::map<std::string, int> deny_;
+  std::map<std::string, std::string> remembered_;
+  std::string cwd_ = "/";
+  int set_dir_calls_ = 0;
+  int volume_calls_ = 0;
+};
+
+// The folder picker of the window: drive box, list and path label, over a fake tree.
+struct Picker {
+  TreePlatform platform;
+  FixedMetrics metrics;
+  Form form{"Form1", 450, 319};
+  DriveBox* drive = form.Create<DriveBox>("DriveComboBox1", &form, Rect{0, 16, 145, 18});
+  FolderList* list = form.Create<FolderList>("DirectoryListBox1", &form, Rect{0, 36, 145, 237});
+  Label* label = form.Create<Label>("Label2", &form, Rect{64, 0, 143, 12}, FontRole::kPath);
+  std::vector<std::string> log;
+  std::vector<int> errors;
+
+  explicit Picker(const std::string& start = "/data") {
+    for (const char* path : {"/Apps", "/bin", "/data/Docs", "/data/images/2000/june", "/data/zeta",
+                             "/data/Zoo", "/media/usb/photos"}) {
+      platform.Add(path);
+    }
+    platform.Add(std::string("/data/") + kSoft);
+    platform.SetVolumes({"/", "/media/usb"});
+    EXPECT_EQ(platform.SetCurrentDir(start), platform::kOk);
+    list->SetTabOrder(1);
+    list->Link(&platform, drive, label, &metrics, 145);
+    list->Refresh();
+    form.SetErrorHandler([this](const std::exception& e) {
+      auto* io = dynamic_cast<const settings::IOError*>(&e);
+      errors.push_back(io ? io->Code() : -1);
+    });
+  }
+
+  // The window's handler: a selection opens the row.
+  void OpenOnClick() {
+    list->OnClick = [this] {
+      log.push_back("click");
+      list->OpenSelected();
+    };
+  }
+
+  // "label@depth=path" per row, the selected one marked with "*".
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < list->Rows().size(); ++i) {
+      const FolderList::Row& row = list->Rows()[i];
+      rows.push_back((static_cast<int>(i) == list->Selected() ? "*" : "") + row.label + "@" +
+                     std::to_string(row.depth) + "=" + row.path);
+    }
+    return rows;
+  }
+};
+
+struct SetFolderCase {
+  const char* name;
+  std::string start;
+  std::string path;
+  std::vector<std::string> rows;
+  int drive;
+};
+
+TEST(SetFolder, RebuildsRowsSelectsTheFolderAndMovesLabelAndDriveBox) {
+  const std::string soft = kSoft;
+  const std::vector<SetFolderCase> cases = {
+      {"created from the working directory",
+       "/data",
+       "",
+       {"/@0=/", "*data@1=/data", "Docs@2=/data/Docs", "images@2=/data/images", "zeta@2=/data/zeta",
+        "Zoo@2=/data/Zoo", soft + "@2=/data/" + soft},
+       0},
+      {"into a subfolder",
+       "/data",
+       "/data/images",
+       {"/@0=/", "data@1=/data", "*images@2=/data/images", "2000@3=/data/images/2000"},
+       0},
+      {"relative to the working directory",
+       "/data",
+       "images/2000",
+       {"/@0=/", "data@1=/data", "images@2=/data/images", "*2000@3=/data/images/2000",
+        "june@4=/data/images/2000/june"},
+       0},
+      {"to the root",
+       "/data/images",
+       "/",
+       {"*/@0=/", "Apps@1=/Apps", "bin@1=/bin", "data@1=/data", "media@1=/media"},
+       0},
+      {"back up",
+       "/data/images/2000/june",
+       "/data/images",
+       {"/@0=/", "data@1=/data", "*images@2=/data/images", "2000@3=/data/images/2000"},
+       0},
+      {"up with ..",
+       "/data/images/2000",
+       "..",
+       {"/@0=/", "data@1=/data", "*images@2=/data/images", "2000@3=/data/images/2000"},
+       0},
+      {"into a double-byte name",
+       "/data",
+       "/data/" + soft,
+       {"/@0=/", "data@1=/data", "*" + soft + "@2=/data/" + soft},
+       0},
+      {"onto another volume",
+       "/data",
+       "/media/usb/photos",
+       {"/media/usb@0=/media/usb", "*photos@1=/media/usb/photos"},
+       1},
+  };
+  for (const SetFolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p(c.start);
+    p.list->SetFolder(c.path);
+    EXPECT_EQ(p.Rows(), c.rows);
+    EXPECT_EQ(p.list->Folder(), p.platform.GetCurrentDir());
+    EXPECT_EQ(p.list->Folder(), p.list->Rows()[static_cast<std::size_t>(p.list->Selected())].path);
+    EXPECT_EQ(p.label->Caption(), p.list->Folder());
+    EXPECT_EQ(p.drive->ItemIndex(), c.drive);
+  }
+}
+
+TEST(SetFolder, AFolderThatCannotBeEnteredRaisesItsCodeAndChangesNothing) {
+  for (int code : {platform::kPathNotFound, platform::kAccessDenied}) {
+    SCOPED_TRACE(code);
+    Picker p("/data/images");
+    p.platform.Deny("/data/zeta", platform::kAccessDenied);
+    const std::vector<std::string> rows = p.Rows();
+    std::string path = code == platform::kPathNotFound ? "/data/missing" : "/data/zeta";
+    try {
+      p.list->SetFolder(path);
+      ADD_FAILURE() << "no error";
+    } catch (const settings::IOError& e) {
+      EXPECT_EQ(e.Code(), code);
+    }
+    EXPECT_EQ(p.Rows(), rows);
+    EXPECT_EQ(p.list->Folder(), "/data/images");
+    EXPECT_EQ(p.platform.GetCurrentDir(), "/data/images");
+    EXPECT_EQ(p.label->Caption(), "/data/images");
+  }
+}
+
+TEST(SetFolder, AnEmptyPathOrTheListsOwnFolderInAnyCaseDoesNotTouchTheWorkingDirectory) {
+  Picker p("/data/images");
+  int calls = p.platform.SetDirCalls();
+  p.list->SetFolder("");
+  p.list->SetFolder("/DATA/Images");
+  EXPECT_EQ(p.platform.SetDirCalls(), calls);
+  EXPECT_EQ(p.list->Folder(), "/data/images");
+}
+
+TEST(FolderListKeys, DownOpensTheNextRowAtOnceUntilAFolderWithoutSubfolders) {
+  Picker p("/data/images");
+  p.OpenOnClick();
+  p.list->Focus();
+  std::vector<std::string> folders;
+  for (int i = 0; i < 3; ++i) {
+    p.form.KeyPress({Key::kDown});
+    folders.push_back(p.list->Folder());
+  }
+  EXPECT_THAT(folders,
+              ElementsAre("/data/images/2000", "/data/images/2000/june", "/data/images/2000/june"));
+  EXPECT_THAT(p.log, ElementsAre("click", "click"));  // the last Down changed nothing
+  EXPECT_EQ(p.form.FocusedControl(), p.list);
+}
+
+struct KeyRowCase {
+  KeyEvent key;
+  int selected;
+  int top_row;
+  bool clicked;
+};
+
+TEST(FolderListKeys, SelectionKeysRunOnClickOnlyWhenTheRowChanges) {
+  Picker p("/data");
+  for (int i = 0; i < 20; ++i) p.platform.Add("/many/f" + std::to_string(10 + i));
+  p.list->SetFolder("/many");  // rows: "/", "many", f10 ... f29; 14 visible
+  p.list->OnClick = [&] { p.log.push_back("click"); };
+  const std::vector<KeyRowCase> cases = {
+      {{Key::kPageDown}, 15, 2, true},  {{Key::kPageDown}, 21, 8, true},
+      {{Key::kEnd}, 21, 8, false},      {{Key::kDown}, 21, 8, false},
+      {{Key::kHome}, 0, 0, true},       {{Key::kPageUp}, 0, 0, false},
+      {{Key::kUp}, 0, 0, false},        {{Key::kChar, 'F'}, 2, 0, true},
+      {{Key::kChar, 'f'}, 3, 0, true},  {{Key::kChar, 'M'}, 1, 0, true},
+      {{Key::kChar, 'q'}, 1, 0, false}, {{Key::kRight}, 2, 0, true},
+      {{Key::kLeft}, 1, 0, true},
+  };
+  for (const KeyRowCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key.key) << " " << c.key.ch
+                                    << " -> " << c.selected);
+    p.log.clear();
+    EXPECT_TRUE(p.list->KeyPress(c.key));
+    EXPECT_EQ(p.list->Selected(), c.selected);
+    EXPECT_EQ(p.list->TopRow(), c.top_row);
+    EXPECT_EQ(p.log.size(), c.clicked ? 1u : 0u);
+  }
+  EXPECT_EQ(p.list->Folder(), "/many");  // selecting alone opens nothing
+}
+
+TEST(FolderListKeys, EnterOpensTheSelectedRowWithoutOnClickAfterAFailedOpening) {
+  Picker p("/data");
+  p.OpenOnClick();
+  p.platform.Deny("/data/zeta", platform::kAccessDenied);
+  p.list->SelectRow(4);  // zeta
+  EXPECT_THAT(p.errors, ElementsAre(platform::kAccessDenied));
+  EXPECT_EQ(p.list->Folder(), "/data");
+  EXPECT_EQ(p.platform.GetCurrentDir(), "/data");
+  EXPECT_EQ(p.list->Selected(), 4);  // the user's selection stays
+  EXPECT_EQ(p.label->Caption(), "/data");
+
+  p.platform.Allow();
+  p.log.clear();
+  p.form.KeyPress({Key::kEnter});
+  EXPECT_EQ(p.list->Folder(), "/data/zeta");
+  EXPECT_THAT(p.log, IsEmpty());
+
+  // Enter errors go to the error handler as well.
+  p.list->SetFolder("/data");
+  p.errors.clear();
+  p.platform.Deny("/data/zeta", platform::kNotReady);
+  p.list->SelectRow(4);
+  p.form.KeyPress({Key::kEnter});
+  EXPECT_THAT(p.errors, ElementsAre(platform::kNotReady, platform::kNotReady));
+}
+
+TEST(FolderListMouse, ClicksAndDoubleClicksRunInTheirOrder) {
+  struct Case {
+    const char* name;
+    int row;
+    std::vector<std::string> log;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {"double-click on a subfolder",
+       3,
+       {"click /data/images", "dblclick /data/images"},
+       "/data/images"},
+      {"double-click on the selected row", 1, {"dblclick /data"}, "/data"},
+      {"double-click on the root", 0, {"click /", "dblclick /"}, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p("/data");
+    p.list->OnClick = [&] {
+      p.list->OpenSelected();
+      p.log.push_back("click " + p.platform.GetCurrentDir());
+    };
+    p.list->OnDblClick = [&] { p.log.push_back("dblclick " + p.platform.GetCurrentDir()); };
+    int calls = p.platform.SetDirCalls();
+    p.list->DoubleClick(c.row);
+    EXPECT_EQ(p.log, c.log);
+    EXPECT_EQ(p.list->Folder(), c.folder);
+    // No second change after the double-click handler.
+    EXPECT_EQ(p.platform.SetDirCalls(), calls + (c.folder == "/data" ? 0 : 1));
+  }
+}
+
+TEST(FolderListMouse, AClickOnTheSelectedRowCountsAndABlockedListTakesNoClick) {
+  Picker p("/data");
+  p.list->OnClick = [&] { p.log.push_back("click"); };
+  p.list->SelectRow(1);
+  EXPECT_THAT(p.log, ElementsAre("click"));
+  EXPECT_EQ(p.form.FocusedControl(), p.list);
+  p.list->SetEnabled(false);
+  p.list->SelectRow(2);
+  p.list->DoubleClick(2);
+  EXPECT_THAT(p.log, ElementsAre("click"));
+  EXPECT_EQ(p.list->Selected(), 1);
+}
+
+TEST(DriveChange, GoesToTheVolumesRememberedFolderAndAFailureLeavesTheListAsItWas) {
+  Picker p("/data");
+  std::vector<std::string> changes;
+  p.drive->OnChange = [&] { changes.push_back(p.list->Folder()); };
+  ASSERT_THAT(p.drive->Drives(), ElementsAre("/", "/media/usb"));
+  ASSERT_EQ(p.drive->ItemIndex(), 0);
+
+  p.drive->Select(1);
+  EXPECT_EQ(p.Rows(),
+            (std::vector<std::string>{"*/media/usb@0=/media/usb", "photos@1=/media/usb/photos"}));
+  EXPECT_EQ(p.platform.GetCurrentDir(), "/media/usb");
+  EXPECT_EQ(p.label->Caption(), "/media/usb");
+  p.list->SetFolder("/media/usb/photos");
+  p.drive->Select(0);
+  EXPECT_EQ(p.list->Folder(), "/data");
+  p.form.KeyPress({Key::kDown});  // the box has the focus now; Down picks the next drive
+  EXPECT_EQ(p.list->Folder(), "/media/usb/photos");
+  EXPECT_THAT(changes, ElementsAre("/media/usb", "/data", "/media/usb/photos"));
+  EXPECT_THAT(p.errors, IsEmpty());
+
+  Picker q("/data");
+  q.platform.Deny("/media/usb", platform::kNotReady);
+  q.drive->Select(1);
+  EXPECT_THAT(q.errors, ElementsAre(platform::kNotReady));
+  EXPECT_EQ(q.drive->ItemIndex(), 1);
+  EXPECT_EQ(q.list->Folder(), "/data");
+  EXPECT_EQ(q.platform.GetCurrentDir(), "/data");
+  EXPECT_EQ(q.label->Caption(), "/data");
+  // Choosing the list's own drive again brings the two back in line without a change.
+  int calls = q.platform.VolumeCalls();
+  q.drive->Select(0);
+  EXPECT_EQ(q.platform.VolumeCalls(), calls);
+  EXPECT_EQ(q.drive->ItemIndex(), 0);
+  EXPECT_EQ(q.list->Folder(), "/data");
+}
+
+struct ShortenCase {
+  std::string folder;
+  std::string root;
+  int max_width;  // pixels, 6 per byte
+  std::string text;
+};
+
+TEST(Label2Text, ShortensStepByStepToTheFirstTextThatFits) {
+  const std::string soft = kSoft;
+  const std::vector<ShortenCase> cases = {
+      {"/data/images/2000/june", "/", 132, "/data/images/2000/june"},
+      {"/data/images/2000/june", "/", 131, "/.../images/2000/june"},
+      {"/data/images/2000/june", "/", 125, "/.../2000/june"},
+      {"/data/images/2000/june", "/", 83, "/.../june"},
+      {"/data/images/2000/june", "/", 53, ".../june"},
+      {"/data/images/2000/june", "/", 47, "june"},
+      {"/data/images/2000/june", "/", 6, "june"},  // nothing shorter to give
+      {"/data", "/", 29, "data"},
+      {"/", "/", 1, "/"},
+      {"/media/usb", "/media/usb", 1, "/media/usb"},
+      {"/media/usb/photos/2000", "/media/usb", 131, "/media/usb/.../2000"},
+      {"/media/usb/photos/2000", "/media/usb", 113, ".../2000"},
+      {"/media/usb/photos/2000", "/media/usb", 47, "2000"},
+      {"/.hidden/a/b", "/", 60, "/.../a/b"},
+      {"/" + soft + "/" + soft + "/x", "/", 83, "/.../" + soft + "/x"},
+  };
+  FixedMetrics metrics;
+  for (const ShortenCase& c : cases) {
+    SCOPED_TRACE(c.folder + " in " + std::to_string(c.max_width));
+    EXPECT_EQ(ShortenFolder(c.folder, c.root, metrics, FontRole::kPath, c.max_width), c.text);
+  }
+}
+
+TEST(Label2Text, TheLabelSizesItselfToTheShortenedText) {
+  Picker p("/data");
+  p.metrics.SetPixelsPerByte(FontRole::kPath, 8);
+  p.list->SetFolder("/data/images/2000/june");  // 176 px whole, 168 with one ".../"
+  EXPECT_EQ(p.label->Caption(), "/.../2000/june");
+  const Rect& bounds = p.label->Bounds();
+  EXPECT_EQ(bounds.left, 64);
+  EXPECT_EQ(bounds.top, 0);
+  EXPECT_EQ(bounds.width, 14 * 8);
+  EXPECT_EQ(bounds.height, 12);
+  p.list->SetFolder("/");
+  EXPECT_EQ(p.label->Caption(), "/");
+  EXPECT_EQ(p.label->Bounds().width, 8);
+}
+
+}  // namespace
+}  // namespace rukt::widgets
