@@ -1,0 +1,140 @@
+#pragma once
+// Unit1: the main window TForm1, its handlers, SetParam, GoRUK, the load of the settings
+// into the controls, and the unit's module state. It draws nothing and starts nothing by
+// itself: the renderer shows the model, the platform does the launching, and every
+// question or message goes through the Dialogs interface.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+#include "settings/generator_settings.h"
+#include "widgets/controls.h"
+#include "widgets/services.h"
+
+namespace rukt::ui {
+
+struct FormServices {
+  platform::Platform& platform;
+  widgets::Dialogs& dialogs;
+  widgets::HelpService& help;
+  const widgets::TextMetrics& metrics;
+  std::string title;  // the application's title, "RUK Tolvane"
+  std::string help_file;
+};
+
+// The module state of Unit1: zero at process start, kept for the life of the window.
+// The probe's open search is held by the platform.
+struct Unit1State {
+  settings::GeneratorSettings Settings = settings::ZeroSettings();
+  std::string StartFolder;
+  std::string TargetFolder;  // the first command-line argument, never changed afterwards
+  std::string LastOutputPage;
+};
+
+class TForm1 : public widgets::Form {
+ public:
+  // Builds the controls in their created state (no handler runs), wires the events and
+  // shows the working directory in the folder list. FormCreate has not run yet.
+  explicit TForm1(FormServices services);
+
+  // Window creation's run of FormCreate: an error raised inside is shown in the error box
+  // and the window stays usable. The focus then starts in DriveComboBox1.
+  void RunCreate();
+
+  const Unit1State& State() const { return state_; }
+  Unit1State& MutableState() { return state_; }
+
+  // Called with a handler's name as each handler starts, for tests that follow the order.
+  void SetHandlerTrace(std::function<void(const char*)> trace) { trace_ = std::move(trace); }
+
+  // Handlers, by control and event.
+  void FormCreate();
+  void FormClose();
+  void StartClick();
+  void OKClick();
+  void RadioGroup1Click();
+  void RadioGroup2Click();
+  void RadioGroup3Click();
+  void CheckBox3Click();
+  void CheckBox4Click();
+  void CheckBox6Click();
+  void DirectoryListBox1Click();
+  void DirectoryListBox1DblClick();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void Icon1Click();
+  void Panel1MouseMove(int x, int y);
+
+  void SetParam();
+  void GoRUK();
+
+  widgets::Label* Label1 = nullptr;
+  widgets::Label* Label2 = nullptr;
+  widgets::Label* Label3 = nullptr;
+  widgets::Label* Label4 = nullptr;
+  widgets::Label* Label5 = nullptr;
+  widgets::Label* Label6 = nullptr;
+  widgets::Label* Label7 = nullptr;
+  widgets::Label* Label8 = nullptr;
+  widgets::Label* Label9 = nullptr;
+  widgets::Label* Label10 = nullptr;
+  widgets::Label* Label11 = nullptr;
+  widgets::Edit* Edit1 = nullptr;
+  widgets::Edit* Edit2 = nullptr;
+  widgets::Edit* Edit3 = nullptr;
+  widgets::Edit* Edit4 = nullptr;
+  widgets::Edit* Edit5 = nullptr;
+  widgets::CheckBox* CheckBox1 = nullptr;
+  widgets::CheckBox* CheckBox2 = nullptr;
+  widgets::CheckBox* CheckBox3 = nullptr;
+  widgets::CheckBox* CheckBox4 = nullptr;
+  widgets::CheckBox* CheckBox5 = nullptr;
+  widgets::CheckBox* CheckBox6 = nullptr;
+  widgets::CheckBox* CheckBox7 = nullptr;
+  widgets::CheckBox* CheckBox8 = nullptr;
+  widgets::RadioGroup* RadioGroup1 = nullptr;
+  widgets::RadioGroup* RadioGroup2 = nullptr;
+  widgets::RadioGroup* RadioGroup3 = nullptr;
+  widgets::GroupBox* GroupBox1 = nullptr;
+  widgets::GroupBox* GroupBox2 = nullptr;
+  widgets::GroupBox* GroupBox3 = nullptr;
+  widgets::GroupBox* GroupBox4 = nullptr;
+  widgets::GroupBox* GroupBox5 = nullptr;
+  widgets::UpDown* UpDown1 = nullptr;
+  widgets::UpDown* UpDown2 = nullptr;
+  widgets::UpDown* UpDown3 = nullptr;
+  widgets::RadioButton* RadioButton1 = nullptr;
+  widgets::RadioButton* RadioButton2 = nullptr;
+  widgets::BitButton* BitBtn1 = nullptr;
+  widgets::BitButton* BitBtn2 = nullptr;
+  widgets::Panel* Panel1 = nullptr;
+  widgets::Image* Icon1 = nullptr;
+  widgets::DriveBox* DriveComboBox1 = nullptr;
+  widgets::FolderList* DirectoryListBox1 = nullptr;
+  widgets::Button* Start = nullptr;
+  widgets::Button* OK = nullptr;
+
+ private:
+  void BindControls();
+  void WireEvents();
+  void Trace(const char* handler);
+  void ShowErrorBox(const std::string& message);
+
+  // Parts of FormCreate.
+  void CreationPreamble();
+  void LoadSettings();
+  void LoadDateMode(char date_mode);
+
+  // Control groups that always switch together.
+  void EnableSizeControls(bool enabled);
+  void EnableRowsPerFileControls(bool enabled);
+  void EnablePerRowControls(bool enabled);
+
+  FormServices services_;
+  Unit1State state_;
+  std::function<void(const char*)> trace_;
+};
+
+}  // namespace rukt::ui

@@ -1,0 +1,601 @@
+// Window creation, the run sequence, the folder list, help, the result view, the hidden
+// icon and leaving the window.
+#include "ui/unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "settings/io_error.h"
+
+namespace rukt::ui::testing {
+namespace {
+
+using platform::FakePlatform;
+using platform::ShowMode;
+using widgets::Answer;
+using widgets::DialogIcon;
+using Call = widgets::ScriptedDialogs::Call;
+using CallKind = widgets::ScriptedDialogs::CallKind;
+using Trace = std::vector<std::string>;
+
+// RUK.EXE がありません！ RUK.EXE と同じフォルダにインストールして下さい。
+const char* const kGeneratorMissing =
+    "RUK.EXE \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x49 RUK.EXE "
+    "\x82\xc6\x93\xaf\x82\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x83\x43\x83\x93\x83\x58"
+    "\x83\x67\x81\x5b\x83\x8b\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42";
+// ﾌｧｲﾙの末尾以降を読み込みました.
+const char* const kReadPastEndBox =
+    "\xcc\xa7\xb2\xd9\x82\xcc\x96\x96\x94\xf6\x88\xc8\x8d\x7e\x82\xf0\x93\xc7\x82\xdd\x8d\x9e"
+    "\x82\xdd\x82\xdc\x82\xb5\x82\xbd.";
+
+const Call kOverwrite = {CallKind::kAsk,
+                         // 同名のファイルがあるかもしれません。それでも実行しますか？
+                         "\x93\xaf\x96\xbc\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0"
+                         "\x82\xe9\x82\xa9\x82\xe0\x82\xb5\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81\x42"
+                         "\x82\xbb\x82\xea\x82\xc5\x82\xe0\x8e\xc0\x8d\x73\x82\xb5\x82\xdc\x82\xb7"
+                         "\x82\xa9\x81\x48",
+                         "\x8c\x78\x8d\x90",  // 警告
+                         DialogIcon::kExclamation};
+const Call kOpenFolder = {CallKind::kAsk,
+                          // 対象フォルダを開きますか？
+                          "\x91\xce\x8f\xdb\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xf0\x8a\x4a\x82\xab"
+                          "\x82\xdc\x82\xb7\x82\xa9\x81\x48",
+                          "\x8a\x6d\x94\x46",  // 確認
+                          DialogIcon::kQuestion};
+
+Call ParameterMessage(const std::string& line) {
+  return {CallKind::kMessage, line, kTitle, DialogIcon::kNone};
+}
+Call ErrorBox(const std::string& text) {
+  return {CallKind::kMessage, text, kTitle, DialogIcon::kStop};
+}
+
+struct Launch {
+  std::string file, parameters, folder;
+  ShowMode show;
+  bool operator==(const Launch&) const = default;
+};
+
+std::vector<Launch> Launches(const FakePlatform& platform) {
+  std::vector<Launch> launches;
+  for (const auto& l : platform.Launches())
+    launches.push_back({l.file, l.parameters, l.folder, l.show});
+  return launches;
+}
+
+void PrintTo(const Launch& l, std::ostream* os) {
+  *os << "{" << l.file << ", \"" << l.parameters << "\", " << l.folder << ", "
+      << static_cast<int>(l.show) << "}";
+}
+
+// ---- Creation ----
+
+class CreationTest : public FormTest {};
+
+TEST_F(CreationTest, StartFolderGetsOneDelimiterByTheWholeCharacterTest) {
+  struct Case {
+    const char* working_directory;
+    const char* start_folder;
+  };
+  const Case cases[] = {
+      {"/start", "/start/"},
+      {"/", "/"},
+      {"/tools/\x83\x5c", "/tools/\x83\x5c/"},  // ソ (83 5C) is one whole character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.working_directory);
+    platform.AddFolder(c.working_directory);
+    platform.AddFile(std::string(c.working_directory) + (c.working_directory[1] ? "/" : "") +
+                     "RUK.EXE");
+    ASSERT_EQ(platform.SetCurrentDir(c.working_directory), 0);
+    const std::size_t before = platform.Probes().size();
+    TForm1& window = Create();
+    EXPECT_EQ(window.State().StartFolder, c.start_folder);
+    ASSERT_EQ(platform.Probes().size(), before + 2);
+    EXPECT_EQ(platform.Probes()[before], "RUK.EXE");
+    EXPECT_EQ(platform.Probes()[before + 1], std::string(c.start_folder) + "RUKT.CFG");
+    EXPECT_TRUE(dialogs.calls.empty());
+  }
+}
+
+TEST_F(CreationTest, MissingGeneratorIsNoticedFirstAndTheSettingsAreStillRead) {
+  platform.Remove("/start/ruk.exe");
+  settings::GeneratorSettings record = Defaults();
+  record.OutputName.Set("Pics");
+  TForm1& window = Create(record);
+  ASSERT_FALSE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.calls.front(),
+            (Call{CallKind::kMessage, kGeneratorMissing, kTitle, DialogIcon::kNone}));
+  EXPECT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(platform.Probes().front(), "RUK.EXE");
+  EXPECT_EQ(window.Edit1->Text(), "Pics");
+}
+
+TEST_F(CreationTest, AFolderNamedLikeTheGeneratorCountsAsPresent) {
+  platform.Remove("/start/ruk.exe");
+  platform.AddFolder("/start/RUK.EXE");
+  Create();
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(CreationTest, ShortConfigStopsCreationBeforeTheCommandLine) {
+  platform.AddFolder("/data");
+  platform.SetArguments({"/data"});
+  settings::GeneratorSettings record = Defaults();
+  record.OutputName.Set("Short");
+  platform.AddFile("/start/RUKT.CFG", RecordFile(record).substr(0, 36));
+  TForm1& window = Create();
+
+  EXPECT_EQ(dialogs.calls, std::vector<Call>{ErrorBox(kReadPastEndBox)});
+  EXPECT_EQ(window.State().TargetFolder, "");
+  EXPECT_EQ(window.State().Settings.OutputName.Get(), "Short");
+  EXPECT_EQ(trace, Trace{"FormCreate"});
+  // The controls as designed, and the window usable.
+  ExpectStates(window, {{"Edit1", "Index", true},
+                        {"CheckBox3", "-", true},
+                        {"CheckBox6", "x", true},
+                        {"Edit3", nullptr, false}});
+  EXPECT_EQ(window.FocusedControl(), window.DriveComboBox1);
+  window.CheckBox3->Click();
+  EXPECT_TRUE(window.Edit3->Enabled());
+}
+
+TEST_F(CreationTest, CommandLineFolderBecomesTheListsFolder) {
+  platform.AddFolder("/data/My Pics");
+  platform.SetArguments({"/data/My Pics", "ignored"});
+  TForm1& window = Create();
+  EXPECT_EQ(window.State().TargetFolder, "/data/My Pics");
+  EXPECT_EQ(platform.GetCurrentDir(), "/data/My Pics");
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), "/data/My Pics");
+  EXPECT_EQ(window.State().StartFolder, "/start/");
+  EXPECT_EQ(window.FocusedControl(), window.DriveComboBox1);
+}
+
+// A mistyped command-line folder must not cost the user the saved settings.
+TEST_F(CreationTest, MissingCommandLineFolderIsReportedAndTheLoadGoesOn) {
+  settings::GeneratorSettings record = Defaults();
+  record.Titles = 1;
+  record.ImageInfo = 1;
+  record.DateMode = 'j';
+  record.SetThumbsPerRow(4);
+  record.FileTypeCode.Set("mp3");
+  WriteConfig(record);
+  platform.SetArguments({"/nowhere/pics"});
+  TForm1& window = Create();
+
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].icon, DialogIcon::kStop);
+  EXPECT_EQ(dialogs.calls[0].caption, kTitle);
+  EXPECT_EQ(dialogs.calls[0].text,
+            settings::ErrorBoxText(settings::IOError(platform::kPathNotFound).Message()));
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), "/start");
+  EXPECT_EQ(platform.GetCurrentDir(), "/start");
+  EXPECT_EQ(window.State().TargetFolder, "/nowhere/pics");
+  ExpectStates(window, {{"CheckBox8", "x", true},
+                        {"CheckBox5", "x", true},
+                        {"CheckBox6", "x", true},
+                        {"CheckBox7", "x", true},
+                        {"Edit5", "4", true},
+                        {"RadioGroup3", "3", true},
+                        {"Label9", "", true},
+                        {"Edit2", "mp3", true}});
+
+  window.OK->Click();
+  EXPECT_TRUE(window.IsClosed());
+  EXPECT_EQ(platform.FileContent("/start/RUKT.CFG"), RecordFile(record));
+}
+
+// ---- Leaving ----
+
+class LeavingTest : public FormTest {};
+
+TEST_F(LeavingTest, ExitThatCannotSaveShowsTheErrorAndStays) {
+  TForm1& window = Create(Defaults());
+  platform.SetReadOnly("/start/RUKT.CFG");
+  window.CheckBox2->Click();
+  trace.clear();
+  window.OK->Click();
+  // ﾌｧｲﾙへのｱｸｾｽが拒否されました.
+  EXPECT_EQ(dialogs.calls, std::vector<Call>{ErrorBox(
+                               "\xcc\xa7\xb2\xd9\x82\xd6\x82\xcc\xb1\xb8\xbe\xbd\x82\xaa\x8b\x91"
+                               "\x94\xdb\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd.")});
+  EXPECT_FALSE(window.IsClosed());
+  EXPECT_EQ(trace, Trace{"OKClick"});
+  EXPECT_EQ(window.State().Settings.Centering, 0);  // stored in memory all the same
+  EXPECT_EQ(platform.FileContent("/start/RUKT.CFG"), RecordFile(Defaults()));
+}
+
+TEST_F(LeavingTest, ClosingOtherwiseSavesNothingAndEndsTheProbe) {
+  platform.AddFile("/start/RUKT.CFG", RecordFile(Defaults()));
+  TForm1& window = Create();
+  ASSERT_TRUE(platform.ProbeOpen());  // RUKT.CFG was found
+  window.CheckBox2->Click();
+  trace.clear();
+  window.Close();
+  EXPECT_EQ(trace, Trace{"FormClose"});
+  EXPECT_FALSE(platform.ProbeOpen());
+  EXPECT_EQ(platform.SaveAttempts(), 0);
+  EXPECT_TRUE(window.IsClosed());
+}
+
+// ---- Run sequence ----
+
+class RunTest : public FormTest {
+ protected:
+  std::vector<Call> Asked(std::size_t from) const {
+    return std::vector<Call>(dialogs.calls.begin() + static_cast<long>(from), dialogs.calls.end());
+  }
+};
+
+constexpr const char* kDefaultLine = "Index /P100 /M /R /L /S2 /C ";
+
+TEST_F(RunTest, Sequences) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;  // files, or folders when ending in "/"
+    void (*change)(settings::GeneratorSettings&);
+    std::string target;  // the command-line folder
+    bool bit_btn2_before;
+    std::vector<Answer> answers;
+    std::vector<Call> asked;
+    std::vector<Launch> launches;
+    bool bit_btn2_after;
+  };
+  auto none = [](settings::GeneratorSettings&) {};
+  const Launch generator = {"/start/ruk.exe", kDefaultLine, "", ShowMode::kHide};
+  const Case cases[] = {
+      {"existing page, run declined",
+       {"/start/Index.HTM"},
+       none,
+       "",
+       false,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {},
+       false},
+      {"existing page, run accepted",
+       {"/start/index.htm"},
+       none,
+       "",
+       false,
+       {Answer::kYes, Answer::kNo},
+       {kOverwrite, ParameterMessage(kDefaultLine), kOpenFolder},
+       {generator},
+       true},
+      {"close box of the overwrite question runs",
+       {"/start/Index.HTM"},
+       none,
+       "",
+       false,
+       {Answer::kClosed, Answer::kClosed},
+       {kOverwrite, ParameterMessage(kDefaultLine), kOpenFolder},
+       {generator},
+       true},
+      {"a folder named like the page counts",
+       {"/start/Index.HTM/"},
+       none,
+       "",
+       false,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {},
+       false},
+      {"star form ignores a ring page",
+       {"/start/TOUR000.HTM", "/start/Inde000.HTM"},
+       none,
+       "",
+       false,
+       {Answer::kNo},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {generator},
+       true},
+      {"ring form asks about its tour page",
+       {"/start/Index.HTM", "/start/TOUR000.HTM"},
+       [](settings::GeneratorSettings& s) { s.StarLinks = 0; },
+       "",
+       false,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {},
+       false},
+      {"split pages ask about the first split page",
+       {"/start/Index.HTM", "/start/Inde000.HTM"},
+       [](settings::GeneratorSettings& s) {
+         s.SplitFiles = 1;
+         s.FileTypeCode.Set("GRA");
+       },
+       "",
+       false,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {},
+       false},
+      {"first run declined, auto-open has no run to show",
+       {"/start/Index.HTM"},
+       [](settings::GeneratorSettings& s) { s.AutoOpen = 1; },
+       "",
+       false,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {},
+       false},
+      {"later run declined, auto-open shows the existing page",
+       {"/start/Index.HTM"},
+       [](settings::GeneratorSettings& s) { s.AutoOpen = 1; },
+       "",
+       true,
+       {Answer::kNo, Answer::kNo},
+       {kOverwrite, kOpenFolder},
+       {{"Index.HTM", "", "", ShowMode::kShow}},
+       true},
+      {"auto-open after a run, folder question closed",
+       {},
+       [](settings::GeneratorSettings& s) { s.AutoOpen = 1; },
+       "/data",
+       false,
+       {Answer::kClosed},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {{"/start/ruk.exe", kDefaultLine, "/data", ShowMode::kHide},
+        {"/data/Index.HTM", "", "/data", ShowMode::kShow}},
+       true},
+      {"auto-open holding 2 opens nothing",
+       {},
+       [](settings::GeneratorSettings& s) { s.AutoOpen = 2; },
+       "",
+       false,
+       {Answer::kNo},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {generator},
+       true},
+      {"file browser with an empty target folder",
+       {},
+       none,
+       "",
+       false,
+       {Answer::kYes},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {generator, {"Explorer.exe", "/S ", "", ShowMode::kShow}},
+       true},
+      {"file browser on a folder with blanks",
+       {},
+       none,
+       "/data/My Pics",
+       false,
+       {Answer::kYes},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {{"/start/ruk.exe", kDefaultLine, "/data/My Pics", ShowMode::kHide},
+        {"Explorer.exe", "/S /data/My Pics", "/data/My Pics", ShowMode::kShow}},
+       true},
+      {"pages are looked for in the target folder",
+       {"/start/Index.HTM"},
+       none,
+       "/data",
+       false,
+       {Answer::kNo},
+       {ParameterMessage(kDefaultLine), kOpenFolder},
+       {{"/start/ruk.exe", kDefaultLine, "/data", ShowMode::kHide}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fresh;
+    platform = fresh;
+    platform.AddFolder("/start");
+    platform.AddFile("/start/ruk.exe");
+    platform.AddFolder("/data/My Pics");
+    platform.SetCurrentDir("/start");
+    for (const std::string& path : c.existing) {
+      if (path.back() == '/')
+        platform.AddFolder(path.substr(0, path.size() - 1));
+      else
+        platform.AddFile(path);
+    }
+    if (!c.target.empty()) platform.SetArguments({c.target});
+    settings::GeneratorSettings record = Defaults();
+    c.change(record);
+    dialogs = widgets::ScriptedDialogs();
+    TForm1& window = Create(record);
+    window.BitBtn2->SetEnabled(c.bit_btn2_before);
+    dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    const std::size_t before = dialogs.calls.size();
+
+    window.Start->Click();
+    EXPECT_EQ(Asked(before), c.asked);
+    EXPECT_EQ(Launches(platform), c.launches);
+    EXPECT_EQ(window.BitBtn2->Enabled(), c.bit_btn2_after);
+    EXPECT_EQ(dialogs.unscripted_asks, 0);
+  }
+}
+
+TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {
+  platform.AddFile("/start/Index.HTM");
+  TForm1& window = Create();
+  std::size_t before = platform.Probes().size();
+  dialogs.answers = {Answer::kYes, Answer::kNo};
+  window.Start->Click();
+  EXPECT_EQ(std::vector<std::string>(platform.Probes().begin() + static_cast<long>(before),
+                                     platform.Probes().end()),
+            (std::vector<std::string>{"Index.HTM", "TOUR000.HTM", "Inde000.HTM"}));
+
+  before = platform.Probes().size();
+  dialogs.answers = {Answer::kNo, Answer::kNo};
+  window.Start->Click();
+  EXPECT_EQ(platform.Probes().size(), before + 1);
+}
+
+TEST_F(RunTest, StartStoresTheWindowAndRunsTheSameRecordTwice) {
+  TForm1& window = Create();
+  window.CheckBox4->Click();
+  dialogs.default_answer = Answer::kNo;
+  window.Start->Click();
+  window.Start->Click();
+  ASSERT_EQ(platform.Launches().size(), 2u);
+  EXPECT_EQ(platform.Launches()[0].parameters, "Index GRA /D5 /P100 /M /R /L /S2 /C ");
+  EXPECT_EQ(platform.Launches()[1].parameters, platform.Launches()[0].parameters);
+  EXPECT_EQ(window.State().LastOutputPage, "Inde000.HTM");
+  EXPECT_EQ(window.State().Settings.SplitFiles, 1);
+}
+
+// ---- Folder list, result view, help, hidden icon ----
+
+class FolderTest : public FormTest {
+ protected:
+  FolderTest() {
+    platform.AddFolder("/start/pics");
+    platform.AddFolder("/start/zoo");
+    platform.AddFolder("/media/usb/photos");
+    platform.SetVolumes({"/", "/media/usb"});
+  }
+  int RowOf(const std::string& path) {
+    const auto& rows = form->DirectoryListBox1->Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].path == path) return static_cast<int>(i);
+    ADD_FAILURE() << "no row " << path;
+    return -1;
+  }
+  int DriveOf(const std::string& volume) {
+    const auto& drives = form->DriveComboBox1->Drives();
+    for (std::size_t i = 0; i < drives.size(); ++i)
+      if (drives[i] == volume) return static_cast<int>(i);
+    ADD_FAILURE() << "no drive " << volume;
+    return -1;
+  }
+};
+
+TEST_F(FolderTest, ClickingARowOpensItAndDisablesTheResultView) {
+  TForm1& window = Create();
+  window.BitBtn2->SetEnabled(true);
+  EXPECT_EQ(TraceOf([&] { window.DirectoryListBox1->SelectRow(RowOf("/start/pics")); }),
+            Trace{"DirectoryListBox1Click"});
+  EXPECT_EQ(platform.GetCurrentDir(), "/start/pics");
+  EXPECT_EQ(window.Label2->Caption(), "/start/pics");
+  EXPECT_FALSE(window.BitBtn2->Enabled());
+  EXPECT_EQ(window.State().TargetFolder, "");
+}
+
+TEST_F(FolderTest, DriveChangeAndEnterKeepTheResultView) {
+  TForm1& window = Create();
+  window.BitBtn2->SetEnabled(true);
+  window.DriveComboBox1->Select(DriveOf("/media/usb"));
+  EXPECT_EQ(platform.GetCurrentDir(), "/media/usb");
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), "/media/usb");
+  EXPECT_TRUE(window.BitBtn2->Enabled());
+
+  window.DirectoryListBox1->Focus();
+  window.DirectoryListBox1->KeyPress({widgets::Key::kEnter});
+  EXPECT_TRUE(window.BitBtn2->Enabled());
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(FolderTest, FailedDriveChangeIsReportedAndTheListStays) {
+  platform.DenyEnter("/media/usb");
+  TForm1& window = Create();
+  window.DriveComboBox1->Select(DriveOf("/media/usb"));
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].icon, DialogIcon::kStop);
+  EXPECT_EQ(window.DriveComboBox1->ItemIndex(), DriveOf("/media/usb"));
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), "/start");
+  EXPECT_EQ(platform.GetCurrentDir(), "/start");
+}
+
+TEST_F(FolderTest, DoubleClickOpensTheRowThenTheFileBrowserInIt) {
+  TForm1& window = Create();
+  window.BitBtn2->SetEnabled(true);
+  EXPECT_EQ(TraceOf([&] { window.DirectoryListBox1->DoubleClick(RowOf("/start/zoo")); }),
+            (Trace{"DirectoryListBox1Click", "DirectoryListBox1DblClick"}));
+  EXPECT_EQ(platform.GetCurrentDir(), "/start/zoo");
+  EXPECT_FALSE(window.BitBtn2->Enabled());
+  EXPECT_EQ(Launches(platform),
+            (std::vector<Launch>{{"Explorer.exe", "/S ", "", ShowMode::kShow}}));
+}
+
+TEST_F(FolderTest, ResultViewOpensTheLastPrimaryPage) {
+  platform.SetArguments({"/start/pics"});
+  TForm1& window = Create();
+  dialogs.default_answer = Answer::kNo;
+  window.Start->Click();
+  window.BitBtn2->Click();
+  ASSERT_EQ(platform.Launches().size(), 2u);
+  EXPECT_EQ(Launches(platform)[1],
+            (Launch{"/start/pics/Index.HTM", "", "/start/pics", ShowMode::kShow}));
+}
+
+TEST_F(FolderTest, HelpAsksForTheContentsThenTheMacroWhenTaken) {
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken);
+    help.calls.clear();
+    help.result = taken;
+    Create().BitBtn1->Click();
+    ASSERT_EQ(help.calls.size(), taken ? 2u : 1u);
+    EXPECT_EQ(help.calls[0].file, kHelpFile);
+    EXPECT_EQ(help.calls[0].command, widgets::HelpCommand::kContents);
+    EXPECT_EQ(help.calls[0].data, "");
+    if (taken) {
+      EXPECT_EQ(help.calls[1].command, widgets::HelpCommand::kMacro);
+      EXPECT_EQ(help.calls[1].data, "JumpID(\"\",\"\")");
+    }
+  }
+}
+
+TEST_F(FolderTest, PointerAtTheIconsPlaceShowsIt) {
+  struct Case {
+    int x, y;
+    std::uint8_t auto_open;
+    bool visible_before, visible_after;
+  };
+  const Case cases[] = {
+      {5, 10, 0, false, true},   {35, 10, 0, false, true}, {4, 10, 0, false, false},
+      {36, 10, 0, false, false}, {10, 5, 0, false, true},  {10, 25, 0, false, true},
+      {10, 26, 0, false, false}, {10, 4, 0, false, false}, {4, 10, 0, true, false},
+      {36, 10, 1, true, true},   {10, 26, 2, true, true},  {100, 30, 1, true, true},
+  };
+  TForm1& window = Create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " AutoOpen " << int{c.auto_open});
+    window.MutableState().Settings.AutoOpen = c.auto_open;
+    window.Icon1->SetVisible(c.visible_before);
+    window.Panel1MouseMove(c.x, c.y);
+    EXPECT_EQ(window.Icon1->Visible(), c.visible_after);
+  }
+}
+
+TEST_F(FolderTest, IconClickSwitchesAutomaticOpening) {
+  struct Case {
+    std::uint8_t before, after;
+    bool visible;
+  };
+  for (const Case& c : {Case{0, 1, true}, Case{1, 0, false}, Case{2, 1, true}}) {
+    SCOPED_TRACE(int{c.before});
+    TForm1& window = Create();
+    window.MutableState().Settings.AutoOpen = c.before;
+    window.Icon1Click();
+    EXPECT_EQ(window.State().Settings.AutoOpen, c.after);
+    EXPECT_EQ(window.Icon1->Visible(), c.visible);
+  }
+}
+
+TEST_F(FolderTest, HoverClickAndLeaveThroughThePanel) {
+  TForm1& window = Create();
+  window.Panel1->MouseMove(5, 5);
+  ASSERT_TRUE(window.Icon1->Visible());
+  // Over the visible icon the moves go to it, not to the panel.
+  window.Panel1->MouseMove(30, 30);
+  EXPECT_TRUE(window.Icon1->Visible());
+  window.Panel1->MouseMove(50, 10);
+  EXPECT_FALSE(window.Icon1->Visible());
+
+  window.Panel1->MouseMove(5, 5);
+  window.Icon1->Click();
+  EXPECT_EQ(window.State().Settings.AutoOpen, 1);
+  window.Panel1->MouseMove(50, 10);
+  EXPECT_TRUE(window.Icon1->Visible());
+  window.Icon1->Click();
+  EXPECT_FALSE(window.Icon1->Visible());
+  EXPECT_EQ(window.State().Settings.AutoOpen, 0);
+}
+
+}  // namespace
+}  // namespace rukt::ui::testing
