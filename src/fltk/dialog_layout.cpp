@@ -1,0 +1,132 @@
+#include "fltk/dialog_layout.h"
+
+#include <algorithm>
+
+namespace rukt::fltk {
+
+namespace {
+
+std::size_t UTF8Length(std::string_view text, std::size_t pos) {
+  auto byte = static_cast<unsigned char>(text[pos]);
+  std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  length = std::min(length, text.size() - pos);
+  // A cut-off or malformed sequence is taken byte by byte.
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+void WrapParagraph(std::string_view line, int max_width, const WidthFunction& width,
+                   std::vector<std::string>& out) {
+  while (!line.empty()) {
+    if (width(line) <= max_width) {
+      out.emplace_back(line);
+      return;
+    }
+    // The longest head that fits, at least one character.
+    std::size_t fit = UTF8Length(line, 0);
+    std::size_t last_blank = std::string_view::npos;
+    for (std::size_t pos = fit; pos < line.size();) {
+      std::size_t next = pos + UTF8Length(line, pos);
+      if (width(line.substr(0, next)) > max_width) break;
+      if (line[pos] == ' ') last_blank = pos;
+      fit = next;
+      pos = next;
+    }
+    if (fit < line.size() && line[fit] == ' ') last_blank = fit;
+    std::size_t cut = last_blank != std::string_view::npos && last_blank > 0 ? last_blank : fit;
+    std::string_view head = line.substr(0, cut);
+    while (head.size() > 1 && head.back() == ' ') head.remove_suffix(1);
+    out.emplace_back(head);
+    line.remove_prefix(cut);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  }
+}
+
+}  // namespace
+
+Accelerator ParseAccelerator(std::string_view caption) {
+  Accelerator result;
+  for (std::size_t pos = 0; pos < caption.size();) {
+    if (caption[pos] == '&' && pos + 1 < caption.size()) {
+      if (caption[pos + 1] == '&') {
+        result.text += '&';
+        pos += 2;
+        continue;
+      }
+      ++pos;
+      if (result.underline == std::string::npos) {
+        result.underline = result.text.size();
+        result.underline_length = UTF8Length(caption, pos);
+        auto c = static_cast<unsigned char>(caption[pos]);
+        if (c < 0x80) result.key = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+    }
+    std::size_t length = UTF8Length(caption, pos);
+    result.text.append(caption.substr(pos, length));
+    pos += length;
+  }
+  return result;
+}
+
+std::vector<std::string> WrapText(std::string_view text, int max_width,
+                                  const WidthFunction& width) {
+  std::vector<std::string> lines;
+  while (true) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) {
+      lines.emplace_back();
+    } else {
+      WrapParagraph(line, max_width, width, lines);
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+DialogLayout LayoutDialog(std::string_view text, bool has_icon,
+                          const std::vector<int>& button_text_widths, int caption_width,
+                          int max_text_width, int line_height, const WidthFunction& width) {
+  DialogLayout layout;
+  layout.line_height = line_height;
+  layout.lines = WrapText(text, max_text_width, width);
+  int text_width = 0;
+  for (const std::string& line : layout.lines) text_width = std::max(text_width, width(line));
+  int text_height = static_cast<int>(layout.lines.size()) * line_height;
+
+  int top = kDialogMargin;
+  layout.text_x = kDialogMargin;
+  layout.text_y = top;
+  int content_bottom = top + text_height;
+  if (has_icon) {
+    layout.icon = {kDialogMargin, top, kDialogIconSize, kDialogIconSize};
+    layout.text_x = kDialogMargin + kDialogIconSize + kDialogMargin;
+    if (text_height < kDialogIconSize) layout.text_y = top + (kDialogIconSize - text_height) / 2;
+    content_bottom = std::max(content_bottom, top + kDialogIconSize);
+  }
+
+  int row_width = 0;
+  std::vector<int> widths;
+  for (int text_w : button_text_widths) {
+    widths.push_back(std::max(kDialogButtonMinWidth, text_w + 16));
+    row_width += widths.back();
+  }
+  if (!widths.empty()) row_width += kDialogButtonGap * static_cast<int>(widths.size() - 1);
+
+  layout.width = std::max({layout.text_x + text_width + kDialogMargin,
+                           row_width + 2 * kDialogMargin, caption_width + 80});
+  int button_top = content_bottom + 14;
+  int x = (layout.width - row_width) / 2;
+  for (int w : widths) {
+    layout.buttons.push_back({x, button_top, w, kDialogButtonHeight});
+    x += w + kDialogButtonGap;
+  }
+  layout.height = button_top + kDialogButtonHeight + kDialogMargin;
+  return layout;
+}
+
+}  // namespace rukt::fltk

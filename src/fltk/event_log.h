@@ -1,0 +1,16 @@
+#pragma once
+// The log real-window tests synchronise on: one line per event, flushed at once, appended
+// to the file named by RUKT_EVENT_LOG. Nothing is written when the variable is unset.
+
+#include <string>
+#include <string_view>
+
+namespace rukt::fltk {
+
+void LogEvent(std::string_view line);
+bool EventLogEnabled();
+
+// A text on one log line: newlines become the two characters "\n".
+std::string OneLine(std::string_view text);
+
+}  // namespace rukt::fltk

@@ -1,0 +1,97 @@
+#include "fltk/fonts.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "text/cp932.h"
+
+namespace rukt::fltk {
+
+namespace {
+
+constexpr const char* kPreferredFamily = "IPAPGothic";
+constexpr const char* kFallbackFamilies[] = {"IPAGothic", "Noto Sans CJK JP", "VL PGothic",
+                                             "TakaoPGothic", "IPAexGothic"};
+constexpr int kNormalSize = 12;
+constexpr int kTitleSize = 15;
+
+// Whether fontconfig has the family itself, not a substitute for it. Listing by family
+// compares the names exactly (ignoring case), which a match would not.
+bool FamilyInstalled(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  bool found = fonts && fonts->nfont > 0;
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+std::string ChooseFamily() {
+  if (FamilyInstalled(kPreferredFamily)) return kPreferredFamily;
+  for (const char* family : kFallbackFamilies) {
+    if (FamilyInstalled(family)) {
+      std::fprintf(stderr, "rukt: font %s not found, using %s\n", kPreferredFamily, family);
+      return family;
+    }
+  }
+  std::fprintf(stderr, "rukt: no Japanese gothic font found; Japanese text may not show\n");
+  return kPreferredFamily;
+}
+
+}  // namespace
+
+std::string SetUpFonts() {
+  static std::string family = ChooseFamily();
+  // FLTK keeps the pointers; the first character is Xft's style code.
+  static const std::string plain = " " + family;
+  static const std::string bold = "B" + family;
+  static const std::string italic = "I" + family;
+  static const std::string bold_italic = "P" + family;
+  for (Fl_Font base : {FL_HELVETICA, FL_TIMES}) {
+    Fl::set_font(base, plain.c_str());
+    Fl::set_font(base + FL_BOLD, bold.c_str());
+    Fl::set_font(base + FL_ITALIC, italic.c_str());
+    Fl::set_font(base + FL_BOLD + FL_ITALIC, bold_italic.c_str());
+  }
+  return family;
+}
+
+FontChoice FontFor(widgets::FontRole role) {
+  if (role == widgets::FontRole::kTitle) return {FL_HELVETICA_BOLD_ITALIC, kTitleSize};
+  return {FL_HELVETICA, kNormalSize};
+}
+
+void UseFont(widgets::FontRole role) {
+  FontChoice choice = FontFor(role);
+  fl_font(choice.face, choice.size);
+}
+
+int BaselineOffset() {
+  // The window's 12 px font has its baseline fixed at 10 px, whatever the face reports.
+  if (fl_size() == kNormalSize) return 10;
+  return fl_height() - fl_descent();
+}
+
+int TextWidthUTF8(std::string_view utf8, widgets::FontRole role) {
+  UseFont(role);
+  return static_cast<int>(std::ceil(fl_width(utf8.data(), static_cast<int>(utf8.size()))));
+}
+
+int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
+  return TextWidthUTF8(DisplayText(cp932), role);
+}
+
+std::string DisplayText(std::string_view cp932) {
+  if (auto utf8 = text::ToUTF8(cp932)) return *utf8;
+  return text::ToFileName(cp932);
+}
+
+}  // namespace rukt::fltk

@@ -1,0 +1,58 @@
+#include "fltk/screen.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "fltk/dialogs.h"
+#include "fltk/draw.h"
+#include "fltk/fonts.h"
+#include "fltk/help.h"
+#include "fltk/images.h"
+#include "fltk/main_window.h"
+#include "fltk/x11.h"
+
+namespace rukt::fltk {
+
+Screen::Screen() {
+  Fl::visual(FL_RGB);
+  OpenDisplay();
+  Fl::scheme("none");
+  Fl::background(0xC0, 0xC0, 0xC0);
+  Fl::background2(0xFF, 0xFF, 0xFF);
+  Fl::foreground(0x00, 0x00, 0x00);
+  Fl::set_color(FL_SELECTION_COLOR, kSelection);
+  SetUpFonts();
+  FL_NORMAL_SIZE = 12;  // stock parts (the drive list, the help view's bars) use it
+  Fl_Window::default_xclass("rukt");
+  images_ = std::make_unique<ImageSet>();
+  Fl_Window::default_icon(images_->WindowIcon());
+  InstallKeyHook();
+  dialogs_ = std::make_unique<FltkDialogs>();
+  help_ = std::make_unique<FltkHelp>();
+  metrics_ = std::make_unique<FltkTextMetrics>();
+}
+
+Screen::~Screen() {
+  help_.reset();
+  RemoveKeyHook();
+  Fl_Window::default_icon(nullptr);
+}
+
+widgets::Dialogs& Screen::GetDialogs() { return *dialogs_; }
+
+widgets::HelpService& Screen::GetHelp() { return *help_; }
+
+const widgets::TextMetrics& Screen::GetMetrics() { return *metrics_; }
+
+void Screen::Run(widgets::Form& form) {
+  if (form.IsClosed()) return;
+  MainWindow window(form, *images_);
+  window.CentreOnScreen();
+  window.show();
+  window.SyncFocus();
+  while (!window.IsClosed() && window.shown()) Fl::wait();
+  window.hide();
+  help_->Hide();
+}
+
+}  // namespace rukt::fltk

@@ -1,0 +1,66 @@
+#include "fltk/window.h"
+
+#include <FL/Fl.H>
+
+#include "fltk/draw.h"
+#include "fltk/event_log.h"
+#include "fltk/x11.h"
+
+namespace rukt::fltk {
+
+namespace {
+
+int KeyHook(int event, Fl_Window* window) {
+  auto* ours = dynamic_cast<ShownWindow*>(window);
+  bool blocked = Fl::modal() && Fl::modal() != window;
+  if (ours && !blocked && event == FL_KEYBOARD && ours->HandleKey()) return 1;
+  // FLTK closes a window on Esc by default; the main window must stay open.
+  if (ours && ours->KeepsEscape() && Fl::event_key() == FL_Escape &&
+      (event == FL_KEYBOARD || event == FL_SHORTCUT)) {
+    return 1;
+  }
+  return Fl::handle_(event, window);
+}
+
+}  // namespace
+
+void InstallKeyHook() { Fl::event_dispatch(KeyHook); }
+void RemoveKeyHook() { Fl::event_dispatch(nullptr); }
+
+// ShownWindow
+
+ShownWindow::ShownWindow(int w, int h, std::string caption_utf8)
+    : Fl_Double_Window(w, h), caption_(std::move(caption_utf8)) {
+  copy_label(caption_.c_str());
+  xclass("rukt");
+  box(FL_FLAT_BOX);
+  color(kFace);
+}
+
+void ShownWindow::CentreOnScreen() {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_work_area(sx, sy, sw, sh, 0);
+  position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
+}
+
+void ShownWindow::flush() {
+  bool damaged = damage() != 0;
+  Fl_Double_Window::flush();
+  if (drawn_) {
+    // Tests probe the screen after a change only once it is on the server.
+    if (damaged && EventLogEnabled()) {
+      SyncDisplay();
+      LogEvent("redrawn " + caption_);
+    }
+    return;
+  }
+  if (!shown()) return;
+  // A draw before the window is mapped is lost; the first one on screen counts.
+  if (!WindowViewable(*this)) return;
+  SyncDisplay();
+  drawn_ = true;
+  LogEvent("shown " + caption_);
+  FirstDrawn();
+}
+
+}  // namespace rukt::fltk
