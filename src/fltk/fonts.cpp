@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "text/cp932.h"
@@ -46,10 +47,22 @@ std::string ChooseFamily() {
   return kPreferredFamily;
 }
 
+std::future<std::string>& FamilyLookup() {
+  static std::future<std::string> lookup;
+  return lookup;
+}
+
 }  // namespace
 
+void StartFontLookup() {
+  // Reading fontconfig's configuration and caches takes as long as opening the display, so
+  // the two overlap; SetUpFonts waits for the answer.
+  if (!FamilyLookup().valid()) FamilyLookup() = std::async(std::launch::async, ChooseFamily);
+}
+
 std::string SetUpFonts() {
-  static std::string family = ChooseFamily();
+  StartFontLookup();
+  static std::string family = FamilyLookup().get();
   // FLTK keeps the pointers; the first character is Xft's style code.
   static const std::string plain = " " + family;
   static const std::string bold = "B" + family;

@@ -14,6 +14,7 @@
 namespace rukt::fltk {
 
 Screen::Screen() {
+  StartFontLookup();
   Fl::visual(FL_RGB);
   OpenDisplay();
   Fl::scheme("none");
