@@ -1,0 +1,1 @@
+rukt_fuzz(record SOURCES record_fuzz.cpp LIBS rukt_ui)
