@@ -4,7 +4,8 @@
 # the working directory it is started in, holding ruk.exe and RUKT.CFG.
 set -eu
 
-program_dir='@RUKT_PROGRAM_DIR@'
+# The programs sit in lib/rukt beside the bin folder holding this launcher.
+program_dir="$(cd "$(dirname "$(readlink -f "$0")")/../lib/rukt" && pwd)"
 start_folder="${XDG_CONFIG_HOME:-$HOME/.config}/rukt"
 
 mkdir -p "$start_folder"
