@@ -7,7 +7,7 @@ rukt_packages_run=(
   build-essential cmake pkg-config
   libfltk1.3-dev libfontconfig-dev libxft-dev
   fonts-ipafont-gothic
-  libjpeg62-turbo-dev libpng-dev libgif-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
   xdg-utils
 )
 rukt_packages_test=(
