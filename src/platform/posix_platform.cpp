@@ -214,29 +214,27 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
+      continue;
+    }
+    if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n += text::CharLength(name, n);
-    } else if (p < pattern.size()) {
+      continue;
+    }
+    if (p < pattern.size()) {
       std::size_t plen = text::CharLength(pattern, p);
       std::size_t nlen = text::CharLength(name, n);
       if (plen == nlen && text::EqualsIgnoreCase(pattern.substr(p, plen), name.substr(n, nlen))) {
         p += plen;
         n += nlen;
-      } else if (star != std::string_view::npos) {
-        p = star + 1;
-        resume += text::CharLength(name, resume);
-        n = resume;
-      } else {
-        return false;
+        continue;
       }
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      resume += text::CharLength(name, resume);
-      n = resume;
-    } else {
-      return false;
     }
+    if (star == std::string_view::npos) return false;
+    // Let the last '*' take one more character and try again from there.
+    p = star + 1;
+    resume += text::CharLength(name, resume);
+    n = resume;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();

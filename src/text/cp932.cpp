@@ -99,55 +99,50 @@ std::optional<std::string> FromUTF8(std::string_view utf8) {
   return out;
 }
 
-std::string ToFileName(std::string_view cp932) {
+namespace {
+
+// Converts `in`, putting `replacement` where a sequence cannot be converted and going on
+// after it; `bad_length` tells how many input bytes that sequence spans.
+std::string ConvertReplacing(const char* to, const char* from, std::string_view in,
+                             char replacement,
+                             std::size_t (*bad_length)(std::string_view, std::size_t),
+                             bool* lossless) {
+  if (lossless) *lossless = true;
   std::string result;
-  std::string_view rest = cp932;
-  while (!rest.empty()) {
+  while (!in.empty()) {
     std::string part;
     std::size_t bad_at = 0;
-    if (Convert("UTF-8", "CP932", rest, part, bad_at)) {
-      result += part;
-      break;
-    }
-    // Keep what converted, put "_" for the byte that did not, and go on after it.
-    std::string good;
-    std::size_t ignored = 0;
-    Convert("UTF-8", "CP932", rest.substr(0, bad_at), good, ignored);
-    result += good;
-    result += '_';
-    rest.remove_prefix(bad_at + 1);
+    bool whole = Convert(to, from, in, part, bad_at);
+    result += part;  // what converted before the bad sequence
+    if (whole) break;
+    result += replacement;
+    if (lossless) *lossless = false;
+    in.remove_prefix(bad_at + bad_length(in, bad_at));
   }
   return result;
 }
 
-std::string FromFileName(std::string_view utf8, bool* lossless) {
-  if (lossless) *lossless = true;
-  std::string result;
-  std::string_view rest = utf8;
-  while (!rest.empty()) {
-    std::string part;
-    std::size_t bad_at = 0;
-    if (Convert("CP932", "UTF-8", rest, part, bad_at)) {
-      result += part;
-      break;
-    }
-    std::string good;
-    std::size_t ignored = 0;
-    Convert("CP932", "UTF-8", rest.substr(0, bad_at), good, ignored);
-    result += good;
-    result += '?';
-    if (lossless) *lossless = false;
-    // Skip one whole UTF-8 sequence (or one stray byte).
-    std::size_t skip = 1;
-    auto lead = static_cast<unsigned char>(rest[bad_at]);
-    if (lead >= 0xC0) {
-      while (bad_at + skip < rest.size() &&
-             (static_cast<unsigned char>(rest[bad_at + skip]) & 0xC0) == 0x80)
-        ++skip;
-    }
-    rest.remove_prefix(bad_at + skip);
+std::size_t OneByte(std::string_view, std::size_t) { return 1; }
+
+// One whole UTF-8 sequence, or one stray byte.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+  std::size_t length = 1;
+  if (static_cast<unsigned char>(text[pos]) >= 0xC0) {
+    while (pos + length < text.size() &&
+           (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
+      ++length;
   }
-  return result;
+  return length;
+}
+
+}  // namespace
+
+std::string ToFileName(std::string_view cp932) {
+  return ConvertReplacing("UTF-8", "CP932", cp932, '_', OneByte, nullptr);
+}
+
+std::string FromFileName(std::string_view utf8, bool* lossless) {
+  return ConvertReplacing("CP932", "UTF-8", utf8, '?', Utf8SequenceLength, lossless);
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -22,16 +22,7 @@ done
 echo "notes" >"$photos/readme.txt"
 export XDG_CONFIG_HOME=$work/config
 
-start_launcher() {
-  : >"$RUKT_EVENT_LOG"
-  (cd "$work" && exec "$prefix/bin/rukt" "$@") >"$work/app.out" 2>&1 &
-  app_pid=$!
-  wait_log '^drawn'
-  main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
-  [ -n "$main_window" ] || fail "main window not found"
-}
-
-start_launcher Pictures  # relative: the launcher makes it absolute
+start_program "$work" "$prefix/bin/rukt" Pictures  # relative: the launcher makes it absolute
 grep -q '^dialog RUK Tolvane RUK.EXE' "$RUKT_EVENT_LOG" && fail "the launcher's start folder has no ruk.exe"
 click 170 257  # CheckBox5, add image information
 click 336 260  # Start
@@ -53,7 +44,7 @@ config=$XDG_CONFIG_HOME/rukt/RUKT.CFG
 [ "$(stat -c %s "$config")" -eq 48 ] || fail "RUKT.CFG is not 48 bytes"
 [ -L "$XDG_CONFIG_HOME/rukt/ruk.exe" ] || fail "no link to the installed ruk.exe"
 
-start_launcher "$photos"
+start_program "$work" "$prefix/bin/rukt" "$photos"
 click 336 260
 wait_log '^dialog 警告'  # Index.HTM is there now
 answer_dialog n

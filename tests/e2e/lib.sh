@@ -54,8 +54,15 @@ wait_count() {
 start_app() {
   local start=$1
   shift
+  start_program "$start" "$RUKT_BIN/rukt" "$@"
+}
+
+# start_program FOLDER PROGRAM [ARGS...]: starts PROGRAM in FOLDER and waits for its window.
+start_program() {
+  local folder=$1 program=$2
+  shift 2
   : >"$RUKT_EVENT_LOG"
-  (cd "$start" && exec "$RUKT_BIN/rukt" "$@") >"$work/app.out" 2>&1 &
+  (cd "$folder" && exec "$program" "$@") >"$work/app.out" 2>&1 &
   app_pid=$!
   wait_log '^drawn'
   main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
