@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Typing in the real window: Edit1 takes at most 8 bytes, and the typed name reaches the
+# parameter line; the up-down arrow keys in Edit5 step the thumbnails per row.
+source "$(dirname "$0")/lib.sh"
+
+start=$work/start
+mkdir -p "$start"
+make_stub_generator "$start" "$work/generator.txt"
+start_app "$start"
+click 233 38  # Edit1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 "Photos2026x"
+click 168 187  # Edit5 (thumbnails per row)
+xdotool key Up Up
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Photos20 /P100 /M /R /L /S4 /C $'
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+echo "PASS typing"
