@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for the given number of minutes each (default 10) on a copy of its
 # seed corpus, and prints executions, coverage and findings per target.
-# Usage: bench/fuzz.sh [MINUTES] [TARGET...]
+# Usage: bench/fuzz.sh [MINUTES] [TARGET...]   (0 minutes: build only; FUZZ_BUILD names the
+# build folder, default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-10}
 shift || true
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRUKT_FUZZ=ON -DRUKT_TESTS=OFF -DRUKT_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" \
@@ -17,6 +18,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+[ "$minutes" -gt 0 ] || exit 0  # libFuzzer reads a time limit of 0 as none
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%-18s %12s %10s %10s %s\n' target executions coverage features findings

@@ -109,7 +109,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   if (split) {
     auto cut = SplitPrefix(options.name);
     if (!cut) {
-      errors << "ruk.exe: NAME \"" << options.name << "\" cannot be written in CP932\n";
+      errors << "ruk.exe: NAME \"" << MessageText(options.name)
+             << "\" cannot be written in CP932\n";
       return kExitBadArguments;
     }
     prefix = *cut;
@@ -133,7 +134,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<Entry> entries;
   std::string error;
   if (!ListFolder(folder, rules, &entries, &error)) {
-    errors << "ruk.exe: " << error << "\n";
+    errors << "ruk.exe: " << MessageText(error) << "\n";
     return kExitNotWritten;
   }
 
@@ -159,7 +160,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   std::vector<ImageFacts> facts;
   if (!GatherImages(request, jobs, &facts, &error)) {
-    errors << "ruk.exe: " << error << "\n";
+    errors << "ruk.exe: " << MessageText(error) << "\n";
     exit_code = kExitSkipped;
   }
 
@@ -169,7 +170,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     ListedFile& file = files[job_entry[j]];
     const ImageFacts& fact = facts[j];
     if (!fact.error.empty()) {
-      errors << "ruk.exe: " << file.entry.name << ": " << fact.error << "\n";
+      errors << "ruk.exe: " << MessageText(file.entry.name) << ": " << MessageText(fact.error)
+             << "\n";
       exit_code = kExitSkipped;
     }
     file.pixels = fact.pixels;
@@ -185,7 +187,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
 
   for (const Page& page : pages) {
     if (!WriteFileAtomically(folder / page.name, page.html, std::nullopt, &error)) {
-      errors << "ruk.exe: " << error << "\n";
+      errors << "ruk.exe: " << MessageText(error) << "\n";
       return kExitNotWritten;
     }
   }

@@ -89,7 +89,10 @@ std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
   header.format = ImageFormat::kJpeg;
   std::size_t pos = 2;
   while (pos + 4 <= data.size()) {
-    if (data[pos] != 0xFF) return std::nullopt;
+    if (data[pos] != 0xFF) {  // stray bytes between segments: libjpeg skips them too
+      ++pos;
+      continue;
+    }
     unsigned marker = data[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;

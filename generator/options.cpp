@@ -32,7 +32,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
   Options& options = result.options;
   auto fail = [&result](std::string message) {
     result.action = ParseResult::Action::kError;
-    result.error = std::move(message);
+    result.error = MessageText(message);
     return result;
   };
   for (std::string_view arg : args) {
@@ -156,6 +156,23 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     return fail("NAME must not hold a path delimiter: \"" + options.name + "\"");
   }
   return result;
+}
+
+std::string MessageText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 std::string VersionText() { return "ruk.exe 1.3.0 (RUK Tolvane page generator)\n"; }

@@ -42,6 +42,10 @@ struct ParseResult {
 // `args` excludes the program name.
 ParseResult ParseArguments(std::span<const std::string_view> args);
 
+// `bytes` fit for a one-line message: control characters shown as \xNN, since file names
+// and arguments may hold line breaks.
+std::string MessageText(std::string_view bytes);
+
 std::string HelpText();
 std::string VersionText();
 

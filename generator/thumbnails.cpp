@@ -117,8 +117,20 @@ void RunJob(Job& job) {
     }
   }
   if (job.request.want_pixels) {
-    if (auto header = ReadImageHeader(job.source, &job.facts.error)) {
+    std::string header_error;
+    auto header = ReadImageHeader(job.source, &header_error);
+    if (header && header->stored.width > 0 && header->stored.height > 0) {
       job.facts.pixels = header->Shown();
+      return;
+    }
+    // The decoders take some files whose header the quick reader does not (a GIF screen of
+    // size 0, say); their word decides, as it did when the thumbnail was made.
+    auto data = ReadWholeFile(job.source, kMaxSourceBytes, &job.facts.error);
+    if (!data) return;
+    NeedFunction smallest = [](Size, int) { return Size{1, 1}; };
+    Decoded decoded;
+    if (DecodeImage(*data, smallest, &decoded, &job.facts.error)) {
+      job.facts.pixels = decoded.header.Shown();
     }
   }
 }

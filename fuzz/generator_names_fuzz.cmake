@@ -1,0 +1,1 @@
+rukt_fuzz(generator_names SOURCES generator_names_fuzz.cpp LIBS rukt_generator)

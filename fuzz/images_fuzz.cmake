@@ -1,0 +1,1 @@
+rukt_fuzz(images SOURCES images_fuzz.cpp LIBS rukt_generator)

@@ -1,0 +1,154 @@
+// Arbitrary and truncated JPEG, PNG and GIF data through header reading, decoding and
+// thumbnail making: no crash, decoded pixels within the cap, and either a thumbnail of the
+// promised size or an error message, never both and never neither.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "generator/files.h"
+#include "generator/image.h"
+#include "generator/thumbnails.h"
+
+namespace {
+
+using namespace rukt::generator;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckImage(const Image& image) {
+  Check(image.width > 0 && image.height > 0);
+  Check(image.channels == 3 || image.channels == 4);
+  Check(std::uint64_t(image.width) * std::uint64_t(image.height) <= kMaxPixels);
+  Check(image.pixels.size() ==
+        std::size_t(image.width) * std::size_t(image.height) * std::size_t(image.channels));
+}
+
+std::filesystem::path TempRoot() {
+  static const std::filesystem::path root = [] {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) return std::filesystem::path("/dev/shm");
+    return std::filesystem::temp_directory_path();
+  }();
+  return root;
+}
+
+const char* Extension(std::span<const std::uint8_t> data) {
+  switch (SniffFormat(data)) {
+    case ImageFormat::kPng:
+      return ".png";
+    case ImageFormat::kGif:
+      return ".gif";
+    case ImageFormat::kWebp:
+      return ".webp";
+    default:
+      return ".jpg";
+  }
+}
+
+// Decoding in memory at full size and at the size a thumbnail needs.
+void CheckDecode(std::span<const std::uint8_t> data, const ThumbnailSettings& settings) {
+  if (auto header = ParseImageHeader(data)) {
+    Check(header->stored.width >= 0 && header->stored.height >= 0);
+    Check(header->orientation >= 1 && header->orientation <= 8);
+  }
+  NeedFunction need = [&](Size stored, int orientation) {
+    Check(orientation >= 1 && orientation <= 8);
+    Size shown = SwapsAxes(orientation) ? Size{stored.height, stored.width} : stored;
+    Size target = ThumbnailSize(shown, settings);
+    return SwapsAxes(orientation) ? Size{target.height, target.width} : target;
+  };
+  Decoded decoded;
+  std::string error;
+  if (!DecodeImage(data, need, &decoded, &error)) {
+    Check(!error.empty());
+    return;
+  }
+  CheckImage(decoded.image);
+  // Reduced while decoding, never enlarged.
+  Check(decoded.image.width <= decoded.header.stored.width);
+  Check(decoded.image.height <= decoded.header.stored.height);
+  Size target = need(decoded.header.stored, decoded.header.orientation);
+  Check(target.width >= 1 && target.height >= 1);
+  Check(decoded.image.width >= std::min(target.width, decoded.header.stored.width) ||
+        SniffFormat(data) != ImageFormat::kJpeg);
+}
+
+// The real thumbnail path over a temporary folder, twice: made, then found current.
+void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings& settings) {
+  std::string pattern = (TempRoot() / "ruk-fuzz-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return;
+  std::filesystem::path folder = pattern;
+  std::string name = std::string("image") + Extension(data);
+  std::string write_error;
+  Check(WriteFileAtomically(
+      folder / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+      timespec{1'000'000'000, 0}, &write_error));
+  GatherRequest request;
+  request.folder = folder;
+  request.thumbnails = settings;
+  request.want_pixels = true;
+  std::vector<ImageJob> jobs = {{name, timespec{1'000'000'000, 0}}};
+  std::vector<ImageFacts> first;
+  std::string error;
+  Check(GatherImages(request, jobs, &first, &error));
+  Check(first.size() == 1);
+  const ImageFacts& facts = first[0];
+  Check(facts.error.empty() != facts.thumbnail.empty());
+  std::size_t files_in_thumbs = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder / "ruk_thumbs")) {
+    Check(item.path().filename() == facts.thumbnail);  // no temporary or stray file
+    ++files_in_thumbs;
+  }
+  Check(files_in_thumbs == (facts.thumbnail.empty() ? 0 : 1));
+  if (!facts.thumbnail.empty()) {
+    Check(facts.pixels.has_value());
+    Size expected = ThumbnailSize(*facts.pixels, settings);
+    Check(facts.thumbnail_size == expected);
+    Check(expected.height <= settings.size || expected.height == facts.pixels->height);
+    if (settings.bound_both) {
+      Check(expected.width <= settings.size || expected.width == facts.pixels->width);
+    }
+    auto bytes = ReadWholeFile(folder / "ruk_thumbs" / facts.thumbnail, 1 << 26, &error);
+    Check(bytes.has_value());
+    Decoded back;
+    NeedFunction full = [](Size stored, int) { return stored; };
+    Check(DecodeImage(*bytes, full, &back, &error));
+    CheckImage(back.image);
+    Check((Size{back.image.width, back.image.height}) == expected);
+
+    std::vector<ImageFacts> second;
+    Check(GatherImages(request, jobs, &second, &error));
+    // An unchanged image tells the same on the next run.
+    Check(second[0].thumbnail == facts.thumbnail && second[0].thumbnail_size == expected);
+    Check(second[0].error.empty() && second[0].pixels == facts.pixels);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::span<const std::uint8_t> bytes(data, size);
+  // The settings come from the length, so that every byte stays image data. Large images
+  // get small thumbnails: a panorama bound by height alone would cost seconds per input.
+  ThumbnailSettings settings{static_cast<int>(8 + size % 97), (size & 1) != 0};
+  if (auto header = ParseImageHeader(bytes)) {
+    if (std::uint64_t(header->stored.width) * std::uint64_t(header->stored.height) > 1'000'000) {
+      settings.bound_both = true;
+    }
+  }
+  CheckDecode(bytes, settings);
+  CheckThumbnail(bytes, settings);
+  return 0;
+}
