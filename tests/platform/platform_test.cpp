@@ -124,6 +124,12 @@ TEST(PosixFolders, ChangeDirectoryResolvesCaseAndReportsCodes) {
   EXPECT_EQ(posix.SetCurrentDir(dir / "nope/deeper"), kPathNotFound);
   EXPECT_EQ(posix.SetCurrentDir(dir / "file"), kPathNotFound);
   EXPECT_EQ(posix.SetCurrentDir("\x83"), kPathNotFound);  // not a name any file system holds
+  // A folder whose name CP932 cannot hold is listed with "?" and cannot be entered.
+  std::filesystem::create_directory(dir / "\xF0\x9F\x98\x80x");  // 😀x
+  auto names = posix.Subfolders(dir.Path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "?x"), names.end());
+  EXPECT_EQ(posix.SetCurrentDir(dir / "?x"), kFileNotFound);
+  std::filesystem::remove(dir / "\xF0\x9F\x98\x80x");
   EXPECT_EQ(posix.GetCurrentDir(), text::FromFileName(dir.Path()) + "/\x83\x5C");
   auto subfolders = posix.Subfolders(dir.Path());
   std::sort(subfolders.begin(), subfolders.end());
@@ -169,7 +175,7 @@ TEST(CommandLine, ArgumentsArriveWholeInCP932) {
       {{}, {}},
       {{"/pics"}, {"/pics"}},
       {{"/My Pics", "second"}, {"/My Pics", "second"}},
-      {{"/x/\xE3\x82\xBD"}, {"/x/\x83\x5C"}},  // ソ
+      {{"/x/\xE3\x82\xBD"}, {"/x/\x83\x5C"}},                            // ソ
       {{"/" + std::string(1000, 'a')}, {"/" + std::string(1000, 'a')}},  // no 256-byte limit
   };
   for (const auto& c : cases) EXPECT_EQ(PosixPlatform(c.argv).Arguments(), c.expected);
