@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real window as users see it: a fixed 450x319 client area, the frames of every box in
+# their places, Label2's black background, a tick that appears after a click, and clicks on
+# CheckBox3 and RadioGroup3's third item that reach the options.
+source "$(dirname "$0")/lib.sh"
+
+start=$work/start
+mkdir -p "$start"
+make_stub_generator "$start" "$work/generator.txt"
+start_app "$start"
+
+geometry=$(xwininfo -id "$main_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "450x319" ] || fail "client area is $geometry"
+hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
+grep -q 'minimum size: 450 by 319' <<<"$hints" && grep -q 'maximum size: 450 by 319' <<<"$hints" ||
+  fail "the window can be resized: $hints"
+
+shot() { import -window "$main_window" "$work/$1.png"; }
+pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
+
+shot created
+[ "$(pixel created 65 1)" = "srgb(0,0,0)" ] || fail "Label2 is not black at its corner: $(pixel created 65 1)"
+# Bottom-left corner of each box frame: RadioGroup1, RadioGroup2, GroupBox1, RadioGroup3,
+# GroupBox2, GroupBox3, GroupBox4, GroupBox5.
+for corner in 151,70 151,119 151,166 303,88 303,131 303,206 151,272 303,243; do
+  colour=$(pixel created "${corner%,*}" "${corner#*,}")
+  [ "$colour" = "srgb(0,0,0)" ] || fail "no frame corner at $corner: $colour"
+done
+
+before=$(mean created 13x13+159+250)
+click 170 257  # CheckBox5, add image information
+wait_log '^redrawn'
+shot ticked
+after=$(mean ticked 13x13+159+250)
+awk -v a="$after" -v b="$before" 'BEGIN{exit !(a < b - 0.05)}' || fail "no tick drawn ($before -> $after)"
+
+click 320 140  # CheckBox3: thumbnails off
+click 320 64   # RadioGroup3's third item: image files only
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C /I $'
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+echo "PASS window_look"
