@@ -20,7 +20,7 @@ pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
 
 shot created
-[ "$(pixel created 65 1)" = "srgb(0,0,0)" ] || fail "Label2 is not black at its corner: $(pixel created 65 1)"
+[ "$(pixel created 64 0)" = "srgb(0,0,0)" ] || fail "Label2 is not black at its corner: $(pixel created 64 0)"
 # Bottom-left corner of each box frame: RadioGroup1, RadioGroup2, GroupBox1, RadioGroup3,
 # GroupBox2, GroupBox3, GroupBox4, GroupBox5.
 for corner in 151,70 151,119 151,166 303,88 303,131 303,206 151,272 303,243; do
