@@ -27,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 constexpr int kTimeoutMs = 20000;
 
 struct Sample {
@@ -93,17 +93,31 @@ struct Figures {
   double peak_megabytes;  // largest
 };
 
-std::optional<Figures> Run(const std::vector<std::string>& command) {
+struct Series {
   std::vector<double> times;
   long peak = 0;
-  for (int i = 0; i < kRuns; ++i) {
-    std::optional<Sample> sample = Measure(command);
-    if (!sample) return std::nullopt;
-    times.push_back(sample->milliseconds);
-    peak = std::max(peak, sample->peak_kilobytes);
+  void Add(const Sample& sample) {
+    times.push_back(sample.milliseconds);
+    peak = std::max(peak, sample.peak_kilobytes);
   }
-  std::sort(times.begin(), times.end());
-  return Figures{times[times.size() / 2], static_cast<double>(peak) / 1024.0};
+  Figures Result() {
+    std::sort(times.begin(), times.end());
+    return Figures{times[times.size() / 2], static_cast<double>(peak) / 1024.0};
+  }
+};
+
+// Runs the two programs in turn, so that both see the same load and the same caches.
+std::optional<std::pair<Figures, Figures>> RunInTurn(const std::vector<std::string>& tested,
+                                                     const std::vector<std::string>& peer) {
+  Series tested_series, peer_series;
+  for (int i = 0; i < kRuns; ++i) {
+    std::optional<Sample> a = Measure(peer);
+    std::optional<Sample> b = Measure(tested);
+    if (!a || !b) return std::nullopt;
+    peer_series.Add(*a);
+    tested_series.Add(*b);
+  }
+  return std::make_pair(tested_series.Result(), peer_series.Result());
 }
 
 }  // namespace
@@ -123,21 +137,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "DISPLAY is not set: run under xvfb-run\n");
     return 1;
   }
-  // Alternate so that both see the same state of the caches.
-  std::optional<Figures> first_bare = Run(bare);
-  std::optional<Figures> tested = Run(program);
-  std::optional<Figures> peer = Run(bare);
-  if (!first_bare || !tested || !peer) return 1;
-  double peer_ms = std::min(first_bare->milliseconds, peer->milliseconds);
-  double peer_mb = std::max(first_bare->peak_megabytes, peer->peak_megabytes);
+  auto figures = RunInTurn(program, bare);
+  if (!figures) return 1;
+  const Figures& tested = figures->first;
+  double peer_ms = figures->second.milliseconds;
+  double peer_mb = figures->second.peak_megabytes;
 
   std::printf("startup (median of %d runs, exec to end of first full draw)\n", kRuns);
-  std::printf("  %-40s %8.1f ms  peak %6.1f MB\n", program[0].c_str(), tested->milliseconds,
-              tested->peak_megabytes);
+  std::printf("  %-40s %8.1f ms  peak %6.1f MB\n", program[0].c_str(), tested.milliseconds,
+              tested.peak_megabytes);
   std::printf("  %-40s %8.1f ms  peak %6.1f MB\n", "bare 450x319 FLTK window", peer_ms, peer_mb);
-  double ratio = tested->milliseconds / peer_ms;
+  double ratio = tested.milliseconds / peer_ms;
   std::printf("  time ratio %.2f (goal <= 1.2), memory ratio %.2f, peak memory %s 15 MB goal\n",
-              ratio, tested->peak_megabytes / peer_mb,
-              tested->peak_megabytes <= 15.0 ? "within" : "over");
+              ratio, tested.peak_megabytes / peer_mb,
+              tested.peak_megabytes <= 15.0 ? "within" : "over");
   return 0;
 }
