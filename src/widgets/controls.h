@@ -348,10 +348,12 @@ class DriveBox : public Control {
   // user: choose row `index`; when the row changes, the linked folder list follows
   // (FolderList::ChangeDrive), then OnChange runs.
   void Select(int index);
-  bool KeyPress(const KeyEvent& key) override;  // Up/Down/Home/End choose rows
+  // Up/Down/Home/End choose rows; a typed letter the next volume whose name starts with it.
+  bool KeyPress(const KeyEvent& key) override;
   std::function<void()> OnChange;
 
  private:
+  int NextDriveStartingWith(char letter) const;
   friend class FolderList;
   std::vector<std::string> drives_;
   int item_index_ = -1;

@@ -143,11 +143,30 @@ bool DriveBox::KeyPress(const KeyEvent& key) {
     case Key::kEnd:
       target = last;
       break;
+    case Key::kChar:
+      target = NextDriveStartingWith(key.ch);
+      if (target < 0) return true;
+      break;
     default:
       return false;
   }
   Select(target);
   return true;
+}
+
+int DriveBox::NextDriveStartingWith(char letter) const {
+  // A volume is known by its last folder name ("usb" for /media/usb), as a drive by its
+  // letter; the search starts after the chosen row and wraps.
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const int count = static_cast<int>(drives_.size());
+  for (int step = 1; step <= count; ++step) {
+    int index = (item_index_ + step + count) % count;
+    const std::string& drive = drives_[static_cast<std::size_t>(index)];
+    std::size_t slash = drive.find_last_of('/', drive.size() > 1 ? drive.size() - 2 : 0);
+    std::string name = drive.size() > 1 ? drive.substr(slash + 1) : drive;
+    if (!name.empty() && fold(name[0]) == fold(letter)) return index;
+  }
+  return -1;
 }
 
 // FolderList

@@ -404,6 +404,13 @@ TEST(DriveChange, GoesToTheVolumesRememberedFolderAndAFailureLeavesTheListAsItWa
   p.form.KeyPress({Key::kDown});  // the box has the focus now; Down picks the next drive
   EXPECT_EQ(p.list->Folder(), "/media/usb/photos");
   EXPECT_THAT(changes, ElementsAre("/media/usb", "/data", "/media/usb/photos"));
+  // A typed letter picks the volume by its name; one that names none changes nothing.
+  p.form.KeyPress({Key::kChar, 'x'});
+  EXPECT_EQ(p.drive->ItemIndex(), 1);
+  p.form.KeyPress({Key::kHome});
+  p.form.KeyPress({Key::kChar, 'U'});
+  EXPECT_EQ(p.drive->ItemIndex(), 1);
+  EXPECT_EQ(p.list->Folder(), "/media/usb/photos");
   EXPECT_THAT(p.errors, IsEmpty());
 
   Picker q("/data");
