@@ -2,13 +2,12 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <string>
 
+#include "fltk/font_config.h"
 #include "text/cp932.h"
 
 namespace rukt::fltk {
@@ -21,24 +20,15 @@ constexpr const char* kFallbackFamilies[] = {"IPAGothic", "Noto Sans CJK JP", "V
 constexpr int kNormalSize = 12;
 constexpr int kTitleSize = 15;
 
-// Whether fontconfig has the family itself, not a substitute for it. Listing by family
-// compares the names exactly (ignoring case), which a match would not.
-bool FamilyInstalled(const std::string& family) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  bool found = fonts && fonts->nfont > 0;
-  if (fonts) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
-}
-
 std::string ChooseFamily() {
-  if (FamilyInstalled(kPreferredFamily)) return kPreferredFamily;
+  if (FcConfig* quick = CreateQuickConfig(SystemQuickConfigPlaces(), kPreferredFamily)) {
+    FcConfigSetCurrent(quick);  // holds its own reference
+    FcConfigDestroy(quick);
+    return kPreferredFamily;
+  }
+  if (FamilyInstalled(nullptr, kPreferredFamily)) return kPreferredFamily;
   for (const char* family : kFallbackFamilies) {
-    if (FamilyInstalled(family)) {
+    if (FamilyInstalled(nullptr, family)) {
       std::fprintf(stderr, "rukt: font %s not found, using %s\n", kPreferredFamily, family);
       return family;
     }
@@ -47,22 +37,10 @@ std::string ChooseFamily() {
   return kPreferredFamily;
 }
 
-std::future<std::string>& FamilyLookup() {
-  static std::future<std::string> lookup;
-  return lookup;
-}
-
 }  // namespace
 
-void StartFontLookup() {
-  // Reading fontconfig's configuration and caches takes as long as opening the display, so
-  // the two overlap; SetUpFonts waits for the answer.
-  if (!FamilyLookup().valid()) FamilyLookup() = std::async(std::launch::async, ChooseFamily);
-}
-
 std::string SetUpFonts() {
-  StartFontLookup();
-  static std::string family = FamilyLookup().get();
+  static std::string family = ChooseFamily();
   // FLTK keeps the pointers; the first character is Xft's style code.
   static const std::string plain = " " + family;
   static const std::string bold = "B" + family;

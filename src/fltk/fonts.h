@@ -11,9 +11,6 @@
 
 namespace rukt::fltk {
 
-// Starts looking up the font family in the background (before the display is opened).
-void StartFontLookup();
-
 // Remaps the faces; returns the family in use. Call once the display is open.
 std::string SetUpFonts();
 

@@ -14,8 +14,9 @@
 namespace rukt::fltk {
 
 Screen::Screen() {
-  StartFontLookup();
   Fl::visual(FL_RGB);
+  // Start no thread before this: in a process with two threads every getc takes a lock,
+  // and opening the display reads the whole compose table with getc.
   OpenDisplay();
   Fl::scheme("none");
   Fl::background(0xC0, 0xC0, 0xC0);
