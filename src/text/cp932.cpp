@@ -3,7 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <memory>
+#include <cstring>
+#include <vector>
 
 namespace rukt::text {
 
@@ -43,20 +44,44 @@ std::string CutBytes(std::string_view text, std::size_t n) {
 
 namespace {
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+// Opening a converter looks up glibc's module tables each time, and the window converts
+// every caption it measures or draws, so each thread keeps its converters open.
+class Converters {
+ public:
+  ~Converters() {
+    for (const Entry& entry : entries_) iconv_close(entry.cd);
+  }
+  iconv_t Get(const char* to, const char* from) {
+    for (const Entry& entry : entries_) {
+      if (std::strcmp(entry.to, to) == 0 && std::strcmp(entry.from, from) == 0) {
+        iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return entry.cd;
+      }
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) entries_.push_back({to, from, cd});
+    return cd;
+  }
+
+ private:
+  struct Entry {
+    const char* to;  // literals
+    const char* from;
+    iconv_t cd;
+  };
+  std::vector<Entry> entries_;
 };
 
 // Converts one whole text. Returns false at the first sequence the target cannot hold.
 // `bad_at` receives the input offset of that sequence.
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
              std::size_t& bad_at) {
-  iconv_t cd = iconv_open(to, from);
+  thread_local Converters converters;
+  iconv_t cd = converters.Get(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     bad_at = 0;
     return false;
   }
-  std::unique_ptr<void, IconvCloser> guard(cd);
   out.clear();
   char* in_ptr = const_cast<char*>(in.data());
   std::size_t in_left = in.size();
