@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -188,14 +187,25 @@ std::vector<std::string> ParseVolumes(std::string_view mount_table) {
       "securityfs", "debugfs",  "tracefs", "autofs", "mqueue",  "hugetlbfs", "binfmt_misc",
       "pstore",     "configfs", "fusectl", "bpf",    "overlay"};
   std::vector<std::string> volumes{"/"};
-  std::istringstream lines{std::string(mount_table)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string device, mount_point, type;
-    if (!(fields >> device >> mount_point >> type)) continue;
-    mount_point = DecodeMountField(mount_point);
+  // Each line: device, mount point, type, then fields this list does not need.
+  auto next_field = [](std::string_view& line) {
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::string_view{};
+    std::size_t end = line.find_first_of(" \t", start);
+    std::string_view field = line.substr(start, end - start);
+    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+    return field;
+  };
+  while (!mount_table.empty()) {
+    std::size_t eol = mount_table.find('\n');
+    std::string_view line = mount_table.substr(0, eol);
+    mount_table.remove_prefix(eol == std::string_view::npos ? mount_table.size() : eol + 1);
+    std::string_view device = next_field(line);
+    std::string_view mount_field = next_field(line);
+    std::string_view type = next_field(line);
+    if (device.empty() || mount_field.empty() || type.empty()) continue;
     if (std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo)) continue;
+    std::string mount_point = DecodeMountField(mount_field);
     if (UnderPrefix(mount_point, "/media") || UnderPrefix(mount_point, "/mnt") ||
         UnderPrefix(mount_point, "/run/media")) {
       if (std::find(volumes.begin(), volumes.end(), mount_point) == volumes.end())
@@ -425,12 +435,20 @@ std::vector<std::string> PosixPlatform::Arguments() {
 }
 
 std::vector<std::string> PosixPlatform::Volumes() {
-  std::ifstream mounts("/proc/self/mounts");
-  std::stringstream content;
-  content << mounts.rdbuf();
+  std::string table;
+  int fd = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buffer[8192];
+    for (;;) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      table.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+  }
   std::vector<std::string> result;
-  for (const auto& volume : ParseVolumes(content.str()))
-    result.push_back(text::FromFileName(volume));
+  for (const auto& volume : ParseVolumes(table)) result.push_back(text::FromFileName(volume));
   return result;
 }
 
