@@ -4,7 +4,8 @@
 // Usage: startup_bench [PROGRAM [ARGS...]]
 // Without a program it takes rukt beside this benchmark when it exists, else fltk_demo.
 // The program tells the end of its first draw by writing "drawn" to RUKT_EVENT_LOG; the
-// benchmark hands it a pipe for that, then ends it and reads its peak memory.
+// benchmark hands it a pipe for that, then ends it and reads its peak memory. The two
+// programs run in turn, each from its own folder.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 25;
 constexpr int kTimeoutMs = 20000;
 
 struct Sample {
@@ -41,6 +42,10 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // the log is fd 3 in the child
+  // Started in its own folder, as an installed copy is, so rukt finds ruk.exe beside it and
+  // draws its window instead of the notice that the generator is missing.
+  std::string folder = std::filesystem::path(command[0]).parent_path().string();
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> environment = {"RUKT_EVENT_LOG=/dev/fd/3"};
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "RUKT_EVENT_LOG=", 15) != 0) environment.emplace_back(*e);
@@ -90,6 +95,7 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
 
 struct Figures {
   double milliseconds;    // median
+  double low, high;       // the middle half of the runs lies between these
   double peak_megabytes;  // largest
 };
 
@@ -100,15 +106,23 @@ struct Series {
     times.push_back(sample.milliseconds);
     peak = std::max(peak, sample.peak_kilobytes);
   }
-  Figures Result() {
-    std::sort(times.begin(), times.end());
-    return Figures{times[times.size() / 2], static_cast<double>(peak) / 1024.0};
+  Figures Result() const {
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t n = sorted.size();
+    return Figures{sorted[n / 2], sorted[n / 4], sorted[(3 * n) / 4],
+                   static_cast<double>(peak) / 1024.0};
   }
 };
 
 // Runs the two programs in turn, so that both see the same load and the same caches.
-std::optional<std::pair<Figures, Figures>> RunInTurn(const std::vector<std::string>& tested,
-                                                     const std::vector<std::string>& peer) {
+struct Outcome {
+  Figures tested, peer;
+  double paired_ratio;  // median over the runs of tested / peer, each pair run back to back
+};
+
+std::optional<Outcome> RunInTurn(const std::vector<std::string>& tested,
+                                 const std::vector<std::string>& peer) {
   Series tested_series, peer_series;
   for (int i = 0; i < kRuns; ++i) {
     std::optional<Sample> a = Measure(peer);
@@ -117,7 +131,12 @@ std::optional<std::pair<Figures, Figures>> RunInTurn(const std::vector<std::stri
     peer_series.Add(*a);
     tested_series.Add(*b);
   }
-  return std::make_pair(tested_series.Result(), peer_series.Result());
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < tested_series.times.size(); ++i) {
+    ratios.push_back(tested_series.times[i] / peer_series.times[i]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return Outcome{tested_series.Result(), peer_series.Result(), ratios[ratios.size() / 2]};
 }
 
 }  // namespace
@@ -127,6 +146,7 @@ int main(int argc, char** argv) {
   fs::path here = fs::canonical("/proc/self/exe").parent_path();
   std::vector<std::string> program;
   for (int i = 1; i < argc; ++i) program.emplace_back(argv[i]);
+  if (!program.empty()) program[0] = fs::absolute(program[0]).string();
   if (program.empty()) {
     program.push_back(fs::exists(here / "rukt") ? (here / "rukt").string()
                                                 : (here / "fltk_demo").string());
@@ -137,19 +157,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "DISPLAY is not set: run under xvfb-run\n");
     return 1;
   }
-  auto figures = RunInTurn(program, bare);
-  if (!figures) return 1;
-  const Figures& tested = figures->first;
-  double peer_ms = figures->second.milliseconds;
-  double peer_mb = figures->second.peak_megabytes;
+  auto outcome = RunInTurn(program, bare);
+  if (!outcome) return 1;
+  const Figures& tested = outcome->tested;
+  const Figures& peer = outcome->peer;
 
-  std::printf("startup (median of %d runs, exec to end of first full draw)\n", kRuns);
-  std::printf("  %-40s %8.1f ms  peak %6.1f MB\n", program[0].c_str(), tested.milliseconds,
-              tested.peak_megabytes);
-  std::printf("  %-40s %8.1f ms  peak %6.1f MB\n", "bare 450x319 FLTK window", peer_ms, peer_mb);
-  double ratio = tested.milliseconds / peer_ms;
-  std::printf("  time ratio %.2f (goal <= 1.2), memory ratio %.2f, peak memory %s 15 MB goal\n",
-              ratio, tested.peak_megabytes / peer_mb,
+  std::printf("startup (median of %d runs, exec to end of first full draw; middle half)\n",
+              kRuns);
+  auto row = [](const char* name, const Figures& f) {
+    std::printf("  %-40s %8.1f ms (%.1f to %.1f)  peak %6.1f MB\n", name, f.milliseconds, f.low,
+                f.high, f.peak_megabytes);
+  };
+  row(program[0].c_str(), tested);
+  row("bare 450x319 FLTK window", peer);
+  double ratio = tested.milliseconds / peer.milliseconds;
+  std::printf("  time ratio %.2f (goal <= 1.2; median of the paired runs' ratios %.2f)\n", ratio,
+              outcome->paired_ratio);
+  std::printf("  memory ratio %.2f, peak memory %s the 15 MB goal\n",
+              tested.peak_megabytes / peer.peak_megabytes,
               tested.peak_megabytes <= 15.0 ? "within" : "over");
   return 0;
 }
