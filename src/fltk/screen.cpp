@@ -14,10 +14,11 @@
 namespace rukt::fltk {
 
 Screen::Screen() {
-  Fl::visual(FL_RGB);
-  // Start no thread before this: in a process with two threads every getc takes a lock,
-  // and opening the display reads the whole compose table with getc.
+  // First, or Fl::visual would open the display the usual way. And start no thread before
+  // the input method is open: in a process with two threads every getc takes a lock, and
+  // the input method reads the whole compose table with getc.
   OpenDisplay();
+  Fl::visual(FL_RGB);
   Fl::scheme("none");
   Fl::background(0xC0, 0xC0, 0xC0);
   Fl::background2(0xFF, 0xFF, 0xFF);

@@ -61,6 +61,7 @@ void ShownWindow::flush() {
   drawn_ = true;
   LogEvent("shown " + caption_);
   FirstDrawn();
+  OpenInputMethod();
 }
 
 }  // namespace rukt::fltk

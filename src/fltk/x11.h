@@ -6,7 +6,10 @@ class Fl_Window;
 
 namespace rukt::fltk {
 
+// Opens the display without the input method, which OpenInputMethod adds later.
 void OpenDisplay();
+// Opens the input method soon, from the event loop; call when the first window is drawn.
+void OpenInputMethod();
 // Whether the window is mapped and viewable on the X server now.
 bool WindowViewable(const Fl_Window& window);
 // Waits until the X server has carried out every request sent so far.
