@@ -1,6 +1,7 @@
 // The peer of the start-up benchmark: a bare 450x319 FLTK window and nothing else. Writes
 // "drawn" to the file named by RUKT_EVENT_LOG after its first draw on screen, as the
-// program under test does.
+// program under test does, and then that its input method is open, which FLTK does
+// before any window is shown.
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -26,7 +27,7 @@ class BareWindow : public Fl_Double_Window {
     logged_ = true;
     if (const char* path = std::getenv("RUKT_EVENT_LOG")) {
       if (std::FILE* file = std::fopen(path, "a")) {
-        std::fputs("drawn\n", file);
+        std::fputs("drawn\ninput method open\n", file);
         std::fclose(file);
       }
     }

@@ -1,11 +1,13 @@
-// Start-up benchmark: the time from exec to the end of the first full draw, and the peak
-// memory, of a program against a bare FLTK window of the same size, in one run.
+// Start-up benchmark: the time from exec to the end of the first full draw, the time until
+// typed keys are read, and the peak memory, of a program against a bare FLTK window of the
+// same size, in one run.
 //
 // Usage: startup_bench [PROGRAM [ARGS...]]
 // Without a program it takes rukt beside this benchmark when it exists, else fltk_demo.
-// The program tells the end of its first draw by writing "drawn" to RUKT_EVENT_LOG; the
-// benchmark hands it a pipe for that, then ends it and reads its peak memory. The two
-// programs run in turn, each from its own folder.
+// The program writes "drawn" to RUKT_EVENT_LOG at the end of its first draw and a line
+// starting "input method " once its input method is open; the benchmark hands it a pipe for
+// that, then ends it and reads its peak memory. The two programs run in turn, each from its
+// own folder.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +35,8 @@ constexpr int kRuns = 25;
 constexpr int kTimeoutMs = 20000;
 
 struct Sample {
-  double milliseconds;
+  double drawn_ms;  // exec to the end of the first full draw
+  double ready_ms;  // exec to the input method being open: keys are read from here on
   long peak_kilobytes;
 };
 
@@ -69,28 +73,35 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
     return std::nullopt;
   }
 
+  // The program is ended only once it is ready, so the peak memory counts everything
+  // it opens at start.
   std::string received;
-  bool drawn = false;
-  while (!drawn) {
+  std::optional<std::chrono::steady_clock::time_point> drawn, ready;
+  while (!ready) {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, kTimeoutMs) <= 0) break;
     char buffer[512];
     ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
     received.append(buffer, static_cast<std::size_t>(n));
-    drawn = received.find("drawn\n") != std::string::npos;
+    auto now = std::chrono::steady_clock::now();
+    if (!drawn && received.find("drawn\n") != std::string::npos) drawn = now;
+    if (drawn && received.find("input method ") != std::string::npos) ready = now;
   }
-  auto end = std::chrono::steady_clock::now();
   close(fds[0]);
   kill(pid, SIGTERM);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (!drawn) {
-    std::fprintf(stderr, "%s ended or hung before its first draw\n", argv[0]);
+  if (!drawn || !ready) {
+    std::fprintf(stderr, "%s ended or hung before it was %s\n", argv[0],
+                 drawn ? "ready" : "drawn");
     return std::nullopt;
   }
-  return Sample{std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+  auto ms = [&](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - start).count();
+  };
+  return Sample{ms(*drawn), ms(*ready), usage.ru_maxrss};
 }
 
 struct Figures {
@@ -102,9 +113,9 @@ struct Figures {
 struct Series {
   std::vector<double> times;
   long peak = 0;
-  void Add(const Sample& sample) {
-    times.push_back(sample.milliseconds);
-    peak = std::max(peak, sample.peak_kilobytes);
+  void Add(double milliseconds, long peak_kilobytes) {
+    times.push_back(milliseconds);
+    peak = std::max(peak, peak_kilobytes);
   }
   Figures Result() const {
     std::vector<double> sorted = times;
@@ -115,28 +126,33 @@ struct Series {
   }
 };
 
-// Runs the two programs in turn, so that both see the same load and the same caches.
-struct Outcome {
-  Figures tested, peer;
-  double paired_ratio;  // median over the runs of tested / peer, each pair run back to back
+double PairedRatio(const Series& tested, const Series& peer) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < tested.times.size(); ++i) {
+    ratios.push_back(tested.times[i] / peer.times[i]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
+struct Measured {
+  Series drawn, ready;
 };
 
-std::optional<Outcome> RunInTurn(const std::vector<std::string>& tested,
-                                 const std::vector<std::string>& peer) {
-  Series tested_series, peer_series;
+// Runs the two programs in turn, so that both see the same load and the same caches.
+std::optional<std::pair<Measured, Measured>> RunInTurn(const std::vector<std::string>& tested,
+                                                       const std::vector<std::string>& peer) {
+  Measured t, p;
   for (int i = 0; i < kRuns; ++i) {
     std::optional<Sample> a = Measure(peer);
     std::optional<Sample> b = Measure(tested);
     if (!a || !b) return std::nullopt;
-    peer_series.Add(*a);
-    tested_series.Add(*b);
+    p.drawn.Add(a->drawn_ms, a->peak_kilobytes);
+    p.ready.Add(a->ready_ms, a->peak_kilobytes);
+    t.drawn.Add(b->drawn_ms, b->peak_kilobytes);
+    t.ready.Add(b->ready_ms, b->peak_kilobytes);
   }
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < tested_series.times.size(); ++i) {
-    ratios.push_back(tested_series.times[i] / peer_series.times[i]);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  return Outcome{tested_series.Result(), peer_series.Result(), ratios[ratios.size() / 2]};
+  return std::make_pair(t, p);
 }
 
 }  // namespace
@@ -153,28 +169,36 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> bare = {(here / "startup_bare_window").string()};
 
-  if (!getenv("DISPLAY")) {
-    std::fprintf(stderr, "DISPLAY is not set: run under xvfb-run\n");
+  // A desktop's X server always has clients. Without one, Xvfb resets itself each time
+  // the last client leaves, and every run would wait for that instead of starting.
+  Display* held = XOpenDisplay(nullptr);
+  if (!held) {
+    std::fprintf(stderr, "cannot open the display: run under xvfb-run\n");
     return 1;
   }
   auto outcome = RunInTurn(program, bare);
+  XCloseDisplay(held);
   if (!outcome) return 1;
-  const Figures& tested = outcome->tested;
-  const Figures& peer = outcome->peer;
+  const Measured& tested = outcome->first;
+  const Measured& peer = outcome->second;
 
-  std::printf("startup (median of %d runs, exec to end of first full draw; middle half)\n",
-              kRuns);
-  auto row = [](const char* name, const Figures& f) {
-    std::printf("  %-40s %8.1f ms (%.1f to %.1f)  peak %6.1f MB\n", name, f.milliseconds, f.low,
-                f.high, f.peak_megabytes);
+  std::printf("startup, median of %d runs (middle half in brackets)\n", kRuns);
+  auto report = [&](const char* what, const Series& t, const Series& p) {
+    Figures a = t.Result(), b = p.Result();
+    std::printf(" %s\n", what);
+    std::printf("  %-40s %8.1f ms (%.1f to %.1f)\n", program[0].c_str(), a.milliseconds, a.low,
+                a.high);
+    std::printf("  %-40s %8.1f ms (%.1f to %.1f)\n", "bare 450x319 FLTK window", b.milliseconds,
+                b.low, b.high);
+    std::printf("  time ratio %.2f (median of the paired runs' ratios %.2f)\n",
+                a.milliseconds / b.milliseconds, PairedRatio(t, p));
   };
-  row(program[0].c_str(), tested);
-  row("bare 450x319 FLTK window", peer);
-  double ratio = tested.milliseconds / peer.milliseconds;
-  std::printf("  time ratio %.2f (goal <= 1.2; median of the paired runs' ratios %.2f)\n", ratio,
-              outcome->paired_ratio);
-  std::printf("  memory ratio %.2f, peak memory %s the 15 MB goal\n",
-              tested.peak_megabytes / peer.peak_megabytes,
-              tested.peak_megabytes <= 15.0 ? "within" : "over");
+  report("exec to the end of the first full draw (goal: ratio <= 1.2)", tested.drawn,
+         peer.drawn);
+  report("exec to the input method open, when typed keys are read", tested.ready, peer.ready);
+  double mine = tested.ready.Result().peak_megabytes;
+  double bare_mb = peer.ready.Result().peak_megabytes;
+  std::printf(" peak memory once ready\n  %.1f MB against %.1f MB, ratio %.2f; %s the 15 MB goal\n",
+              mine, bare_mb, mine / bare_mb, mine <= 15.0 ? "within" : "over");
   return 0;
 }
