@@ -15,6 +15,7 @@ rukt_packages_test=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   libjpeg-turbo-progs
+  locales uim-xim uim-anthy
 )
 
 rukt_install_packages() {
