@@ -35,6 +35,8 @@ void OpenInputMethodNow(void*) {
   fl_open_display(fl_display);
   Fl_Window* window = Fl::first_window();
   if (fl_xim_ic && window && window->shown()) Fl::enable_im();  // binds it to the focused window
+  // FLTK's own warning was silenced on the first try and is not given on the second.
+  if (!fl_xim_ic) Fl::warning("XOpenIM() failed");
   LogEvent(fl_xim_ic ? "input method ready" : "input method none");
 }
 
