@@ -12,18 +12,11 @@ build=$(cd "${1:-$here/../build}" && pwd)
 work=${WORK:-/tmp/ruk-bench}
 repeat=${REPEAT:-3}
 cores=$(nproc)
-ruk=$build/bin/ruk.exe
-[ -x "$ruk" ] || { echo "no $ruk: build the ruk_exe target first" >&2; exit 1; }
 for tool in vipsthumbnail djpeg; do
   command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
-
-maker=$build/bin/ruk_bench_photos
-if [ ! -x "$maker" ]; then
-  cmake -S "$here/generator" -B "$work/maker" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/maker" >/dev/null
-  maker=$work/maker/bin/ruk_bench_photos
-fi
+source "$here/generator_lib.sh"
+find_generator_tools
 
 photos=$work/photos
 if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" != 200 ]; then

@@ -10,16 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 work=${WORK:-/tmp/ruk-load}
 read -r photo_width photo_height <<<"${PHOTO_SIZE:-1600 1200}"
-ruk=$build/bin/ruk.exe
-[ -x "$ruk" ] || { echo "no $ruk: build the ruk_exe target first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (package time)" >&2; exit 1; }
-
-maker=$build/bin/ruk_bench_photos
-if [ ! -x "$maker" ]; then
-  cmake -S "$here/generator" -B "$work/maker" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/maker" >/dev/null
-  maker=$work/maker/bin/ruk_bench_photos
-fi
+source "$here/generator_lib.sh"
+find_generator_tools
 
 files=$work/files
 if [ "$(find "$files" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt 100000 ]; then

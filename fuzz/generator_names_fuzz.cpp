@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -29,6 +30,7 @@
 #include "generator/listing.h"
 #include "generator/options.h"
 #include "generator/thumbnails.h"
+#include "scratch.h"
 
 namespace {
 
@@ -389,23 +391,14 @@ bool FitsFileSystem(std::string_view name) {
          name.find('/') == std::string_view::npos;
 }
 
-std::filesystem::path TempRoot() {
-  static const std::filesystem::path root = [] {
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) return std::filesystem::path("/dev/shm");
-    return std::filesystem::temp_directory_path();
-  }();
-  return root;
-}
-
 void CheckOnDisk(const Input& input) {
   std::vector<std::string> names;
   for (const std::string& name : input.names) {
     if (FitsFileSystem(name) && names.size() < kMaxDiskNames) names.push_back(name);
   }
-  std::string pattern = (TempRoot() / "ruk-fuzz-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return;
-  std::filesystem::path folder = pattern;
+  std::optional<std::filesystem::path> scratch = MakeScratchFolder();
+  if (!scratch) return;
+  const std::filesystem::path& folder = *scratch;
   static const std::string kPixel = EncodePng(Image{2, 2, 3, std::vector<std::uint8_t>(12, 200)});
   std::set<std::string> made;
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "generator/files.h"
 #include "generator/image.h"
 #include "generator/thumbnails.h"
+#include "scratch.h"
 
 namespace {
 
@@ -31,15 +33,6 @@ void CheckImage(const Image& image) {
   Check(std::uint64_t(image.width) * std::uint64_t(image.height) <= kMaxPixels);
   Check(image.pixels.size() ==
         std::size_t(image.width) * std::size_t(image.height) * std::size_t(image.channels));
-}
-
-std::filesystem::path TempRoot() {
-  static const std::filesystem::path root = [] {
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) return std::filesystem::path("/dev/shm");
-    return std::filesystem::temp_directory_path();
-  }();
-  return root;
 }
 
 const char* Extension(std::span<const std::uint8_t> data) {
@@ -85,9 +78,9 @@ void CheckDecode(std::span<const std::uint8_t> data, const ThumbnailSettings& se
 
 // The real thumbnail path over a temporary folder, twice: made, then found current.
 void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings& settings) {
-  std::string pattern = (TempRoot() / "ruk-fuzz-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return;
-  std::filesystem::path folder = pattern;
+  std::optional<std::filesystem::path> scratch = MakeScratchFolder();
+  if (!scratch) return;
+  const std::filesystem::path& folder = *scratch;
   std::string name = std::string("image") + Extension(data);
   std::string write_error;
   Check(WriteFileAtomically(

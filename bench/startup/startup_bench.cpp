@@ -105,24 +105,17 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
 }
 
 struct Figures {
-  double milliseconds;    // median
-  double low, high;       // the middle half of the runs lies between these
-  double peak_megabytes;  // largest
+  double milliseconds;  // median
+  double low, high;     // the middle half of the runs lies between these
 };
 
 struct Series {
   std::vector<double> times;
-  long peak = 0;
-  void Add(double milliseconds, long peak_kilobytes) {
-    times.push_back(milliseconds);
-    peak = std::max(peak, peak_kilobytes);
-  }
   Figures Result() const {
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     std::size_t n = sorted.size();
-    return Figures{sorted[n / 2], sorted[n / 4], sorted[(3 * n) / 4],
-                   static_cast<double>(peak) / 1024.0};
+    return Figures{sorted[n / 2], sorted[n / 4], sorted[(3 * n) / 4]};
   }
 };
 
@@ -137,6 +130,12 @@ double PairedRatio(const Series& tested, const Series& peer) {
 
 struct Measured {
   Series drawn, ready;
+  long peak_kilobytes = 0;  // the largest of the runs
+  void Add(const Sample& sample) {
+    drawn.times.push_back(sample.drawn_ms);
+    ready.times.push_back(sample.ready_ms);
+    peak_kilobytes = std::max(peak_kilobytes, sample.peak_kilobytes);
+  }
 };
 
 // Runs the two programs in turn, so that both see the same load and the same caches.
@@ -147,10 +146,8 @@ std::optional<std::pair<Measured, Measured>> RunInTurn(const std::vector<std::st
     std::optional<Sample> a = Measure(peer);
     std::optional<Sample> b = Measure(tested);
     if (!a || !b) return std::nullopt;
-    p.drawn.Add(a->drawn_ms, a->peak_kilobytes);
-    p.ready.Add(a->ready_ms, a->peak_kilobytes);
-    t.drawn.Add(b->drawn_ms, b->peak_kilobytes);
-    t.ready.Add(b->ready_ms, b->peak_kilobytes);
+    p.Add(*a);
+    t.Add(*b);
   }
   return std::make_pair(t, p);
 }
@@ -196,8 +193,8 @@ int main(int argc, char** argv) {
   report("exec to the end of the first full draw (goal: ratio <= 1.2)", tested.drawn,
          peer.drawn);
   report("exec to the input method open, when typed keys are read", tested.ready, peer.ready);
-  double mine = tested.ready.Result().peak_megabytes;
-  double bare_mb = peer.ready.Result().peak_megabytes;
+  double mine = static_cast<double>(tested.peak_kilobytes) / 1024.0;
+  double bare_mb = static_cast<double>(peer.peak_kilobytes) / 1024.0;
   std::printf(" peak memory once ready\n  %.1f MB against %.1f MB, ratio %.2f; %s the 15 MB goal\n",
               mine, bare_mb, mine / bare_mb, mine <= 15.0 ? "within" : "over");
   return 0;

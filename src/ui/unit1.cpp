@@ -66,7 +66,7 @@ TForm1::TForm1(FormServices services)
   SetCaption("RUK Tolvane Ver. 1.03J");
   BuildControls(*this);
   BindControls();
-  DriveComboBox1->SetDrives(services_.platform.Volumes());
+  // Linking fills the drive box with the volumes.
   DirectoryListBox1->Link(&services_.platform, DriveComboBox1, Label2, &services_.metrics,
                           kPathLabelWidth);
   DirectoryListBox1->Refresh();
