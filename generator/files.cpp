@@ -5,55 +5,98 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace rukt::generator {
 namespace {
 
-mode_t NewFileMode() {
-  // mkstemp makes files private; pages and thumbnails should be as readable as any new file.
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+// ".ruk-" and six letters or digits, as mkstemp would make them; made here because the
+// file is created relative to a folder descriptor.
+std::string TemporaryName() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string name = ".ruk-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
 
- private:
-  int fd_;
-};
+std::optional<std::string> ReadUpTo(int fd, std::size_t limit) {
+  std::string data(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    ssize_t n = ::read(fd, data.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  data.resize(got);
+  return data;
+}
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
-                         const std::optional<timespec>& mtime, std::string* error) {
-  std::string temp = (path.parent_path() / ".ruk-XXXXXX").string();
-  Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) {
-    *error = "cannot create a file in " + path.parent_path().string() + ": " + ErrnoText(errno);
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+void UniqueFd::Reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<Folder> Folder::Open(const std::filesystem::path& path, std::string* error) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
+    *error = "cannot open the folder " + path.string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  return Folder(std::move(fd), path);
+}
+
+std::optional<Folder> Folder::OpenChild(const std::string& name, bool create,
+                                        std::string* error) const {
+  std::filesystem::path child_path = path_ / name;
+  if (create && ::mkdirat(fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+    *error = "cannot make the folder " + child_path.string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  UniqueFd child(::openat(fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!child) {
+    *error = errno == ENOTDIR
+                 ? child_path.string() + " is not a folder"
+                 : "cannot open the folder " + child_path.string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  return Folder(std::move(child), std::move(child_path));
+}
+
+bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
+                 const std::optional<timespec>& mtime, std::string* error) {
+  std::string temp;
+  UniqueFd fd;
+  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+    temp = TemporaryName();
+    // 0666 before the umask: pages and thumbnails are as readable as any new file.
+    fd = UniqueFd(::openat(folder.fd(), temp.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd && errno != EEXIST) break;
+  }
+  if (!fd) {
+    *error = "cannot create a file in " + folder.path().string() + ": " + ErrnoText(errno);
     return false;
   }
   auto give_up = [&](const std::string& what) {
     int err = errno;
-    ::unlink(temp.c_str());
-    *error = what + " " + path.string() + ": " + ErrnoText(err);
+    ::unlinkat(folder.fd(), temp.c_str(), 0);
+    *error = what + " " + (folder.path() / name).string() + ": " + ErrnoText(err);
     return false;
   };
   const char* p = data.data();
@@ -67,41 +110,64 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd.get(), NewFileMode()) != 0) return give_up("cannot set the mode of");
   if (mtime) {
     timespec times[2] = {{0, UTIME_OMIT}, *mtime};
     if (::futimens(fd.get(), times) != 0) return give_up("cannot set the time of");
   }
   if (::close(fd.Release()) != 0) return give_up("cannot write");
-  if (::rename(temp.c_str(), path.c_str()) != 0) return give_up("cannot replace");
+  if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) != 0) {
+    return give_up("cannot replace");
+  }
   return true;
 }
 
-std::optional<std::string> ReadPrefix(const std::filesystem::path& path, std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string data(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    ssize_t n = ::read(fd.get(), data.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  data.resize(got);
-  return data;
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
+                         const std::optional<timespec>& mtime, std::string* error) {
+  std::filesystem::path parent = path.parent_path();
+  auto folder = Folder::Open(parent.empty() ? "." : parent, error);
+  if (!folder) return false;
+  return WriteFileAt(*folder, path.filename().string(), data, mtime, error);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::size_t limit, std::string* error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+UniqueFd OpenRegularAt(int dir_fd, const std::string& name, std::string* error, struct stat* st) {
+  // O_NONBLOCK: a FIFO put in an image's place must not hold the run in open().
+  UniqueFd fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
     *error = ErrnoText(errno);
-    return std::nullopt;
+    return fd;
   }
+  struct stat own;
+  struct stat* status = st ? st : &own;
+  if (::fstat(fd.get(), status) != 0) {
+    *error = ErrnoText(errno);
+    return UniqueFd();
+  }
+  if (!S_ISREG(status->st_mode)) {
+    *error = "not a regular file";
+    return UniqueFd();
+  }
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::optional<std::string> ReadPrefix(int fd, std::size_t limit) { return ReadUpTo(fd, limit); }
+
+std::optional<std::string> ReadPrefixAt(int dir_fd, const std::string& name, std::size_t limit) {
+  std::string ignored;
+  UniqueFd fd = OpenRegularAt(dir_fd, name, &ignored);
+  if (!fd) return std::nullopt;
+  return ReadUpTo(fd.get(), limit);
+}
+
+std::optional<std::string> ReadPrefix(const std::filesystem::path& path, std::size_t limit) {
+  return ReadPrefixAt(AT_FDCWD, path.string(), limit);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(int fd, std::size_t limit,
+                                                       std::string* error) {
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     *error = ErrnoText(errno);
     return std::nullopt;
   }
@@ -112,7 +178,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
   std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (got < data.size()) {
-    ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+    ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = ErrnoText(errno);
@@ -123,6 +189,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
   }
   data.resize(got);
   return data;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::size_t limit, std::string* error) {
+  UniqueFd fd = OpenRegularAt(AT_FDCWD, path.string(), error);
+  if (!fd) return std::nullopt;
+  return ReadWholeFile(fd.get(), limit, error);
 }
 
 }  // namespace rukt::generator

@@ -131,9 +131,14 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     }
     return star && !split && name == single_page;
   };
-  std::vector<Entry> entries;
   std::string error;
-  if (!ListFolder(folder, rules, &entries, &error)) {
+  auto target = Folder::Open(folder, &error);
+  if (!target) {
+    errors << "ruk.exe: " << MessageText(error) << "\n";
+    return kExitNotWritten;
+  }
+  std::vector<Entry> entries;
+  if (!ListFolder(*target, rules, &entries, &error)) {
     errors << "ruk.exe: " << MessageText(error) << "\n";
     return kExitNotWritten;
   }
@@ -148,6 +153,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   GatherRequest request;
   request.folder = folder;
+  request.folder_fd = target->fd();
   if (star && options.thumb_size > 0) {
     request.thumbnails = ThumbnailSettings{options.thumb_size, options.bound_both};
   }
@@ -186,7 +192,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<Page> pages = star ? StarPages(context, files, prefix) : TourPages(context, files);
 
   for (const Page& page : pages) {
-    if (!WriteFileAtomically(folder / page.name, page.html, std::nullopt, &error)) {
+    if (!WriteFileAt(*target, page.name, page.html, std::nullopt, &error)) {
       errors << "ruk.exe: " << MessageText(error) << "\n";
       return kExitNotWritten;
     }
@@ -194,7 +200,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   for (const std::string& name : series_seen) {
     bool written = std::any_of(pages.begin(), pages.end(),
                                [&](const Page& page) { return page.name == name; });
-    if (!written && IsOwnPage(folder / name)) ::unlink((folder / name).c_str());
+    if (!written && IsOwnPage(target->fd(), name)) ::unlinkat(target->fd(), name.c_str(), 0);
   }
   return exit_code;
 }

@@ -1,5 +1,8 @@
 #include "generator/image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -181,7 +184,13 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
 }
 
 std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, std::string* error) {
-  auto prefix = ReadPrefix(path, kHeaderWindow);
+  UniqueFd fd = OpenRegularAt(AT_FDCWD, path.string(), error);
+  if (!fd) return std::nullopt;
+  return ReadImageHeader(fd.get(), error);
+}
+
+std::optional<ImageHeader> ReadImageHeader(int fd, std::string* error) {
+  auto prefix = ReadPrefix(fd, kHeaderWindow);
   if (!prefix) {
     *error = "cannot read the file";
     return std::nullopt;
@@ -191,7 +200,11 @@ std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, st
   if (auto header = ParseImageHeader(bytes)) return header;
   // Large metadata segments can push a JPEG frame header past the first window.
   if (prefix->size() == kHeaderWindow && SniffFormat(bytes) == ImageFormat::kJpeg) {
-    if (auto whole = ReadWholeFile(path, kMaxFileBytes, error)) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+      *error = "cannot read the file";
+      return std::nullopt;
+    }
+    if (auto whole = ReadWholeFile(fd, kMaxFileBytes, error)) {
       if (auto header = ParseImageHeader(*whole)) return header;
     }
   }

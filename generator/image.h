@@ -45,6 +45,7 @@ bool SwapsAxes(int orientation);
 // From the first bytes of a file; nullopt when they do not hold a complete header.
 std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data);
 // Reads only as much of the file as the header needs.
+std::optional<ImageHeader> ReadImageHeader(int fd, std::string* error);
 std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, std::string* error);
 
 // Given the stored size and orientation, the smallest stored size the caller can use;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -101,16 +102,27 @@ bool IsImageName(std::string_view name) {
                      [&](std::string_view ext) { return HasExtension(name, ext); });
 }
 
-bool IsOwnPage(const std::filesystem::path& path) {
-  auto prefix = ReadPrefix(path, kMarkWindow);
+bool IsOwnPage(int dir_fd, const std::string& name) {
+  auto prefix = ReadPrefixAt(dir_fd, name, kMarkWindow);
   return prefix && prefix->find(kGeneratorMark) != std::string::npos;
 }
 
+bool IsOwnPage(const std::filesystem::path& path) { return IsOwnPage(AT_FDCWD, path.string()); }
+
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, std::string* error) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  auto open = Folder::Open(folder, error);
+  return open && ListFolder(*open, rules, entries, error);
+}
+
+bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
+                std::string* error) {
+  // The stream gets a descriptor of its own, so the folder's stays usable.
+  int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::unique_ptr<DIR, DirCloser> dir(own_fd >= 0 ? fdopendir(own_fd) : nullptr);
   if (!dir) {
-    *error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+    if (own_fd >= 0) ::close(own_fd);
+    *error = "cannot read the folder " + folder.path().string() + ": " + std::strerror(errno);
     return false;
   }
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
@@ -138,7 +150,7 @@ bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
       entry.kind = EntryKind::kFolder;
     } else if (S_ISREG(st.st_mode)) {
       if (!IsListedType(name, rules.type_code)) continue;
-      if (IsHtmlName(name) && IsOwnPage(folder / std::string(name))) continue;
+      if (IsHtmlName(name) && IsOwnPage(folder.fd(), std::string(name))) continue;
       entry.kind = IsImageName(name) ? EntryKind::kImage : EntryKind::kFile;
     } else {
       continue;  // devices, sockets, pipes
@@ -149,7 +161,7 @@ bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
     entries->push_back(std::move(entry));
   }
   if (errno != 0) {
-    *error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+    *error = "cannot read the folder " + folder.path().string() + ": " + std::strerror(errno);
     return false;
   }
   std::sort(entries->begin(), entries->end(),

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/files.h"
+
 namespace rukt::generator {
 
 // Every page this program writes carries this text near its start.
@@ -42,9 +44,12 @@ bool HasExtension(std::string_view name, std::string_view extension);
 bool IsImageName(std::string_view name);
 
 // True when the file starts like one of our pages.
+bool IsOwnPage(int dir_fd, const std::string& name);
 bool IsOwnPage(const std::filesystem::path& path);
 
 // The listed entries in order. On failure to read the folder, returns false with `error`.
+bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
+                std::string* error);
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, std::string* error);
 

@@ -1,5 +1,6 @@
 #include "generator/thumbnails.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,8 +54,8 @@ struct Job {
   const GatherRequest& request;
   const ImageJob& image;
   ImageFacts& facts;
-  std::filesystem::path source;
-  std::filesystem::path thumb_folder;
+  const Folder& folder;
+  const Folder* thumb_folder;  // null when no thumbnails are made
 };
 
 // The existing thumbnail when it was made from this very source version.
@@ -62,10 +63,10 @@ bool FindCurrentThumbnail(Job& job, const std::string& stem) {
   for (const char* extension : {".jpg", ".png"}) {
     std::string name = stem + extension;
     struct stat st;
-    if (::stat((job.thumb_folder / name).c_str(), &st) != 0) continue;
-    if (!S_ISREG(st.st_mode) || !SameTime(st.st_mtim, job.image.mtime)) continue;
     std::string ignored;
-    auto header = ReadImageHeader(job.thumb_folder / name, &ignored);
+    UniqueFd fd = OpenRegularAt(job.thumb_folder->fd(), name, &ignored, &st);
+    if (!fd || !SameTime(st.st_mtim, job.image.mtime)) continue;
+    auto header = ReadImageHeader(fd.get(), &ignored);
     if (!header) continue;
     job.facts.thumbnail = name;
     job.facts.thumbnail_size = header->stored;
@@ -74,8 +75,14 @@ bool FindCurrentThumbnail(Job& job, const std::string& stem) {
   return false;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadSource(Job& job) {
+  UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &job.facts.error);
+  if (!fd) return std::nullopt;
+  return ReadWholeFile(fd.get(), kMaxSourceBytes, &job.facts.error);
+}
+
 void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::string& stem) {
-  auto data = ReadWholeFile(job.source, kMaxSourceBytes, &job.facts.error);
+  auto data = ReadSource(job);
   if (!data) return;
   Size shown_target;
   NeedFunction need = [&](Size stored, int orientation) {
@@ -98,11 +105,11 @@ void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::strin
   std::string name = stem + (opaque ? ".jpg" : ".png");
   std::string other = stem + (opaque ? ".png" : ".jpg");
   std::string write_error;
-  if (!WriteFileAtomically(job.thumb_folder / name, bytes, job.image.mtime, &write_error)) {
+  if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime, &write_error)) {
     job.facts.error = write_error;
     return;
   }
-  ::unlink((job.thumb_folder / other).c_str());
+  ::unlinkat(job.thumb_folder->fd(), other.c_str(), 0);
   job.facts.thumbnail = name;
   job.facts.thumbnail_size = {small.width, small.height};
 }
@@ -118,14 +125,15 @@ void RunJob(Job& job) {
   }
   if (job.request.want_pixels) {
     std::string header_error;
-    auto header = ReadImageHeader(job.source, &header_error);
+    UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &header_error);
+    auto header = fd ? ReadImageHeader(fd.get(), &header_error) : std::nullopt;
     if (header && header->stored.width > 0 && header->stored.height > 0) {
       job.facts.pixels = header->Shown();
       return;
     }
     // The decoders take some files whose header the quick reader does not (a GIF screen of
     // size 0, say); their word decides, as it did when the thumbnail was made.
-    auto data = ReadWholeFile(job.source, kMaxSourceBytes, &job.facts.error);
+    auto data = ReadSource(job);
     if (!data) return;
     NeedFunction smallest = [](Size, int) { return Size{1, 1}; };
     Decoded decoded;
@@ -169,25 +177,37 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
                   std::vector<ImageFacts>* facts, std::string* error) {
   facts->assign(jobs.size(), ImageFacts{});
   GatherRequest effective = request;
-  std::filesystem::path thumb_folder = request.folder / std::string(kThumbnailFolder);
+  if (!effective.thumbnails && !effective.want_pixels) return true;
+  std::optional<Folder> opened;
+  if (request.folder_fd < 0) {
+    opened = Folder::Open(request.folder, error);
+    if (!opened) return false;
+  } else {
+    int own = ::fcntl(request.folder_fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0) opened = Folder::Adopt(UniqueFd(own), request.folder);
+    if (!opened) {
+      *error = "cannot use the folder " + request.folder.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  const Folder& folder = *opened;
+  std::optional<Folder> thumb_folder;
   bool folder_ok = true;
   if (effective.thumbnails && !jobs.empty()) {
-    if (::mkdir(thumb_folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error =
-          "cannot make the thumbnail folder " + thumb_folder.string() + ": " + std::strerror(errno);
+    std::string folder_error;
+    thumb_folder = folder.OpenChild(std::string(kThumbnailFolder), true, &folder_error);
+    if (!thumb_folder) {
+      *error = folder_error;
       folder_ok = false;
-    } else if (struct stat st; ::stat(thumb_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      *error = thumb_folder.string() + " is not a folder";
-      folder_ok = false;
+      effective.thumbnails.reset();
     }
-    if (!folder_ok) effective.thumbnails.reset();
   }
   if (!effective.thumbnails && !effective.want_pixels) return folder_ok;
 
   std::mutex progress_mutex;
   std::size_t done = 0;
   ParallelFor(jobs.size(), [&](std::size_t i) {
-    Job job{effective, jobs[i], (*facts)[i], request.folder / jobs[i].source_name, thumb_folder};
+    Job job{effective, jobs[i], (*facts)[i], folder, thumb_folder ? &*thumb_folder : nullptr};
     RunJob(job);
     if (effective.progress) {
       std::lock_guard lock(progress_mutex);

@@ -44,7 +44,8 @@ struct ImageFacts {
 using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
 
 struct GatherRequest {
-  std::filesystem::path folder;
+  std::filesystem::path folder;  // for messages; the work goes through `folder_fd`
+  int folder_fd = -1;            // the target folder held open; -1: `folder` is opened
   std::optional<ThumbnailSettings> thumbnails;  // nullopt: no thumbnails
   bool want_pixels = false;
   ProgressFunction progress;  // may be empty; called from the worker threads, one at a time
