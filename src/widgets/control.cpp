@@ -122,6 +122,12 @@ void Control::Focus() {
   if (form && CanFocus()) form->SetFocus(this);
 }
 
+bool Control::TakeArrowFocus() {
+  if (!CanFocus()) return false;
+  Focus();
+  return true;
+}
+
 void Control::Click() {
   if (!AcceptsInput()) return;
   Focus();

@@ -131,6 +131,9 @@ class Control {
   bool Focused() const;
   // user: focus this control when it can take the focus.
   void Focus();
+  // An arrow key's way into the control: takes the focus when it can, and says whether it
+  // did.
+  virtual bool TakeArrowFocus();
 
   // user: a left click. Does nothing unless the control accepts input.
   virtual void Click();
@@ -259,7 +262,11 @@ class RadioButton : public Control {
  public:
   RadioButton(std::string name, Control* parent, Rect bounds);
   bool IsTabStop() const override { return true; }
+  // Tab stops at the selected one of the box's radio buttons; with none selected, at the
+  // first that takes input.
   bool CanFocus() const override;
+  // Arrows reach an unselected one as well, and select it.
+  bool TakeArrowFocus() override;
   bool Checked() const { return checked_; }
   // Selecting unselects the sibling radio buttons; unselecting selects none. No handler.
   void SetChecked(bool checked);

@@ -82,10 +82,7 @@ bool Form::KeyPress(const KeyEvent& key) {
   const int from = static_cast<int>(std::find(box.begin(), box.end(), focused_) - box.begin());
   for (int k = 1; k < count; ++k) {
     Control* candidate = box[static_cast<std::size_t>(((from + step * k) % count + count) % count)];
-    if (candidate->CanFocus()) {
-      SetFocus(candidate);
-      break;
-    }
+    if (candidate->TakeArrowFocus()) break;
   }
   return true;
 }
