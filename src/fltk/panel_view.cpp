@@ -12,10 +12,14 @@ class PanelView : public BoxView {
   using BoxView::BoxView;
   int handle(int event) override {
     int used = Fl_Group::handle(event);
+    auto& panel = static_cast<widgets::Panel&>(control_);
+    // Every report goes to the model, also over a child and the one FLTK sends after a
+    // release: the model tells a real move by the position.
     if (event == FL_ENTER || event == FL_MOVE) {
-      static_cast<widgets::Panel&>(control_).MouseMove(Fl::event_x() - x(), Fl::event_y() - y());
+      panel.MouseMove(Fl::event_x() - x(), Fl::event_y() - y());
       return 1;
     }
+    if (event == FL_LEAVE) panel.MouseLeave();
     return used;
   }
 

@@ -12,8 +12,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "widgets/services.h"
@@ -284,10 +286,17 @@ class GroupBox : public Control {
 class Panel : public Control {
  public:
   Panel(std::string name, Control* parent, Rect bounds);
-  // user: pointer moved to (x, y) in panel coordinates. A move over a visible, enabled
-  // child goes to that child (which has no move handler); otherwise OnMouseMove runs.
+  // user: pointer moved to (x, y) in panel coordinates. A report at the place of the last
+  // one is no move (toolkits send one after a click, and when the child under the pointer
+  // goes away) and runs nothing. A move over a visible, enabled child goes to that child
+  // (which has no move handler); otherwise OnMouseMove runs.
   void MouseMove(int x, int y);
+  // user: the pointer left the panel; its next report is a move wherever it is.
+  void MouseLeave();
   std::function<void(int x, int y)> OnMouseMove;
+
+ private:
+  std::optional<std::pair<int, int>> pointer_;
 };
 
 class Button : public Control {

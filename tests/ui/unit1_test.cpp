@@ -597,5 +597,31 @@ TEST_F(FolderTest, HoverClickAndLeaveThroughThePanel) {
   EXPECT_EQ(window.State().Settings.AutoOpen, 0);
 }
 
+// Clicking the icon while automatic opening is on hides it; FLTK follows the release with a
+// move to the same place, which must not show it again.
+TEST_F(FolderTest, TheIconClickedOffStaysHiddenUntilThePointerMoves) {
+  auto record = Defaults();
+  record.AutoOpen = 1;
+  TForm1& window = Create(record);
+  ASSERT_TRUE(window.Icon1->Visible());
+  window.Panel1->MouseMove(20, 15);  // over the icon: the move goes to it
+  window.Icon1->Click();
+  ASSERT_EQ(window.State().Settings.AutoOpen, 0);
+  window.Panel1->MouseMove(20, 15);
+  EXPECT_FALSE(window.Icon1->Visible());
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_TRUE(window.Icon1->Visible());
+
+  // On again, off again: once more only a real move brings it back.
+  window.Icon1->Click();
+  window.Icon1->Click();
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_FALSE(window.Icon1->Visible());
+  // Out of the panel and back to the same spot is a move.
+  window.Panel1->MouseLeave();
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_TRUE(window.Icon1->Visible());
+}
+
 }  // namespace
 }  // namespace rukt::ui::testing

@@ -889,6 +889,25 @@ TEST(PanelMouseMove, MovesOverVisibleEnabledChildrenGoToThemNotToThePanel) {
   }
 }
 
+// A move reported where the pointer already was (after a click, or because the child
+// under it went away) is no move; one after the pointer left the panel is.
+TEST(PanelMouseMove, AReportAtThePlaceOfTheLastOneIsNoMove) {
+  Window w;
+  auto* icon = w.form.Create<Image>("Icon1", w.panel, Rect{5, 5, 32, 32}, "sphere");
+  std::vector<std::pair<int, int>> moves;
+  w.panel->OnMouseMove = [&](int x, int y) { moves.emplace_back(x, y); };
+  w.panel->MouseMove(40, 30);
+  w.panel->MouseMove(40, 30);
+  w.panel->MouseMove(10, 10);  // over the icon
+  icon->SetVisible(false);
+  w.panel->MouseMove(10, 10);
+  w.panel->MouseMove(11, 10);
+  w.panel->MouseLeave();
+  w.panel->MouseMove(11, 10);
+  EXPECT_THAT(moves, ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10),
+                                 std::make_pair(11, 10)));
+}
+
 class RecordingObserver : public FormObserver {
  public:
   explicit RecordingObserver(std::vector<std::string>& log) : log_(log) {}
