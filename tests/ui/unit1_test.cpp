@@ -410,6 +410,46 @@ TEST_F(RunTest, Sequences) {
   }
 }
 
+// Launches and dialogs in one trace: the generator starts before the parameter line is
+// shown, and the automatic opening comes after the open-folder question.
+TEST_F(RunTest, TheGeneratorIsLaunchedBeforeTheParameterLineIsShown) {
+  const std::string warning = "ask \x8c\x78\x8d\x90";  // 警告
+  const std::string confirm = "ask \x8a\x6d\x94\x46";  // 確認
+  const std::string line = std::string("message ") + kDefaultLine;
+  struct Case {
+    const char* name;
+    bool page_exists;
+    std::vector<Answer> answers;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"plain run",
+       false,
+       {Answer::kYes},
+       {"launch /start/ruk.exe", line, confirm, "launch Explorer.exe"}},
+      {"run after the overwrite question, then the automatic opening",
+       true,
+       {Answer::kYes, Answer::kNo},
+       {warning, "launch /start/ruk.exe", line, confirm, "launch Index.HTM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.Remove("/start/Index.HTM");
+    if (c.page_exists) platform.AddFile("/start/Index.HTM");
+    auto record = Defaults();
+    record.AutoOpen = 1;
+    TForm1& window = Create(record);
+    std::vector<std::string> events;
+    platform.SetTrace(&events);
+    dialogs.trace = &events;
+    dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    window.Start->Click();
+    EXPECT_EQ(events, c.events);
+    platform.SetTrace(nullptr);
+    dialogs.trace = nullptr;
+  }
+}
+
 TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {
   platform.AddFile("/start/Index.HTM");
   TForm1& window = Create();
