@@ -516,6 +516,35 @@ TEST_F(FolderTest, ClickingARowOpensItAndDisablesTheResultView) {
   EXPECT_EQ(window.State().TargetFolder, "");
 }
 
+TEST_F(FolderTest, ARowThatCannotBeOpenedLeavesEverythingAndTheResultViewAsItWas) {
+  struct Case {
+    const char* name;
+    void (*fault)(FakePlatform&);
+    int code;
+  };
+  const Case cases[] = {
+      {"access denied", [](FakePlatform& p) { p.DenyEnter("/start/pics"); }, 5},
+      {"removed since the list was built", [](FakePlatform& p) { p.Remove("/start/pics"); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.AddFolder("/start/pics");
+    TForm1& window = Create();
+    const int row = RowOf("/start/pics");
+    c.fault(platform);
+    window.BitBtn2->SetEnabled(true);  // as after a run
+    dialogs.calls.clear();
+    window.DirectoryListBox1->SelectRow(row);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, settings::ErrorBoxText(settings::MessageForCode(c.code)));
+    EXPECT_TRUE(window.BitBtn2->Enabled());
+    EXPECT_EQ(window.DirectoryListBox1->Folder(), "/start");
+    EXPECT_EQ(window.DirectoryListBox1->Selected(), row);
+    EXPECT_EQ(window.Label2->Caption(), "/start");
+    EXPECT_EQ(platform.GetCurrentDir(), "/start");
+  }
+}
+
 TEST_F(FolderTest, DriveChangeAndEnterKeepTheResultView) {
   TForm1& window = Create();
   window.BitBtn2->SetEnabled(true);
