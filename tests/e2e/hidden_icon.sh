@@ -28,6 +28,8 @@ icon_shown && fail "the icon is shown at start"
 xdotool mousemove --window "$main_window" 20 293
 wait_icon shown
 xdotool click 1  # automatic opening on
+# Moves over the shown icon reach the model too, so the place after the click is known.
+xdotool mousemove --window "$main_window" 24 296
 xdotool click 1  # and off: the icon goes
 wait_icon hidden
 xdotool mousemove_relative 1 0
