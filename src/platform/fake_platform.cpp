@@ -231,6 +231,7 @@ std::vector<std::string> FakePlatform::Subfolders(const std::string& path) {
 int FakePlatform::ShellExecute(const std::string& file, const std::string& parameters,
                                const std::string& folder, ShowMode show) {
   launches_.push_back({file, parameters, folder, show});
+  if (trace_) trace_->push_back("launch " + file);
   return launch_result_;
 }
 

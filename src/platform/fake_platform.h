@@ -45,6 +45,9 @@ class FakePlatform : public Platform {
   void SetLaunchResult(int result) { launch_result_ = result; }
 
   const std::vector<Launch>& Launches() const { return launches_; }
+  // Each launch is also written to `trace` as "launch " and the file, so that a test sees it
+  // in order with what else records there (the scripted dialogs). nullptr stops it.
+  void SetTrace(std::vector<std::string>* trace) { trace_ = trace; }
   const std::vector<std::string>& Probes() const { return probes_; }
   int SaveAttempts() const { return save_attempts_; }
 
@@ -85,6 +88,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> remembered_;
   int launch_result_ = 0;
   std::vector<Launch> launches_;
+  std::vector<std::string>* trace_ = nullptr;
   std::vector<std::string> probes_;
   bool probe_open_ = false;
   int save_attempts_ = 0;

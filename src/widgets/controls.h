@@ -12,8 +12,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "widgets/services.h"
@@ -131,6 +133,9 @@ class Control {
   bool Focused() const;
   // user: focus this control when it can take the focus.
   void Focus();
+  // An arrow key's way into the control: takes the focus when it can, and says whether it
+  // did.
+  virtual bool TakeArrowFocus();
 
   // user: a left click. Does nothing unless the control accepts input.
   virtual void Click();
@@ -259,7 +264,11 @@ class RadioButton : public Control {
  public:
   RadioButton(std::string name, Control* parent, Rect bounds);
   bool IsTabStop() const override { return true; }
+  // Tab stops at the selected one of the box's radio buttons; with none selected, at the
+  // first that takes input.
   bool CanFocus() const override;
+  // Arrows reach an unselected one as well, and select it.
+  bool TakeArrowFocus() override;
   bool Checked() const { return checked_; }
   // Selecting unselects the sibling radio buttons; unselecting selects none. No handler.
   void SetChecked(bool checked);
@@ -277,10 +286,17 @@ class GroupBox : public Control {
 class Panel : public Control {
  public:
   Panel(std::string name, Control* parent, Rect bounds);
-  // user: pointer moved to (x, y) in panel coordinates. A move over a visible, enabled
-  // child goes to that child (which has no move handler); otherwise OnMouseMove runs.
+  // user: pointer moved to (x, y) in panel coordinates. A report at the place of the last
+  // one is no move (toolkits send one after a click, and when the child under the pointer
+  // goes away) and runs nothing. A move over a visible, enabled child goes to that child
+  // (which has no move handler); otherwise OnMouseMove runs.
   void MouseMove(int x, int y);
+  // user: the pointer left the panel; its next report is a move wherever it is.
+  void MouseLeave();
   std::function<void(int x, int y)> OnMouseMove;
+
+ private:
+  std::optional<std::pair<int, int>> pointer_;
 };
 
 class Button : public Control {

@@ -4,10 +4,12 @@ namespace rukt::widgets {
 
 void ScriptedDialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
   calls.push_back(Call{CallKind::kMessage, std::string(text), std::string(caption), icon});
+  if (trace) trace->push_back("message " + std::string(text));
 }
 
 Answer ScriptedDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
   calls.push_back(Call{CallKind::kAsk, std::string(text), std::string(caption), icon});
+  if (trace) trace->push_back("ask " + std::string(caption));
   if (answers.empty()) {
     ++unscripted_asks;
     return default_answer;

@@ -28,6 +28,9 @@ class ScriptedDialogs : public Dialogs {
   Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) override;
 
   std::vector<Call> calls;
+  // When set, each box is also written here ("message " and its text, "ask " and its
+  // caption), in one order with whatever else a test records there (the platform's launches).
+  std::vector<std::string>* trace = nullptr;
   std::deque<Answer> answers;
   Answer default_answer = Answer::kYes;
   int unscripted_asks = 0;

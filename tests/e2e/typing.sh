@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Typing in the real window: Edit1 takes at most 8 bytes, and the typed name reaches the
-# parameter line; the up-down arrow keys in Edit5 step the thumbnails per row.
+# parameter line; the up-down arrow keys in Edit5 step the thumbnails per row; Up on
+# RadioButton2 selects RadioButton1 (height alone, no /M).
 source "$(dirname "$0")/lib.sh"
 
 start=$work/start
@@ -12,8 +13,10 @@ xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "Photos2026x"
 click 168 187  # Edit5 (thumbnails per row)
 xdotool key Up Up
+click 345 195  # RadioButton2, height and width
+xdotool key Up
 click 336 260  # Start
-wait_log '^dialog RUK Tolvane Photos20 /P100 /M /R /L /S4 /C $'
+wait_log '^dialog RUK Tolvane Photos20 /P100 /R /L /S4 /C $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real window as users see it: a fixed 450x319 client area, the frames of every box in
 # their places, Label2's black background, a tick that appears after a click, and clicks on
-# CheckBox3 and RadioGroup3's third item that reach the options.
+# CheckBox3 and RadioGroup3's third item that reach the options. Labels grey by their own
+# flag alone: a ring record with split files starts with Label3 and Label10 enabled inside
+# the disabled GroupBox3, drawn in black, while the disabled Label4 is grey.
 source "$(dirname "$0")/lib.sh"
 
 start=$work/start
@@ -42,4 +44,16 @@ wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C /I $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
+
+click 165 215  # CheckBox4, split files
+click 170 57   # RadioGroup1's second item: the ring form
+click 415 260  # Exit saves the ring form with split files
+wait_exit || fail "exit code $?"
+start_app "$start"
+shot ring
+darkest() { convert "$work/ring.png" -crop "$1" +repage -colorspace gray -format "%[fx:minima]" info:; }
+for label in Label3:26x12+315+153 Label10:21x12+393+153; do
+  awk -v d="$(darkest "${label#*:}")" 'BEGIN{exit !(d < 0.2)}' || fail "${label%%:*} is drawn greyed: $(darkest "${label#*:}")"
+done
+awk -v d="$(darkest 52x12+208+226)" 'BEGIN{exit !(d > 0.3)}' || fail "Label4 is not greyed"
 echo "PASS window_look"

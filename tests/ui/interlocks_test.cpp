@@ -53,6 +53,22 @@ TEST_F(InterlocksTest, SettledStatesOfTheStarForm) {
        true, true, false, true, true, true, false},
       {"absolute, nothing", [](TForm1& f) { f.RadioGroup2->ClickItem(1); }, true, false, false,  //
        true, false, false, false, false, false, true},
+      {"absolute and back to relative, nothing",
+       [](TForm1& f) {
+         f.RadioGroup2->ClickItem(1);
+         f.RadioGroup2->ClickItem(0);
+       },
+       false, false, false,  //
+       true, true, false, true, false, true, true},
+      {"absolute and back to relative, split without thumbnails",
+       [](TForm1& f) {
+         f.CheckBox4->Click();
+         f.CheckBox3->Click();
+         f.RadioGroup2->ClickItem(1);
+         f.RadioGroup2->ClickItem(0);
+       },
+       false, false, true,  //
+       true, true, false, true, true, true, false},
       {"absolute, split",
        [](TForm1& f) {
          f.CheckBox4->Click();

@@ -143,6 +143,33 @@ TEST_F(LayoutTest, TabCycleInTheCreatedStateAndInTheRingForm) {
                                       "BitBtn1", "BitBtn2", "CheckBox6", "CheckBox7"}));
 }
 
+// Thumbnails are on after the default load, so the size controls take input.
+TEST_F(LayoutTest, HeightAloneIsChosenWithTheArrowsAndTabFindsAnUnselectedPair) {
+  TForm1& window = Create();
+  window.RadioButton2->Focus();
+  ASSERT_EQ(window.FocusedControl(), window.RadioButton2);
+  window.KeyPress({widgets::Key::kUp});
+  EXPECT_EQ(window.FocusedControl(), window.RadioButton1);
+  EXPECT_TRUE(window.RadioButton1->Checked());
+  EXPECT_FALSE(window.RadioButton2->Checked());
+  window.SetParam();
+  EXPECT_EQ(window.State().Settings.ScaleBoth, 0);
+  window.KeyPress({widgets::Key::kRight});
+  EXPECT_TRUE(window.RadioButton2->Checked());
+
+  // A loaded ScaleBoth of 0 selects neither; Tab stops at RadioButton1 all the same.
+  auto record = Defaults();
+  record.ScaleBoth = 0;
+  TForm1& loaded = Create(record);
+  ASSERT_FALSE(loaded.RadioButton1->Checked() || loaded.RadioButton2->Checked());
+  loaded.Edit3->Focus();
+  loaded.KeyPress({widgets::Key::kTab});
+  EXPECT_EQ(loaded.FocusedControl(), loaded.RadioButton1);
+  EXPECT_FALSE(loaded.RadioButton1->Checked());
+  loaded.KeyPress({widgets::Key::kTab});
+  EXPECT_EQ(loaded.FocusedControl(), loaded.Start);
+}
+
 TEST_F(LayoutTest, TabFromCheckBox8SkipsTheDisabledCodeBoxUnlessTheTypeIsOther) {
   TForm1& window = Build();
   window.CheckBox8->Focus();

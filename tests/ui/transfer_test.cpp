@@ -149,6 +149,16 @@ TEST_F(TransferTest, MoreRecords) {
   AddGroup(absolute_without_thumbnails, kRowsPerFileControls, false);
   AddGroup(absolute_without_thumbnails, kPerRowControls, false);
 
+  // CheckBox4Click in the ring form keeps the rows-per-file controls off, while its ticking
+  // of thumbnails enables the size controls behind the disabled GroupBox3.
+  std::vector<Expect> ring_with_split = {{"RadioGroup1", "1", true},
+                                         {"CheckBox4", "x", false},
+                                         {"CheckBox3", "x", false},
+                                         {"GroupBox3", nullptr, false},
+                                         {"CheckBox1", nullptr, false}};
+  AddGroup(ring_with_split, kRowsPerFileControls, false);
+  AddGroup(ring_with_split, kSizeControls, true);
+
   const Case cases[] = {
       {"split written with the standard type",
        With([](GeneratorSettings& s) { s.SplitFiles = 1; }),
@@ -170,6 +180,23 @@ TEST_F(TransferTest, MoreRecords) {
        With([](GeneratorSettings& s) { s.AbsoluteRefs = 1; }),
        {"FormCreate", "CheckBox3Click", "RadioGroup2Click", "CheckBox6Click"},
        {{"RadioGroup2", "1", false}, {"CheckBox3", "x", false}, {"Edit3", nullptr, false}}},
+      {"ring with split files: split ticked in the ring form",
+       With([](GeneratorSettings& s) {
+         s.StarLinks = 0;
+         s.SplitFiles = 1;
+         s.FileTypeCode.Set("GRA");
+       }),
+       {"FormCreate", "RadioGroup1Click", "CheckBox4Click", "RadioGroup3Click", "CheckBox3Click",
+        "CheckBox6Click"},
+       ring_with_split},
+      {"link form 2 is the ring",
+       With([](GeneratorSettings& s) { s.StarLinks = 2; }),
+       {},
+       {{"RadioGroup1", "1", true}, {"Edit1", nullptr, false}, {"CheckBox1", nullptr, false}}},
+      {"reference form 2 is relative",
+       With([](GeneratorSettings& s) { s.AbsoluteRefs = 2; }),
+       {"FormCreate", "CheckBox3Click", "CheckBox6Click"},
+       {{"RadioGroup2", "0", false}, {"CheckBox3", "x", true}, {"CheckBox4", nullptr, true}}},
       {"own code",
        With([](GeneratorSettings& s) { s.FileTypeCode.Set("htm"); }),
        {"FormCreate", "CheckBox3Click", "RadioGroup3Click", "CheckBox6Click"},

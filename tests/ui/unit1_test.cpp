@@ -410,6 +410,46 @@ TEST_F(RunTest, Sequences) {
   }
 }
 
+// Launches and dialogs in one trace: the generator starts before the parameter line is
+// shown, and the automatic opening comes after the open-folder question.
+TEST_F(RunTest, TheGeneratorIsLaunchedBeforeTheParameterLineIsShown) {
+  const std::string warning = "ask \x8c\x78\x8d\x90";  // 警告
+  const std::string confirm = "ask \x8a\x6d\x94\x46";  // 確認
+  const std::string line = std::string("message ") + kDefaultLine;
+  struct Case {
+    const char* name;
+    bool page_exists;
+    std::vector<Answer> answers;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"plain run",
+       false,
+       {Answer::kYes},
+       {"launch /start/ruk.exe", line, confirm, "launch Explorer.exe"}},
+      {"run after the overwrite question, then the automatic opening",
+       true,
+       {Answer::kYes, Answer::kNo},
+       {warning, "launch /start/ruk.exe", line, confirm, "launch Index.HTM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.Remove("/start/Index.HTM");
+    if (c.page_exists) platform.AddFile("/start/Index.HTM");
+    auto record = Defaults();
+    record.AutoOpen = 1;
+    TForm1& window = Create(record);
+    std::vector<std::string> events;
+    platform.SetTrace(&events);
+    dialogs.trace = &events;
+    dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    window.Start->Click();
+    EXPECT_EQ(events, c.events);
+    platform.SetTrace(nullptr);
+    dialogs.trace = nullptr;
+  }
+}
+
 TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {
   platform.AddFile("/start/Index.HTM");
   TForm1& window = Create();
@@ -474,6 +514,35 @@ TEST_F(FolderTest, ClickingARowOpensItAndDisablesTheResultView) {
   EXPECT_EQ(window.Label2->Caption(), "/start/pics");
   EXPECT_FALSE(window.BitBtn2->Enabled());
   EXPECT_EQ(window.State().TargetFolder, "");
+}
+
+TEST_F(FolderTest, ARowThatCannotBeOpenedLeavesEverythingAndTheResultViewAsItWas) {
+  struct Case {
+    const char* name;
+    void (*fault)(FakePlatform&);
+    int code;
+  };
+  const Case cases[] = {
+      {"access denied", [](FakePlatform& p) { p.DenyEnter("/start/pics"); }, 5},
+      {"removed since the list was built", [](FakePlatform& p) { p.Remove("/start/pics"); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.AddFolder("/start/pics");
+    TForm1& window = Create();
+    const int row = RowOf("/start/pics");
+    c.fault(platform);
+    window.BitBtn2->SetEnabled(true);  // as after a run
+    dialogs.calls.clear();
+    window.DirectoryListBox1->SelectRow(row);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, settings::ErrorBoxText(settings::MessageForCode(c.code)));
+    EXPECT_TRUE(window.BitBtn2->Enabled());
+    EXPECT_EQ(window.DirectoryListBox1->Folder(), "/start");
+    EXPECT_EQ(window.DirectoryListBox1->Selected(), row);
+    EXPECT_EQ(window.Label2->Caption(), "/start");
+    EXPECT_EQ(platform.GetCurrentDir(), "/start");
+  }
 }
 
 TEST_F(FolderTest, DriveChangeAndEnterKeepTheResultView) {
@@ -595,6 +664,32 @@ TEST_F(FolderTest, HoverClickAndLeaveThroughThePanel) {
   window.Icon1->Click();
   EXPECT_FALSE(window.Icon1->Visible());
   EXPECT_EQ(window.State().Settings.AutoOpen, 0);
+}
+
+// Clicking the icon while automatic opening is on hides it; FLTK follows the release with a
+// move to the same place, which must not show it again.
+TEST_F(FolderTest, TheIconClickedOffStaysHiddenUntilThePointerMoves) {
+  auto record = Defaults();
+  record.AutoOpen = 1;
+  TForm1& window = Create(record);
+  ASSERT_TRUE(window.Icon1->Visible());
+  window.Panel1->MouseMove(20, 15);  // over the icon: the move goes to it
+  window.Icon1->Click();
+  ASSERT_EQ(window.State().Settings.AutoOpen, 0);
+  window.Panel1->MouseMove(20, 15);
+  EXPECT_FALSE(window.Icon1->Visible());
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_TRUE(window.Icon1->Visible());
+
+  // On again, off again: once more only a real move brings it back.
+  window.Icon1->Click();
+  window.Icon1->Click();
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_FALSE(window.Icon1->Visible());
+  // Out of the panel and back to the same spot is a move.
+  window.Panel1->MouseLeave();
+  window.Panel1->MouseMove(21, 15);
+  EXPECT_TRUE(window.Icon1->Visible());
 }
 
 }  // namespace

@@ -500,6 +500,22 @@ TEST(TabCycle, VisitsBoxesInTabOrderAndSkipsWhatCannotTakeTheFocus) {
        },
        "DriveComboBox1 DirectoryListBox1 RadioGroup1[0] Edit1 CheckBox1 CheckBox8 CheckBox4 "
        "CheckBox5 Edit5 RadioGroup3[0] CheckBox3 Start OK BitBtn1 BitBtn2"},
+      {"neither radio button selected: the first stands for both",
+       [](Window& w) {
+         for (Control* c : std::vector<Control*>{w.edit3, w.ud1, w.rb1, w.rb2}) c->SetEnabled(true);
+         w.rb2->SetChecked(false);
+       },
+       "DriveComboBox1 DirectoryListBox1 RadioGroup1[0] Edit1 RadioGroup2[0] CheckBox1 CheckBox2 "
+       "CheckBox8 CheckBox4 CheckBox5 Edit5 RadioGroup3[0] CheckBox3 Edit3 RadioButton1 Start OK "
+       "BitBtn1 CheckBox6 CheckBox7"},
+      {"neither selected and the first disabled: the second stands for both",
+       [](Window& w) {
+         for (Control* c : std::vector<Control*>{w.edit3, w.ud1, w.rb2}) c->SetEnabled(true);
+         w.rb2->SetChecked(false);
+       },
+       "DriveComboBox1 DirectoryListBox1 RadioGroup1[0] Edit1 RadioGroup2[0] CheckBox1 CheckBox2 "
+       "CheckBox8 CheckBox4 CheckBox5 Edit5 RadioGroup3[0] CheckBox3 Edit3 RadioButton2 Start OK "
+       "BitBtn1 CheckBox6 CheckBox7"},
       {"a tab stop without an order comes last",
        [](Window& w) {
          w.form.Create<Button>("Extra", &w.form, Rect{0, 0, 10, 10});
@@ -610,6 +626,65 @@ TEST(Keyboard, ArrowsMoveWithinTheBoxAndSelectRadioItemsControlsWithOwnArrowsKee
     EXPECT_EQ(Names(focus), c.focus);
     EXPECT_EQ(w.log, c.handlers);
   }
+}
+
+// The radio buttons of a box: arrows reach the unselected one too and select it, so each
+// can be chosen from the keyboard; no handler runs.
+TEST(Keyboard, ArrowsReachAnUnselectedRadioButtonAndSelectIt) {
+  struct Case {
+    const char* name;
+    bool first_selected;
+    std::vector<Key> keys;
+    std::string focus;     // after each key
+    std::string selected;  // the selected button after each key: 1, 2 or -
+  };
+  const Case cases[] = {
+      {"up and down switch between the two",
+       false,
+       {Key::kUp, Key::kDown, Key::kLeft, Key::kRight},
+       "RadioButton1 RadioButton2 RadioButton1 RadioButton2",
+       "1 2 1 2"},
+      {"before the first the walk goes on in the box",
+       true,
+       {Key::kUp, Key::kUp},
+       "Edit3 Edit3",
+       "1 1"},
+      {"after the last it wraps to the box's first control and back",
+       false,
+       {Key::kDown, Key::kUp, Key::kUp},
+       "CheckBox3 RadioButton2 RadioButton1",
+       "2 2 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    for (Control* ctl : std::vector<Control*>{w.edit3, w.ud1, w.rb1, w.rb2}) ctl->SetEnabled(true);
+    RadioButton* start = c.first_selected ? w.rb1 : w.rb2;
+    start->SetChecked(true);
+    start->Focus();
+    ASSERT_EQ(w.form.FocusedControl(), start);
+    std::vector<Control*> focus;
+    std::string selected;
+    for (Key key : c.keys) {
+      EXPECT_TRUE(w.form.KeyPress({key}));
+      focus.push_back(w.form.FocusedControl());
+      if (!selected.empty()) selected += ' ';
+      selected += w.rb1->Checked() ? "1" : w.rb2->Checked() ? "2" : "-";
+    }
+    EXPECT_EQ(Names(focus), c.focus);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_THAT(w.log, IsEmpty());
+  }
+  // Tab still stops only at the selected one.
+  Window w;
+  for (Control* ctl : std::vector<Control*>{w.edit3, w.ud1, w.rb1, w.rb2}) ctl->SetEnabled(true);
+  w.rb2->Focus();
+  w.form.KeyPress({Key::kUp});
+  w.form.KeyPress({Key::kShiftTab});
+  w.form.KeyPress({Key::kTab});
+  EXPECT_EQ(w.form.FocusedControl(), w.rb1);
+  w.form.KeyPress({Key::kTab});
+  EXPECT_EQ(w.form.FocusedControl(), w.start);
 }
 
 TEST(Keyboard, UpAndDownInAnEditStepItsUpDown) {
@@ -812,6 +887,25 @@ TEST(PanelMouseMove, MovesOverVisibleEnabledChildrenGoToThemNotToThePanel) {
       EXPECT_THAT(moves, IsEmpty());
     }
   }
+}
+
+// A move reported where the pointer already was (after a click, or because the child
+// under it went away) is no move; one after the pointer left the panel is.
+TEST(PanelMouseMove, AReportAtThePlaceOfTheLastOneIsNoMove) {
+  Window w;
+  auto* icon = w.form.Create<Image>("Icon1", w.panel, Rect{5, 5, 32, 32}, "sphere");
+  std::vector<std::pair<int, int>> moves;
+  w.panel->OnMouseMove = [&](int x, int y) { moves.emplace_back(x, y); };
+  w.panel->MouseMove(40, 30);
+  w.panel->MouseMove(40, 30);
+  w.panel->MouseMove(10, 10);  // over the icon
+  icon->SetVisible(false);
+  w.panel->MouseMove(10, 10);
+  w.panel->MouseMove(11, 10);
+  w.panel->MouseLeave();
+  w.panel->MouseMove(11, 10);
+  EXPECT_THAT(moves, ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10),
+                                 std::make_pair(11, 10)));
 }
 
 class RecordingObserver : public FormObserver {

@@ -1,0 +1,27 @@
+#include "fltk/draw.h"
+#include "fltk/view_parts.h"
+
+namespace rukt::fltk {
+
+using widgets::Control;
+
+BoxView::BoxView(Control& control, ViewHost& host)
+    : Fl_Group(control.ScreenBounds().left, control.ScreenBounds().top,
+               control.ScreenBounds().width, control.ScreenBounds().height),
+      View(control, host) {}
+
+void BoxView::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    PushClip();
+    DrawBox();
+    fl_pop_clip();
+  }
+  draw_children();
+}
+
+void BoxView::DrawBox() {
+  FillRect(x(), y(), w(), h(), kFace);
+  DrawCaptionFrame(x(), y(), w(), h(), DisplayText(control_.Caption()));
+}
+
+}  // namespace rukt::fltk

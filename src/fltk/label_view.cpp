@@ -1,0 +1,50 @@
+#include <FL/Fl_Window.H>
+
+#include "fltk/draw.h"
+#include "fltk/view_parts.h"
+
+namespace rukt::fltk {
+
+namespace {
+
+using widgets::Control;
+using widgets::FontRole;
+
+// A label sizes itself to its text in the font we draw with, which may be wider than the
+// one the layout was made for; the model's bounds give its place.
+class LabelView : public LeafView {
+ public:
+  LabelView(Control& control, ViewHost& host) : LeafView(control, host) { Fit(); }
+  int handle(int) override { return 0; }
+  void Sync() override {
+    View::Sync();
+    Fit();
+  }
+
+ protected:
+  void DrawView() override {
+    auto& label = static_cast<widgets::Label&>(control_);
+    FontRole role = label.Font();
+    FillRect(x(), y(), w(), h(), role == FontRole::kPath ? FL_BLACK : kFace);
+    Fl_Color color = role == FontRole::kPath    ? kAqua
+                     : role == FontRole::kTitle ? kNavy
+                                                : kWindowText;
+    DrawText(Caption(), x(), y(), role, color, control_.Enabled());
+  }
+
+ private:
+  void Fit() {
+    auto& label = static_cast<widgets::Label&>(control_);
+    int width = TextWidthUTF8(Caption(), label.Font());
+    if (width == w()) return;
+    if (Fl_Window* window = this->window()) window->damage(FL_DAMAGE_ALL, x(), y(), w(), h());
+    size(width, h());
+    redraw();
+  }
+};
+
+}  // namespace
+
+View* CreateLabelView(Control& control, ViewHost& host) { return new LabelView(control, host); }
+
+}  // namespace rukt::fltk

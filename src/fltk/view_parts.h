@@ -1,0 +1,102 @@
+#pragma once
+// What the view kinds share: the base of a view without children, the box views group on,
+// the click a push-and-release makes, and one constructor per kind for CreateView.
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Widget.H>
+
+#include <string>
+
+#include "fltk/fonts.h"
+#include "fltk/views.h"
+#include "widgets/controls.h"
+// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
+#include <FL/fl_draw.H>
+
+namespace rukt::fltk {
+
+// Where a text of the window's font starts vertically in a control `h` high at `y`.
+inline int TextTop(int y, int h) { return y + (h - 12) / 2; }
+
+inline bool IsMouse(int event) {
+  return event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE;
+}
+
+// A view without children.
+class LeafView : public Fl_Widget, public View {
+ public:
+  LeafView(widgets::Control& control, ViewHost& host)
+      : Fl_Widget(control.ScreenBounds().left, control.ScreenBounds().top,
+                  control.ScreenBounds().width, control.ScreenBounds().height),
+        View(control, host) {}
+  Fl_Widget& Widget() override { return *this; }
+  void draw() override;
+
+ protected:
+  virtual void DrawView() = 0;
+  std::string Caption() const { return DisplayText(control_.Caption()); }
+};
+
+// A push-and-release inside the control, as a button takes a click.
+class ClickTracker {
+ public:
+  // Returns true when the event completed a click.
+  bool Handle(int event, Fl_Widget& widget, bool accepts) {
+    switch (event) {
+      case FL_PUSH:
+        pressed_ = accepts && Fl::event_button() == FL_LEFT_MOUSE;
+        down_ = pressed_;
+        widget.redraw();
+        return false;
+      case FL_DRAG: {
+        bool inside = pressed_ && Fl::event_inside(&widget);
+        if (inside != down_) {
+          down_ = inside;
+          widget.redraw();
+        }
+        return false;
+      }
+      case FL_RELEASE: {
+        bool clicked = pressed_ && Fl::event_inside(&widget);
+        pressed_ = down_ = false;
+        widget.redraw();
+        return clicked;
+      }
+      default:
+        return false;
+    }
+  }
+  bool Down() const { return down_; }
+
+ private:
+  bool pressed_ = false;
+  bool down_ = false;
+};
+
+// Group boxes and radio groups: a one-pixel frame with the caption 8 px in.
+class BoxView : public Fl_Group, public View {
+ public:
+  BoxView(widgets::Control& control, ViewHost& host);
+  Fl_Widget& Widget() override { return *this; }
+  void draw() override;
+
+ protected:
+  virtual void DrawBox();
+};
+
+// A check box's caption and, while it has the focus, the focus frame around it.
+void DrawCaptionAndFocus(Fl_Widget& w, widgets::Control& control, const std::string& caption);
+
+View* CreateLabelView(widgets::Control& control, ViewHost& host);
+View* CreateEditView(widgets::Control& control, ViewHost& host);
+View* CreateCheckBoxView(widgets::Control& control, ViewHost& host);
+View* CreateRadioView(widgets::Control& control, ViewHost& host);
+View* CreatePanelView(widgets::Control& control, ViewHost& host);
+View* CreateButtonView(widgets::Control& control, ViewHost& host);
+View* CreateImageView(widgets::Control& control, ViewHost& host);
+View* CreateUpDownView(widgets::Control& control, ViewHost& host);
+View* CreateDriveBoxView(widgets::Control& control, ViewHost& host);
+View* CreateFolderListView(widgets::Control& control, ViewHost& host);
+
+}  // namespace rukt::fltk

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The hidden icon in the real window: the pointer at its place shows it, a click turns
+# automatic opening on, a second click turns it off and hides the icon, and the move FLTK
+# reports after the release does not show it again; a real move of one pixel does.
+source "$(dirname "$0")/lib.sh"
+
+start=$work/start
+mkdir -p "$start"
+make_stub_generator "$start" "$work/generator.txt"
+start_app "$start"
+
+# The icon's middle against the face colour of the bare panel.
+icon_shown() {
+  import -window "$main_window" "$work/icon.png"
+  [ "$(convert "$work/icon.png" -format "%[pixel:p{21,299}]" info:)" != "srgb(192,192,192)" ]
+}
+# wait_icon shown|hidden: waits until the screen shows that state.
+wait_icon() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if icon_shown; then [ "$1" = shown ] && return 0; else [ "$1" = hidden ] && return 0; fi
+    sleep 0.05
+  done
+  fail "the icon is not $1"
+}
+
+icon_shown && fail "the icon is shown at start"
+xdotool mousemove --window "$main_window" 20 293
+wait_icon shown
+xdotool click 1  # automatic opening on
+# Moves over the shown icon reach the model too, so the place after the click is known.
+xdotool mousemove --window "$main_window" 24 296
+xdotool click 1  # and off: the icon goes
+wait_icon hidden
+xdotool mousemove_relative 1 0
+wait_icon shown
+
+# Exit saves automatic opening off.
+click 415 260
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+[ "$(od -An -tu1 -j 35 -N 1 "$start/RUKT.CFG" | tr -d ' ')" = 0 ] || fail "AutoOpen was saved on"
+echo "PASS hidden_icon"
