@@ -170,6 +170,8 @@ std::string FromFileName(std::string_view utf8, bool* lossless) {
   return ConvertReplacing("CP932", "UTF-8", utf8, '?', Utf8SequenceLength, lossless);
 }
 
+std::string FileNameForm(std::string_view cp932) { return FromFileName(ToFileName(cp932)); }
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto fold = [](unsigned char c) {
