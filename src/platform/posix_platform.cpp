@@ -559,7 +559,10 @@ int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std:
 
 std::vector<std::string> PosixPlatform::Arguments() {
   std::vector<std::string> result;
-  for (const auto& arg : arguments_utf8_) result.push_back(text::FromFileName(arg));
+  // What CP932 cannot hold becomes a byte no name holds, so such an argument stands for no
+  // folder, where a "?" could stand for one of that name.
+  for (const auto& arg : arguments_utf8_)
+    result.push_back(text::FromFileName(arg, nullptr, text::kNoCharacter));
   return result;
 }
 

@@ -46,8 +46,11 @@ std::string ToFileName(std::string_view cp932);
 std::string FileNameForm(std::string_view cp932);
 
 // UTF-8 file name -> CP932 for display and comparison. Characters CP932 cannot hold
-// become "?" and `lossless` (when given) is set to false.
-std::string FromFileName(std::string_view utf8, bool* lossless = nullptr);
+// become `replacement` and `lossless` (when given) is set to false.
+std::string FromFileName(std::string_view utf8, bool* lossless = nullptr, char replacement = '?');
+
+// A byte that is no CP932 character: a name holding it names no file.
+inline constexpr char kNoCharacter = '\xFF';
 
 // ASCII-only case-insensitive comparison, as file names compare on the old platform.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

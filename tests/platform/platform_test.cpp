@@ -307,8 +307,20 @@ TEST(CommandLine, ArgumentsArriveWholeInCP932) {
       {{"/My Pics", "second"}, {"/My Pics", "second"}},
       {{"/x/\xE3\x82\xBD"}, {"/x/\x83\x5C"}},                            // ソ
       {{"/" + std::string(1000, 'a')}, {"/" + std::string(1000, 'a')}},  // no 256-byte limit
+      {{"/x/\xF0\x9F\x98\x80"}, {"/x/\xFF"}},  // 😀: a byte no name holds
   };
   for (const auto& c : cases) EXPECT_EQ(PosixPlatform(c.argv).Arguments(), c.expected);
+}
+
+// An argument CP932 cannot hold names no folder, not even one named as "?" would show it.
+TEST(CommandLine, ArgumentCP932CannotHoldNamesNoFolder) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "\xF0\x9F\x98\x80");  // 😀
+  std::filesystem::create_directory(dir / "?");
+  testing::CwdGuard guard;
+  PosixPlatform posix({dir / "\xF0\x9F\x98\x80"});
+  EXPECT_EQ(posix.SetCurrentDir(posix.Arguments().at(0)), kPathNotFound);
+  EXPECT_EQ(std::filesystem::current_path().string(), guard.Saved());
 }
 
 TEST(Fake, BehavesLikeTheRealOneWhereTestsRelyOnIt) {
