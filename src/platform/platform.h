@@ -65,7 +65,8 @@ class Platform {
   virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
                             bool* short_write, SaveStep* failed_step) = 0;
 
-  // argv[1..] converted to CP932 (characters CP932 cannot hold become "?").
+  // argv[1..] converted to CP932. A character CP932 cannot hold becomes text::kNoCharacter,
+  // so that the argument names no folder and using it fails with code 3.
   virtual std::vector<std::string> Arguments() = 0;
 
   // Volumes standing in for drives: "/" and the mount points under /media, /mnt and

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -44,15 +45,6 @@ int CodeForPath(int error, const std::string& disk_path) {
   return ErrorCodeFromErrno(error, folder_missing);
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 std::string DecodeMountField(std::string_view field) {
   std::string out;
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -75,13 +67,15 @@ bool UnderPrefix(const std::string& path, const std::string& prefix) {
          path[prefix.size()] == '/';
 }
 
-// Finds `name` on PATH; empty when absent.
+// Finds `name` on PATH; empty when absent. Only absolute elements count: an empty or
+// relative one would take the program from whatever folder is current, which is the folder
+// being worked on, where anyone who can write files could have planted one.
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty() || dir[0] != '/') continue;
     std::string candidate = dir + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0 && !IsFolder(candidate)) return candidate;
   }
@@ -255,52 +249,175 @@ PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
 
 PosixPlatform::~PosixPlatform() { CloseProbe(); }
 
-std::string PosixPlatform::DiskPath(const std::string& path) {
-  std::string utf8 = text::ToFileName(path);
-  if (utf8.empty()) return utf8;
-  std::string absolute = utf8;
-  if (absolute[0] != '/') {
-    char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer)) return utf8;
-    absolute = std::string(buffer) + (std::strcmp(buffer, "/") == 0 ? "" : "/") + utf8;
+namespace {
+
+// A name made of ASCII bytes only, none of them "\\" or "~": no other Unicode name takes
+// the same CP932 form (U+00A5 and U+203E are the only single-byte look-alikes), so when it
+// exists as written it is the one entry of that form and its folder need not be read.
+bool HasOneForm(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && c != '\\' && c != '~';
+  });
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + name;
+}
+
+// The entry of `folder` that the CP932 `name` stands for: the one entry whose CP932 form it
+// is, else the one that differs from it only in ASCII letter case. An entry whose name
+// CP932 cannot hold stands for nothing. Returns kOk with the entry, kFileNotFound when no
+// entry takes the name, kPathNotFound when several do (none of them may be taken for the
+// others) or when no file name can hold it.
+int FindEntry(const std::string& folder, const std::string& name, std::string* entry) {
+  std::optional<std::string> utf8 = text::ToUTF8(name);
+  if (!utf8) return kPathNotFound;
+  if (HasOneForm(name) && Exists(Join(folder, *utf8))) {
+    *entry = *utf8;
+    return kOk;
   }
-  // Walk the components; one missing as written is replaced by a case variant.
-  std::string resolved;
-  std::size_t pos = 1;
-  while (pos <= absolute.size()) {
-    std::size_t next = absolute.find('/', pos);
-    if (next == std::string::npos) next = absolute.size();
-    std::string component = absolute.substr(pos, next - pos);
+  // Compared in the form a folder's entries take, so that duplicate codes of one character
+  // compare equal.
+  std::optional<std::string> form = text::FromUTF8(*utf8);
+  if (!form) return kPathNotFound;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    // A folder that may be passed but not read: only the name as written can be used.
+    if (!Exists(Join(folder, *utf8))) return kFileNotFound;
+    *entry = *utf8;
+    return kOk;
+  }
+  std::vector<std::string> same, folded;
+  while (dirent* item = ::readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    bool lossless = true;
+    std::string item_form = text::FromFileName(item->d_name, &lossless);
+    if (!lossless) continue;
+    if (item_form == *form)
+      same.emplace_back(item->d_name);
+    else if (text::EqualsIgnoreCase(item_form, *form))
+      folded.emplace_back(item->d_name);
+  }
+  ::closedir(dir);
+  const std::vector<std::string>& found = same.empty() ? folded : same;
+  if (found.empty()) return kFileNotFound;
+  if (found.size() > 1) return kPathNotFound;
+  *entry = found.front();
+  return kOk;
+}
+
+int Resolve(std::string base, std::string_view path, std::string* disk) {
+  bool missing = false;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string_view::npos) next = path.size();
+    std::string component(path.substr(pos, next - pos));
     pos = next + 1;
     if (component.empty()) continue;
-    std::string candidate = resolved + "/" + component;
-    if (!Exists(candidate) && component != "." && component != "..") {
-      std::string folder = resolved.empty() ? "/" : resolved;
-      if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-          if (EqualsAsciiCase(entry->d_name, component)) {
-            candidate = resolved + "/" + entry->d_name;
-            break;
-          }
-        }
-        ::closedir(dir);
+    std::string entry;
+    if (component == "." || component == "..") {
+      entry = component;
+    } else if (missing) {
+      // Past a missing folder the rest stays as written, so the system reports what is
+      // missing where.
+      std::optional<std::string> utf8 = text::ToUTF8(component);
+      if (!utf8) return kPathNotFound;
+      entry = *utf8;
+    } else {
+      int code = FindEntry(base.empty() ? "/" : base, component, &entry);
+      if (code == kFileNotFound) {
+        missing = true;
+        entry = *text::ToUTF8(component);
+      } else if (code != kOk) {
+        return code;
       }
     }
-    resolved = candidate;
+    base = Join(base, entry);
   }
-  return resolved.empty() ? "/" : resolved;
+  *disk = base.empty() ? "/" : base;
+  return kOk;
 }
+
+int DiskPath(const std::string& path, std::string* disk) {
+  if (path.empty()) return kPathNotFound;
+  if (path[0] == '/') return Resolve("", path, disk);
+  char buffer[PATH_MAX];
+  // Below a working directory the system cannot name, a relative walk still works.
+  std::string base = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+  if (base == "/") base.clear();
+  return Resolve(base, path, disk);
+}
+
+// RUKT.CFG is used only as a regular file or a link to one: opening a FIFO or a device
+// could block or act on it, and a save must never put a file in place of a link to one.
+// A file without any write permission bit is read-only for every user, root included.
+int CheckRecordFile(const std::string& disk, struct stat* st) {
+  if (::stat(disk.c_str(), st) != 0) {
+    int error = errno;
+    struct stat link;
+    if (error == ENOENT && ::lstat(disk.c_str(), &link) == 0) return kAccessDenied;  // dangling
+    return CodeForPath(error, disk);
+  }
+  if (!S_ISREG(st->st_mode) || (st->st_mode & 0222) == 0) return kAccessDenied;
+  return kOk;
+}
+
+// Opens a file checked by CheckRecordFile; refuses it should it have been replaced since.
+int OpenRegular(const std::string& disk, int flags, int* fd) {
+  *fd = ::open(disk.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) return CodeForPath(errno, disk);
+  struct stat st;
+  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(*fd);
+    *fd = -1;
+    return kAccessDenied;
+  }
+  return kOk;
+}
+
+// The save's way in a folder that does not let the user make the temporary file.
+int WriteInPlace(const std::string& file, const void* data, std::size_t size, bool* short_write,
+                 SaveStep* failed_step) {
+  int fd = -1;
+  if (int code = OpenRegular(file, O_WRONLY, &fd)) return code;
+  auto fail = [&](SaveStep step, int error) {
+    *failed_step = step;
+    ::close(fd);
+    return ErrorCodeFromErrno(error);
+  };
+  // Written over the old bytes and cut afterwards, so a full disk finds the room taken.
+  ssize_t written = ::pwrite(fd, data, size, 0);
+  if (written < 0) return fail(SaveStep::kWrite, errno);
+  if (static_cast<std::size_t>(written) < size) {
+    *short_write = true;
+    fail(SaveStep::kWrite, 0);
+    return kDiskFull;
+  }
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return fail(SaveStep::kWrite, errno);
+  if (::fsync(fd) != 0) return fail(SaveStep::kFlush, errno);
+  if (::close(fd) != 0) {
+    *failed_step = SaveStep::kClose;
+    return ErrorCodeFromErrno(errno);
+  }
+  return kOk;
+}
+
+}  // namespace
 
 std::string PosixPlatform::GetCurrentDir() {
   char buffer[PATH_MAX];
-  if (!::getcwd(buffer, sizeof buffer)) return "/";
-  return text::FromFileName(buffer);
+  if (!::getcwd(buffer, sizeof buffer)) return {};
+  bool lossless = true;
+  std::string path = text::FromFileName(buffer, &lossless);
+  // A name with "?" in place of what CP932 cannot hold would stand for another folder.
+  return lossless ? path : std::string();
 }
 
 int PosixPlatform::SetCurrentDir(const std::string& path) {
-  if (path.empty()) return kPathNotFound;
-  if (!text::ToUTF8(path)) return kPathNotFound;  // bytes no file name can hold
-  std::string disk = DiskPath(path);
+  std::string disk;
+  if (int code = DiskPath(path, &disk)) return code;
   if (::chdir(disk.c_str()) != 0) return CodeForPath(errno, disk);
   std::string now = GetCurrentDir();
   std::string volume = VolumeOf(now);
@@ -326,7 +443,8 @@ bool PosixPlatform::PathExists(const std::string& pattern) {
     name = pattern.substr(slash + 1);
   }
   if (name.empty()) return false;
-  std::string disk_folder = folder == "." ? "." : DiskPath(folder);
+  std::string disk_folder = ".";
+  if (folder != "." && DiskPath(folder, &disk_folder) != kOk) return false;
   DIR* dir = ::opendir(disk_folder.c_str());
   if (!dir) return false;
   while (dirent* entry = ::readdir(dir)) {
@@ -346,18 +464,18 @@ void PosixPlatform::CloseProbe() {
 }
 
 std::string PosixPlatform::ResolveCase(const std::string& path) {
-  return text::FromFileName(DiskPath(path));
+  std::string disk;
+  if (DiskPath(path, &disk) != kOk) return path;
+  return text::FromFileName(disk);
 }
 
 int PosixPlatform::OpenRecord(const std::string& path, int* handle) {
-  std::string disk = DiskPath(path);
-  int fd = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return CodeForPath(errno, disk);
+  std::string disk;
+  if (int code = DiskPath(path, &disk)) return code;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
+  if (int code = CheckRecordFile(disk, &st)) return code;
+  int fd = -1;
+  if (int code = OpenRegular(disk, O_RDWR, &fd)) return code;
   *handle = fd;
   return kOk;
 }
@@ -385,27 +503,38 @@ int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std:
                                  bool* short_write, SaveStep* failed_step) {
   *short_write = false;
   *failed_step = SaveStep::kCreate;
-  std::string disk = DiskPath(path);
+  std::string disk;
+  if (int code = DiskPath(path, &disk)) return code;
   struct stat st;
   mode_t mode = 0666;
-  bool existed = ::stat(disk.c_str(), &st) == 0;
+  std::string file = disk;  // the file replaced: a link's target, so the link stays
+  bool existed = ::lstat(disk.c_str(), &st) == 0;
   if (existed) {
-    // A read-only file stays refused even for root, as the read-only attribute was.
-    if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(disk.c_str(), W_OK) != 0)
-      return kAccessDenied;
+    if (int code = CheckRecordFile(disk, &st)) return code;
+    if (::access(disk.c_str(), W_OK) != 0) return kAccessDenied;
     mode = st.st_mode & 07777;
+    char target[PATH_MAX];
+    if (!::realpath(disk.c_str(), target)) return CodeForPath(errno, disk);
+    file = target;
   } else {
+    if (errno != ENOENT) return CodeForPath(errno, disk);
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string folder = ParentOf(disk);
+  std::string folder = ParentOf(file);
   if (!IsFolder(folder)) return kPathNotFound;
-  std::string temp = disk + ".XXXXXX";
+  std::string temp = file + ".XXXXXX";
   std::vector<char> temp_name(temp.begin(), temp.end());
   temp_name.push_back('\0');
   int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) return ErrorCodeFromErrno(errno);
+  if (fd < 0) {
+    // A folder the user may not write can still hold a file the user may: write it in
+    // place, as the old program always did.
+    if (existed && (errno == EACCES || errno == EPERM))
+      return WriteInPlace(file, data, size, short_write, failed_step);
+    return ErrorCodeFromErrno(errno);
+  }
   auto fail = [&](SaveStep step, int error) {
     *failed_step = step;
     if (fd >= 0) ::close(fd);
@@ -424,13 +553,16 @@ int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std:
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(SaveStep::kClose, errno);
-  if (::rename(temp_name.data(), disk.c_str()) != 0) return fail(SaveStep::kRename, errno);
+  if (::rename(temp_name.data(), file.c_str()) != 0) return fail(SaveStep::kRename, errno);
   return kOk;
 }
 
 std::vector<std::string> PosixPlatform::Arguments() {
   std::vector<std::string> result;
-  for (const auto& arg : arguments_utf8_) result.push_back(text::FromFileName(arg));
+  // What CP932 cannot hold becomes a byte no name holds, so such an argument stands for no
+  // folder, where a "?" could stand for one of that name.
+  for (const auto& arg : arguments_utf8_)
+    result.push_back(text::FromFileName(arg, nullptr, text::kNoCharacter));
   return result;
 }
 
@@ -469,7 +601,8 @@ int PosixPlatform::ChangeToVolume(const std::string& volume) {
 
 std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
   std::vector<std::string> result;
-  std::string disk = DiskPath(path);
+  std::string disk;
+  if (DiskPath(path, &disk) != kOk) return result;
   DIR* dir = ::opendir(disk.c_str());
   if (!dir) return result;
   while (dirent* entry = ::readdir(dir)) {
@@ -485,8 +618,11 @@ std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
 
 int PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
                                 const std::string& folder, ShowMode show) {
-  std::string disk_folder = folder.empty() ? std::string() : DiskPath(folder);
-  if (!disk_folder.empty() && !IsFolder(disk_folder)) return kPathNotFound;
+  std::string disk_folder;
+  if (!folder.empty()) {
+    if (int code = DiskPath(folder, &disk_folder)) return code;
+    if (!IsFolder(disk_folder)) return kPathNotFound;
+  }
   std::string xdg_open = FindOnPath("xdg-open");
   if (text::EqualsIgnoreCase(file, "Explorer.exe")) {
     // The desktop's file browser shows the folder after "/S ", or the working folder.
@@ -495,26 +631,24 @@ int PosixPlatform::ShellExecute(const std::string& file, const std::string& para
       target = target.substr(2);
     while (!target.empty() && target[0] == ' ') target.erase(0, 1);
     std::string disk_target;
-    if (!target.empty())
-      disk_target = DiskPath(target);
-    else if (!disk_folder.empty())
+    if (!target.empty()) {
+      if (int code = DiskPath(target, &disk_target)) return code;
+    } else if (!disk_folder.empty()) {
       disk_target = disk_folder;
-    else
-      disk_target = text::ToFileName(GetCurrentDir());
+    } else {
+      char buffer[PATH_MAX];
+      if (!::getcwd(buffer, sizeof buffer)) return kPathNotFound;
+      disk_target = buffer;
+    }
     if (xdg_open.empty()) return kFileNotFound;
     return Spawn({xdg_open, disk_target}, disk_folder, show == ShowMode::kHide);
   }
   if (file.empty()) return kFileNotFound;
   // A relative name is taken from the working folder.
   std::string disk_file;
-  if (file[0] == '/') {
-    disk_file = DiskPath(file);
-  } else {
-    std::string base = disk_folder.empty() ? text::ToFileName(GetCurrentDir()) : disk_folder;
-    std::string joined = text::FromFileName(base);
-    if (!text::LastCharIs(joined, '/')) joined += '/';
-    disk_file = DiskPath(joined + file);
-  }
+  int resolved = file[0] == '/' || disk_folder.empty() ? DiskPath(file, &disk_file)
+                                                       : Resolve(disk_folder, file, &disk_file);
+  if (resolved != kOk) return resolved;
   struct stat st;
   if (::stat(disk_file.c_str(), &st) != 0) return CodeForPath(errno, disk_file);
   if (S_ISREG(st.st_mode) && ::access(disk_file.c_str(), X_OK) == 0) {

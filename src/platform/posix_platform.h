@@ -48,8 +48,6 @@ class PosixPlatform : public Platform {
                    const std::string& folder, ShowMode show) override;
 
  private:
-  // CP932 path -> UTF-8 path on disk, with the letter case resolved.
-  std::string DiskPath(const std::string& path);
   std::vector<std::string> arguments_utf8_;
   DIR* probe_ = nullptr;
   std::vector<std::pair<std::string, std::string>> remembered_;  // volume, folder

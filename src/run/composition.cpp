@@ -35,9 +35,13 @@ Composition Compose(const settings::GeneratorSettings& s, const std::string& tar
   Composition result;
   result.ParameterLine = line;
   std::string name = s.OutputName.Get();
-  result.ProbePage[0] = PagePath(target_folder, name + ".HTM");
+  // The generator names its pages after the name it was given as a file name, so the pages
+  // looked for and opened here carry the file's form of the name: a split name cut through
+  // a double-byte character ends in "_" there as here.
+  result.ProbePage[0] = PagePath(target_folder, text::FileNameForm(name + ".HTM"));
   result.ProbePage[1] = PagePath(target_folder, "TOUR000.HTM");
-  result.ProbePage[2] = PagePath(target_folder, text::CutBytes(name, 4) + "000.HTM");
+  result.ProbePage[2] =
+      PagePath(target_folder, text::FileNameForm(text::CutBytes(name, 4)) + "000.HTM");
   if (s.StarLinks == 0)
     result.PrimaryPage = result.ProbePage[1];
   else if (s.SplitFiles == 1)

@@ -166,9 +166,11 @@ std::string ToFileName(std::string_view cp932) {
   return ConvertReplacing("UTF-8", "CP932", cp932, '_', OneByte, nullptr);
 }
 
-std::string FromFileName(std::string_view utf8, bool* lossless) {
-  return ConvertReplacing("CP932", "UTF-8", utf8, '?', Utf8SequenceLength, lossless);
+std::string FromFileName(std::string_view utf8, bool* lossless, char replacement) {
+  return ConvertReplacing("CP932", "UTF-8", utf8, replacement, Utf8SequenceLength, lossless);
 }
+
+std::string FileNameForm(std::string_view cp932) { return FromFileName(ToFileName(cp932)); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

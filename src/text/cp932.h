@@ -40,9 +40,17 @@ std::optional<std::string> FromUTF8(std::string_view utf8);
 // page name cut in the middle of a character names the same file in both programs.
 std::string ToFileName(std::string_view cp932);
 
+// A CP932 name in the form of the file it names: FromFileName(ToFileName(name)). A lead byte
+// cut from its trail byte is "_" here as it is on disk, so a page name cut in the middle of a
+// character is the name of the file the generator writes.
+std::string FileNameForm(std::string_view cp932);
+
 // UTF-8 file name -> CP932 for display and comparison. Characters CP932 cannot hold
-// become "?" and `lossless` (when given) is set to false.
-std::string FromFileName(std::string_view utf8, bool* lossless = nullptr);
+// become `replacement` and `lossless` (when given) is set to false.
+std::string FromFileName(std::string_view utf8, bool* lossless = nullptr, char replacement = '?');
+
+// A byte that is no CP932 character: a name holding it names no file.
+inline constexpr char kNoCharacter = '\xFF';
 
 // ASCII-only case-insensitive comparison, as file names compare on the old platform.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -53,6 +53,13 @@ constexpr int kIconRight = 35;
 constexpr int kIconTop = 5;
 constexpr int kIconBottom = 25;
 
+// A file of the start folder. Without a start folder (the system could not name the working
+// directory) there is no such file, and no other folder may stand in for it.
+std::string InStartFolder(const std::string& start_folder, const char* name) {
+  if (start_folder.empty()) throw settings::IOError(platform::kPathNotFound);
+  return start_folder + name;
+}
+
 template <class T>
 void Bind(const widgets::Form& form, T*& member, std::string_view name) {
   member = dynamic_cast<T*>(form.Find(name));
@@ -168,6 +175,8 @@ void TForm1::FormCreate() {
 void TForm1::CreationPreamble() {
   platform::Platform& platform = services_.platform;
   state_.StartFolder = platform.GetCurrentDir();
+  // A working directory the system cannot name stops creation at its first step.
+  if (state_.StartFolder.empty()) throw settings::IOError(platform::kPathNotFound);
   // Probed by the bare name: the working directory is still the start folder.
   if (!platform.PathExists(kGeneratorFile))
     services_.dialogs.Message(kGeneratorMissing, services_.title, DialogIcon::kNone);
@@ -195,7 +204,7 @@ void TForm1::OKClick() {
   SetParam();
   // A failed save ends the handler here, so the window stays open.
   settings::Save(services_.platform, state_.Settings,
-                 state_.StartFolder + settings::kConfigFileName);
+                 InStartFolder(state_.StartFolder, settings::kConfigFileName));
   Close();
 }
 
@@ -222,8 +231,10 @@ void TForm1::GoRUK() {
   }
 
   if (run) {
-    run::LaunchFile(platform, state_.StartFolder + kGeneratorLaunchName, composition.ParameterLine,
-                    state_.TargetFolder, ShowMode::kHide);
+    // Without a start folder the launch fails as a missing generator does: silently.
+    if (!state_.StartFolder.empty())
+      run::LaunchFile(platform, state_.StartFolder + kGeneratorLaunchName,
+                      composition.ParameterLine, state_.TargetFolder, ShowMode::kHide);
     dialogs.Message(composition.ParameterLine, services_.title, DialogIcon::kNone);
     BitBtn2->SetEnabled(true);
   }

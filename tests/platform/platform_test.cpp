@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "platform/fake_platform.h"
@@ -136,6 +137,135 @@ TEST(PosixFolders, ChangeDirectoryResolvesCaseAndReportsCodes) {
   EXPECT_EQ(subfolders, (std::vector<std::string>{"Photos", "\x83\x5C"}));
 }
 
+// A CP932 name stands for the one entry of its folder whose CP932 form it is. Names that
+// come back different from the trip UTF-8 -> CP932 -> UTF-8 ("〜" comes back as "～") are
+// found, and a form that two entries share ("x¥b" and "x\b") stands for neither of them:
+// entering, probing, reading and saving all refuse it with code 3.
+TEST(PosixNames, ACP932NameStandsOnlyForTheOneEntryOfThatForm) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;  // UTF-8 folder names
+    std::string name;                  // CP932
+    int code;
+    std::string entered;  // the entry the name stands for
+  } cases[] = {
+      {"wave dash",
+       {"\xE6\x97\x85\xE8\xA1\x8C\xE3\x80\x9C"
+        "2024"},
+       "\x97\xB7\x8D\x73\x81\x60"
+       "2024",
+       kOk,
+       "\xE6\x97\x85\xE8\xA1\x8C\xE3\x80\x9C"
+       "2024"},  // 旅行〜2024
+      {"yen sign alone",
+       {"x\xC2\xA5"
+        "b"},
+       "x\\b",
+       kOk,
+       "x\xC2\xA5"
+       "b"},
+      {"yen sign and backslash",
+       {"x\xC2\xA5"
+        "b",
+        "x\\b"},
+       "x\\b",
+       kPathNotFound,
+       ""},
+      {"em dash and horizontal bar",
+       {"a\xE2\x80\x94"
+        "b",
+        "a\xE2\x80\x95"
+        "b"},
+       "a\x81\x5C"
+       "b",
+       kPathNotFound,
+       ""},
+      {"minus and full-width hyphen",
+       {"1\xE2\x88\x92"
+        "2",
+        "1\xEF\xBC\x8D"
+        "2"},
+       "1\x81\x7C"
+       "2",
+       kPathNotFound,
+       ""},
+      {"one case variant", {"Photos"}, "PHOTOS", kOk, "Photos"},
+      {"two case variants", {"Photos", "PHOTOS"}, "photos", kPathNotFound, ""},
+      {"exact case first", {"Photos", "photos"}, "photos", kOk, "photos"},
+      {"not held by CP932",
+       {"\xF0\x9F\x98\x80"
+        "x"},
+       "?x",
+       kFileNotFound,
+       ""},
+      {"cut lead byte", {"_"}, "\x83", kPathNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    for (const auto& entry : c.entries) {
+      std::filesystem::create_directory(dir / entry);
+      dir.Write(entry + "/RUKT.CFG", entry);
+    }
+    const std::string folder = text::FromFileName(dir.Path()) + "/" + c.name;
+    testing::CwdGuard guard;
+    PosixPlatform posix;
+    EXPECT_EQ(posix.SetCurrentDir(folder), c.code) << c.what;
+    EXPECT_EQ(std::filesystem::current_path().string(), c.code ? guard.Saved() : dir / c.entered)
+        << c.what;
+    EXPECT_EQ(posix.PathExists(folder + "/RUKT.CFG"), c.code == kOk) << c.what;
+    int handle = -1;
+    int open = posix.OpenRecord(folder + "/RUKT.CFG", &handle);
+    EXPECT_EQ(open, c.code == kOk             ? kOk
+                    : c.code == kFileNotFound ? kPathNotFound
+                                              : c.code)
+        << c.what;
+    if (open == kOk) {
+      char buffer[64] = {};
+      std::size_t delivered = 0;
+      posix.ReadRecord(handle, buffer, sizeof buffer, &delivered);
+      posix.CloseRecord(handle);
+      EXPECT_EQ(std::string(buffer, delivered), c.entered) << c.what;
+    }
+    bool short_write = false;
+    SaveStep step = SaveStep::kCreate;
+    int saved = posix.SaveReplacing(folder + "/RUKT.CFG", "new", 3, &short_write, &step);
+    EXPECT_EQ(saved, open) << c.what;
+    for (const auto& entry : c.entries)
+      EXPECT_EQ(dir.Read(entry + "/RUKT.CFG"), entry == c.entered ? "new" : entry) << c.what;
+  }
+}
+
+// Deeper than the system can report, or named with what CP932 cannot hold: no name.
+TEST(PosixFolders, WorkingDirectoryWithoutAName) {
+  testing::TempDir dir;
+  testing::CwdGuard guard;
+  PosixPlatform posix;
+  std::filesystem::create_directory(dir / "\xF0\x9F\x98\x80");  // 😀
+  std::filesystem::create_directory(dir / "?");                 // what the name would have become
+  ASSERT_EQ(::chdir((dir / "\xF0\x9F\x98\x80").c_str()), 0);
+  EXPECT_EQ(posix.GetCurrentDir(), "");
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  const std::string level(200, 'd');
+  int depth = 0;
+  for (; depth * (level.size() + 1) <= PATH_MAX; ++depth) {
+    ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(level.c_str()), 0);
+  }
+  EXPECT_EQ(posix.GetCurrentDir(), "");
+  // Relative names still reach the folder the system cannot name.
+  EXPECT_EQ(posix.SetCurrentDir("."), kOk);
+  EXPECT_FALSE(posix.PathExists("RUKT.CFG"));
+  bool short_write = false;
+  SaveStep step = SaveStep::kCreate;
+  EXPECT_EQ(posix.SaveReplacing("RUKT.CFG", "new", 3, &short_write, &step), kOk);
+  EXPECT_TRUE(posix.PathExists("rukt.cfg"));
+  ::unlink("RUKT.CFG");
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(level.c_str()), 0);
+  }
+}
+
 TEST(PosixFolders, VolumeRemembersItsCurrentFolder) {
   testing::TempDir dir;
   testing::CwdGuard guard;
@@ -177,8 +307,20 @@ TEST(CommandLine, ArgumentsArriveWholeInCP932) {
       {{"/My Pics", "second"}, {"/My Pics", "second"}},
       {{"/x/\xE3\x82\xBD"}, {"/x/\x83\x5C"}},                            // ソ
       {{"/" + std::string(1000, 'a')}, {"/" + std::string(1000, 'a')}},  // no 256-byte limit
+      {{"/x/\xF0\x9F\x98\x80"}, {"/x/\xFF"}},  // 😀: a byte no name holds
   };
   for (const auto& c : cases) EXPECT_EQ(PosixPlatform(c.argv).Arguments(), c.expected);
+}
+
+// An argument CP932 cannot hold names no folder, not even one named as "?" would show it.
+TEST(CommandLine, ArgumentCP932CannotHoldNamesNoFolder) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "\xF0\x9F\x98\x80");  // 😀
+  std::filesystem::create_directory(dir / "?");
+  testing::CwdGuard guard;
+  PosixPlatform posix({dir / "\xF0\x9F\x98\x80"});
+  EXPECT_EQ(posix.SetCurrentDir(posix.Arguments().at(0)), kPathNotFound);
+  EXPECT_EQ(std::filesystem::current_path().string(), guard.Saved());
 }
 
 TEST(Fake, BehavesLikeTheRealOneWhereTestsRelyOnIt) {

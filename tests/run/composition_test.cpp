@@ -4,6 +4,11 @@
 
 #include <functional>
 
+#include "generator/generator.h"
+#include "platform/posix_platform.h"
+#include "support/temp_dir.h"
+#include "text/cp932.h"
+
 namespace rukt::run {
 namespace {
 
@@ -82,14 +87,12 @@ TEST(Compose, LinesAndPrimaryPages) {
        "", "\x83\x5C\x83\x74\x83\x40 /D5 /P100 /M /R /L /S2 /C ",
        "\x83\x5C\x83\x74"
        "000.HTM"},
-      {"odd cut through a double-byte character",
+      {"odd cut through a double-byte character: the cut byte is the file's \"_\"",
        [](S& s) {
          s.OutputName.Set("a\x83\x5C\x83\x74");
          s.SplitFiles = 1;
        },
-       "", "a\x83\x5C\x83\x74 /D5 /P100 /M /R /L /S2 /C ",
-       "a\x83\x5C\x83"
-       "000.HTM"},
+       "", "a\x83\x5C\x83\x74 /D5 /P100 /M /R /L /S2 /C ", "a\x83\x5C_000.HTM"},
       {"folder ending in a double-byte character", [](S&) {}, "/x/\x83\x5C",
        "Index /P100 /M /R /L /S2 /C ", "/x/\x83\x5C/Index.HTM"},
       {"blank inside texts goes in unchanged",
@@ -117,6 +120,40 @@ TEST(Compose, ProbePagesDoNotDependOnTheForm) {
     EXPECT_EQ(result.ProbePage[0], "/pics/Photos.HTM");
     EXPECT_EQ(result.ProbePage[1], "/pics/TOUR000.HTM");
     EXPECT_EQ(result.ProbePage[2], "/pics/Phot000.HTM");
+  }
+}
+
+// The pages the generator writes are the ones the probes find and the result button opens,
+// also where the split name's fourth byte cuts a double-byte character.
+TEST(Compose, PagesAreTheFilesTheGeneratorWrites) {
+  const char* const names[] = {
+      "\xEF\xBE\x8C\xE5\x86\x99\xE7\x9C\x9F",   // ﾌ写真
+      "1\xE6\x9C\x88\xE3\x81\xAE\xE6\x97\x85",  // 1月の旅
+      "\xE3\x82\xBD\xE3\x83\x95\xE3\x82\xA1",   // ソファ
+      "Photos",
+      "ab",
+  };
+  for (const char* utf8 : names) {
+    auto s = Defaults();
+    s.OutputName.Set(*text::FromUTF8(utf8));
+    // The name as the launch hands it to the generator.
+    const std::string given = text::ToFileName(s.OutputName.Get());
+    const std::string split_page = generator::NumberedPageName(*generator::SplitPrefix(given), 0);
+    const std::string star_page = generator::StarPageName(given);
+    testing::TempDir dir;
+    dir.Write(split_page, "");
+    dir.Write(star_page, "");
+    platform::PosixPlatform posix;
+    for (std::uint8_t split : {1, 0}) {
+      s.SplitFiles = split;
+      Composition result = Compose(s, text::FromFileName(dir.Path()));
+      const std::string& probed = result.ProbePage[split ? 2 : 0];
+      EXPECT_EQ(result.PrimaryPage, probed) << utf8;
+      EXPECT_TRUE(posix.PathExists(probed)) << utf8 << " split " << int(split);
+      EXPECT_EQ(text::ToFileName(posix.ResolveCase(result.PrimaryPage)),
+                dir / (split ? split_page : star_page))
+          << utf8;
+    }
   }
 }
 

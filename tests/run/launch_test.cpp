@@ -12,6 +12,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/temp_dir.h"
+#include "text/cp932.h"
 
 namespace rukt::run {
 namespace {
@@ -121,6 +122,75 @@ TEST_F(LaunchTest, MissingExecutableReportsACodeAndRunsNothing) {
   EXPECT_NE(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_ / "no-such-folder", ShowMode::kHide), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(std::filesystem::exists(record_));
+}
+
+// Only absolute PATH elements are searched: an empty or relative one means the folder that
+// is current, and a program planted in the folder being worked on must never run.
+TEST_F(LaunchTest, ProgramsComeOnlyFromAbsolutePathElements) {
+  std::string pics = dir_ / "pics";
+  std::filesystem::create_directories(pics + "/bin");
+  std::filesystem::copy_file(ARG_RECORDER, pics + "/xdg-open");
+  std::filesystem::copy_file(ARG_RECORDER, pics + "/bin/xdg-open");
+  testing::CwdGuard guard;
+  ASSERT_EQ(posix_.SetCurrentDir(pics), 0);
+  struct Case {
+    std::string path;
+    std::string program;  // the xdg-open that runs; empty: none
+  } cases[] = {
+      {":/nonexistent", ""},
+      {"bin:.", ""},
+      {"::bin:" + (dir_ / "stubs"), dir_ / "stubs/xdg-open"},
+  };
+  std::size_t runs = 0;
+  for (const auto& c : cases) {
+    ::setenv("PATH", c.path.c_str(), 1);
+    int code = LaunchFile(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow);
+    if (!c.program.empty()) ++runs;
+    auto records = WaitForRecords(record_, runs);
+    if (c.program.empty()) {
+      EXPECT_EQ(code, platform::kFileNotFound) << c.path;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      records = WaitForRecords(record_, runs);
+      EXPECT_EQ(records.size(), runs) << c.path;
+    } else {
+      EXPECT_EQ(code, 0) << c.path;
+      ASSERT_EQ(records.size(), runs) << c.path;
+      EXPECT_EQ(records.back().program, c.program) << c.path;
+    }
+  }
+}
+
+// The working folder and the folder the file browser opens are the one entry the CP932 name
+// stands for: found although its name changes on the way ("〜" becomes "～" and back), never
+// one of two entries that share the name ("x¥b" and "x\b").
+TEST_F(LaunchTest, FoldersAreTheOneEntryTheirNameStandsFor) {
+  const std::string wave =
+      "\xE6\x97\x85\xE8\xA1\x8C\xE3\x80\x9C"
+      "2024";  // 旅行〜2024
+  std::filesystem::create_directory(dir_ / wave);
+  std::filesystem::create_directory(dir_ /
+                                    "x\xC2\xA5"
+                                    "b");  // x¥b
+  std::filesystem::create_directory(dir_ / "x\\b");
+  const std::string base = text::FromFileName(dir_.Path()) + "/";
+  const std::string wave_cp932 = base +
+                                 "\x97\xB7\x8D\x73\x81\x60"
+                                 "2024";
+  const std::string shared = base + "x\\b";
+  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", wave_cp932, ShowMode::kHide), 0);
+  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + wave_cp932, wave_cp932, ShowMode::kShow), 0);
+  auto records = WaitForRecords(record_, 2);
+  ASSERT_EQ(records.size(), 2u);
+  // Both run at once, so either may record first.
+  if (records[0].args.empty()) std::swap(records[0], records[1]);
+  EXPECT_EQ(records[1].cwd, dir_ / wave);
+  EXPECT_EQ(records[0].args, std::vector<std::string>{dir_ / wave});
+  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", shared, ShowMode::kHide),
+            platform::kPathNotFound);
+  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + shared, "", ShowMode::kShow),
+            platform::kPathNotFound);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(WaitForRecords(record_, 2).size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/fake_platform.h"
 #include "platform/posix_platform.h"
@@ -95,6 +96,8 @@ struct LoadCase {
 TEST(Load, FileSizesAndKinds) {
   std::string file36(36, '\x11');
   std::string after36 = file36 + DefaultRecord().substr(36);
+  std::string file47(47, '\x22');
+  std::string after47 = file47 + DefaultRecord().substr(47);
   std::string long_file = DefaultRecord();
   long_file[0] = 3;
   long_file += std::string(52, 'x');
@@ -102,6 +105,7 @@ TEST(Load, FileSizesAndKinds) {
   const LoadCase cases[] = {
       {"empty", std::string(), kReadPastEnd, DefaultRecord()},
       {"36 bytes", file36, kReadPastEnd, after36},
+      {"47 bytes", file47, kReadPastEnd, after47},
       {"48 bytes", first48, 0, first48},
       {"100 bytes", long_file, 0, first48},
       {"folder", std::nullopt, platform::kAccessDenied, DefaultRecord()},
@@ -203,6 +207,128 @@ TEST(Save, RealFullDiskKeepsThePreviousFile) {
   EXPECT_EQ(dir.Read("RUKT.CFG"), DefaultRecord());
 }
 
+// Runs `step` in a child and gives its exit code, or -1 when it had to be stopped: a step
+// that blocks (a read from a FIFO) fails the test instead of hanging the suite.
+int InChild(const std::function<int()>& step) {
+  pid_t pid = ::fork();
+  if (pid < 0) return -2;
+  if (pid == 0) {
+    ::alarm(10);
+    ::_exit(step());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Entry {
+  bool exists = false;
+  bool link = false;
+  ino_t inode = 0;
+};
+
+Entry EntryOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return {true, S_ISLNK(st.st_mode), st.st_ino};
+}
+
+// RUKT.CFG is used only as a regular file or a link to one, and only with a write permission
+// bit; anything else is refused at start and at Exit, for root as well, and stays as it was.
+TEST(RecordFile, OnlyAWritableRegularFileOrALinkToOneIsUsed) {
+  using Dir = testing::TempDir;
+  auto link = [](const Dir& d, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), (d / "RUKT.CFG").c_str()), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const Dir&)> make;
+    int code;  // of the load and of the save alike
+  } cases[] = {
+      {"fifo", [](const Dir& d) { ASSERT_EQ(::mkfifo((d / "RUKT.CFG").c_str(), 0666), 0); }, 5},
+      {"link to a device", [&](const Dir& d) { link(d, "/dev/null"); }, 5},
+      {"link to a fifo",
+       [&](const Dir& d) {
+         ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0666), 0);
+         link(d, "pipe");
+       },
+       5},
+      {"link to a folder",
+       [&](const Dir& d) {
+         std::filesystem::create_directory(d / "real");
+         link(d, "real");
+       },
+       5},
+      {"dangling link", [&](const Dir& d) { link(d, "gone"); }, 5},
+      {"read-only file",
+       [](const Dir& d) {
+         d.Write("RUKT.CFG", DefaultRecord());
+         ::chmod((d / "RUKT.CFG").c_str(), 0444);
+       },
+       5},
+      {"link to a read-only file",
+       [&](const Dir& d) {
+         d.Write("real", DefaultRecord());
+         ::chmod((d / "real").c_str(), 0444);
+         link(d, "real");
+       },
+       5},
+      {"link to a regular file",
+       [&](const Dir& d) {
+         d.Write("real", DefaultRecord());
+         ::chmod((d / "real").c_str(), 0640);
+         link(d, "real");
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    Dir dir;
+    c.make(dir);
+    const std::string path = dir / "RUKT.CFG";
+    const Entry before = EntryOf(path);
+    GeneratorSettings changed = Defaults();
+    changed.OutputName.Set("Changed");
+    EXPECT_EQ(InChild([&] {
+                platform::PosixPlatform posix;
+                GeneratorSettings s = Defaults();
+                return LoadCode(posix, s, path);
+              }),
+              c.code)
+        << c.what;
+    EXPECT_EQ(InChild([&] {
+                platform::PosixPlatform posix;
+                return SaveCode(posix, changed, path);
+              }),
+              c.code)
+        << c.what;
+    const Entry after = EntryOf(path);
+    EXPECT_TRUE(after.exists == before.exists && after.link == before.link &&
+                after.inode == before.inode)
+        << c.what << ": the entry was replaced";
+    if (c.code == 0) {
+      // The save replaced the file the link leads to, with that file's mode.
+      EXPECT_EQ(dir.Read("real"), AsString(changed)) << c.what;
+      struct stat st;
+      ASSERT_EQ(::stat((dir / "real").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    } else if (std::filesystem::is_regular_file(dir / "real")) {
+      EXPECT_EQ(dir.Read("real"), DefaultRecord()) << c.what;
+    }
+  }
+}
+
+TEST(RecordFile, ANewFileGetsTheUsersDefaultMode) {
+  testing::TempDir dir;
+  mode_t saved = ::umask(027);
+  platform::PosixPlatform posix;
+  int code = SaveCode(posix, Defaults(), dir / "RUKT.CFG");
+  ::umask(saved);
+  ASSERT_EQ(code, 0);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "RUKT.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // Root ignores file modes, so the denied cases run in a child as an unprivileged user.
 TEST(Permissions, UnreadableAndUnwritableFileAsUnprivilegedUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
@@ -225,6 +351,45 @@ TEST(Permissions, UnreadableAndUnwritableFileAsUnprivilegedUser) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.Read("RUKT.CFG"), DefaultRecord());
+}
+
+// A writable RUKT.CFG in a folder the user may not write is saved in place; where the
+// folder allows it the save still goes through a new file and a rename.
+TEST(Permissions, WritableFileInAFolderTheUserMayNotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    bool replaced;  // a new file took the old one's place
+  } cases[] = {
+      {"closed folder", 0755, false},
+      {"open folder", 0777, true},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    ::chmod(dir.Path().c_str(), c.folder_mode);
+    dir.Write("RUKT.CFG", DefaultRecord() + "tail");
+    ::chmod((dir / "RUKT.CFG").c_str(), 0666);
+    const Entry before = EntryOf(dir / "RUKT.CFG");
+    GeneratorSettings changed = Defaults();
+    changed.OutputName.Set("Changed");
+    EXPECT_EQ(InChild([&] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 90;
+                platform::PosixPlatform posix;
+                return SaveCode(posix, changed, dir / "RUKT.CFG");
+              }),
+              0)
+        << c.what;
+    EXPECT_EQ(dir.Read("RUKT.CFG"), AsString(changed)) << c.what;
+    EXPECT_EQ(EntryOf(dir / "RUKT.CFG").inode != before.inode, c.replaced) << c.what;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "RUKT.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.what;
+  }
 }
 
 TEST(ErrorBox, MessagesAndThePeriodRule) {

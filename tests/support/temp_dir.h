@@ -43,6 +43,7 @@ class TempDir {
 class CwdGuard {
  public:
   CwdGuard() : saved_(std::filesystem::current_path()) {}
+  std::string Saved() const { return saved_.string(); }
   ~CwdGuard() {
     std::error_code ignored;
     std::filesystem::current_path(saved_, ignored);

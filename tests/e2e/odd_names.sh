@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Folder names that change on their way through CP932: 旅行〜2024 (U+301C comes back as
+# U+FF5E) is the folder Start runs in and the file browser opens; x¥b while x\b exists names
+# neither, so the window reports an invalid name and nothing runs in or opens x\b.
+source "$(dirname "$0")/lib.sh"
+
+start=$work/start
+mkdir -p "$start"
+make_stub_generator "$start" "$work/generator.txt"
+make_stub_xdg_open "$work/opened.txt"
+
+target="$work/旅行〜2024"
+mkdir -p "$target"
+start_app "$start" "$target"
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog y
+wait_log '^answer 確認 yes'
+for _ in $(seq 100); do [ -s "$work/opened.txt" ] && [ -s "$work/generator.txt" ] && break; sleep 0.05; done
+[ "$(head -1 "$work/generator.txt")" = "$target" ] || fail "generator ran in: $(head -1 "$work/generator.txt")"
+[ "$(cat "$work/opened.txt")" = "$target" ] || fail "file browser got: $(cat "$work/opened.txt")"
+xdotool windowclose "$main_window" 2>/dev/null || true
+wait_exit || fail "exit code $?"
+
+: >"$work/generator.txt"
+: >"$work/opened.txt"
+mkdir -p "$work/x¥b" "$work/x\\b"
+: >"$RUKT_EVENT_LOG"
+(cd "$start" && exec "$RUKT_BIN/rukt" "$work/x¥b") >"$work/app.out" 2>&1 &
+app_pid=$!
+wait_log '^dialog RUK Tolvane 不正なﾌｧｲﾙ名です\.$'
+answer_dialog Return
+wait_log '^drawn'
+main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
+[ -n "$main_window" ] || fail "main window not found"
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog y
+wait_log '^answer 確認 yes'
+sleep 0.5  # a launch, had there been one, is detached
+[ ! -s "$work/generator.txt" ] || fail "generator ran in: $(head -1 "$work/generator.txt")"
+[ ! -s "$work/opened.txt" ] || fail "file browser got: $(cat "$work/opened.txt")"
+xdotool windowclose "$main_window" 2>/dev/null || true
+wait_exit || fail "exit code $?"
+echo "PASS odd_names"
