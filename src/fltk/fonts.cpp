@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -81,8 +82,12 @@ int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) c
 }
 
 std::string DisplayText(std::string_view cp932) {
-  if (auto utf8 = text::ToUTF8(cp932)) return *utf8;
-  return text::ToFileName(cp932);
+  // A name the system gave with characters CP932 cannot hold shows them as "?". The marker
+  // byte is never a trail byte, so no double-byte character is touched.
+  std::string shown(cp932);
+  std::replace(shown.begin(), shown.end(), text::kNoCharacter, '?');
+  if (auto utf8 = text::ToUTF8(shown)) return *utf8;
+  return text::ToFileName(shown);
 }
 
 }  // namespace rukt::fltk

@@ -77,7 +77,8 @@ class Platform {
   // Changes to the folder remembered as current on `volume` (its root until one of its
   // folders was made current), as "D:" alone does on the old platform.
   virtual int ChangeToVolume(const std::string& volume) = 0;
-  // Subfolder names of `path` (CP932), unsorted. Hidden ones included.
+  // Subfolder names of `path` (CP932), unsorted. Hidden ones included. What CP932 cannot
+  // hold is text::kNoCharacter, so such a name can be shown but stands for no folder.
   virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
 
   // The shell launch: start an executable, open a folder in the file browser, or open a

@@ -610,7 +610,8 @@ std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
     bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
       folder = IsFolder(disk + (disk == "/" ? "" : "/") + entry->d_name);
-    if (folder) result.push_back(text::FromFileName(entry->d_name));
+    // A "?" for what CP932 cannot hold would make the row stand for a folder named so.
+    if (folder) result.push_back(text::FromFileName(entry->d_name, nullptr, text::kNoCharacter));
   }
   ::closedir(dir);
   return result;

@@ -125,12 +125,19 @@ TEST(PosixFolders, ChangeDirectoryResolvesCaseAndReportsCodes) {
   EXPECT_EQ(posix.SetCurrentDir(dir / "nope/deeper"), kPathNotFound);
   EXPECT_EQ(posix.SetCurrentDir(dir / "file"), kPathNotFound);
   EXPECT_EQ(posix.SetCurrentDir("\x83"), kPathNotFound);  // not a name any file system holds
-  // A folder whose name CP932 cannot hold is listed with "?" and cannot be entered.
+  // A folder whose name CP932 cannot hold is listed with a byte no name holds, so its row
+  // cannot be entered, not even when a folder named with "?" in its place exists.
   std::filesystem::create_directory(dir / "\xF0\x9F\x98\x80x");  // 😀x
+  std::filesystem::create_directory(dir / "?x");
   auto names = posix.Subfolders(dir.Path());
+  const std::string unheld = std::string(1, text::kNoCharacter) + "x";
+  EXPECT_NE(std::find(names.begin(), names.end(), unheld), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "?x"), names.end());
-  EXPECT_EQ(posix.SetCurrentDir(dir / "?x"), kFileNotFound);
+  EXPECT_EQ(posix.SetCurrentDir(dir.Path() + "/" + unheld), kPathNotFound);
+  EXPECT_EQ(posix.SetCurrentDir(dir / "?x"), kOk);
+  EXPECT_EQ(posix.SetCurrentDir(dir.Path() + "/\x83\x5C"), kOk);
   std::filesystem::remove(dir / "\xF0\x9F\x98\x80x");
+  std::filesystem::remove(dir / "?x");
   EXPECT_EQ(posix.GetCurrentDir(), text::FromFileName(dir.Path()) + "/\x83\x5C");
   auto subfolders = posix.Subfolders(dir.Path());
   std::sort(subfolders.begin(), subfolders.end());
