@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include "text/cp932.h"
 
 namespace rukt::platform {
 namespace {
@@ -282,6 +286,35 @@ TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {
   EXPECT_EQ(sorted(platform.Subfolders(temp.Path())), expected);
   EXPECT_EQ(sorted(platform.Subfolders(temp.Path() + "\\")), expected);
   EXPECT_TRUE(platform.Subfolders(temp / "missing").empty());
+}
+
+// The generator's launch: hidden, in a Japanese folder, with the parameter text split by
+// the runtime of the program started.
+TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
+  TempFolder temp;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  fs::copy_file(fs::path(self).parent_path() / L"windows_launch_recorder.exe",
+                temp.Wide("ruk.exe"));
+  const fs::path record = temp.Wide("record.txt");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"RUKT_RECORD_TO", record.c_str()));
+  ASSERT_TRUE(fs::create_directory(temp.Wide(kJapanese)));
+  const std::string folder = temp / kJapanese;
+  WindowsPlatform platform;
+  ASSERT_EQ(
+      platform.ShellExecute(temp / "ruk.exe", "Index /P100 \"a b\" /S2 ", folder, ShowMode::kHide),
+      kOk);
+  std::string text;
+  for (int i = 0; i < 200 && text.find("end\n") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    text = temp.Read("record.txt");
+  }
+  const std::string expected =
+      "cwd=" + *text::ToUTF8(folder) + "\narg=Index\narg=/P100\narg=a b\narg=/S2\nend\n";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(platform.ShellExecute(temp / "missing.exe", "", folder, ShowMode::kHide),
+            kFileNotFound);
+  EXPECT_NE(platform.ShellExecute(temp / "ruk.exe", "", temp / "a\x80", ShowMode::kHide), kOk);
 }
 
 }  // namespace
