@@ -115,47 +115,58 @@ key=$(printf '%s\n' "${versions[@]}" | sed 's/^lib//' | paste -sd '_')
 prefix=$build/third-party/$key
 sources=$build/third-party/sources
 
-cmake_library() {
-  local name=$1 source_dir=$2
-  shift 2
-  echo "   $name"
-  cmake -S "$source_dir" -B "$sources/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$sources/$name.log"
-  cmake --build "$sources/build-$name" -j "$jobs" >>"$sources/$name.log"
-  cmake --install "$sources/build-$name" >>"$sources/$name.log"
+# Runs a step of one library's build with its output in that library's log, which is shown
+# when the step fails.
+logged() {
+  local name=$1
+  shift
+  if ! "$@" >>"$sources/$name.log" 2>&1; then
+    echo "Building $name failed; the end of $sources/$name.log:" >&2
+    tail -n 40 "$sources/$name.log" >&2
+    exit 1
+  fi
 }
 
-# Unpacks a fetched source "name_version" with Debian's patches applied; prints its folder.
-unpacked() {
-  dpkg-source -x "$downloads/$1.dsc" "$sources/${1%%_*}" >>"$sources/unpack.log" 2>&1
-  echo "$sources/${1%%_*}"
+cmake_library() {
+  local name=$1
+  shift
+  echo "   $name"
+  logged "$name" cmake -S "$sources/$name" -B "$sources/build-$name" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  logged "$name" cmake --build "$sources/build-$name" -j "$jobs"
+  logged "$name" cmake --install "$sources/build-$name"
 }
 
 build_libraries() {
-  rm -rf "$prefix" "$sources"
+  # Prefixes of other versions are of no more use.
+  find "$build/third-party" -mindepth 1 -maxdepth 1 ! -name downloads -exec rm -rf {} +
   mkdir -p "$prefix/lib" "$prefix/include" "$sources"
   echo "== third-party libraries for Windows into $prefix"
+  local fetched
+  for fetched in "${versions[@]:0:${#source_packages[@]}}"; do
+    # Unpacking applies Debian's patches.
+    logged "${fetched%%_*}" dpkg-source -x "$downloads/$fetched.dsc" "$sources/${fetched%%_*}"
+  done
   local zlib=(-DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include)
 
-  cmake_library libjpeg-turbo "$(unpacked "${versions[0]}")" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
-    -DCMAKE_ASM_NASM_COMPILER=nasm
-  cmake_library libpng "$(unpacked "${versions[1]}")" \
-    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF "${zlib[@]}"
+  cmake_library libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
+  cmake_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF "${zlib[@]}"
 
   echo "   giflib"
-  local gif
-  gif=$(unpacked "${versions[2]}")
-  make -C "$gif" -j "$jobs" libgif.a CC="$triple-gcc-posix" AR="$triple-ar" >"$sources/giflib.log"
-  install -m 644 "$gif/libgif.a" "$prefix/lib/"
-  install -m 644 "$gif/gif_lib.h" "$prefix/include/"
+  logged giflib make -C "$sources/giflib" -j "$jobs" libgif.a CC="$triple-gcc-posix" \
+    AR="$triple-ar"
+  install -m 644 "$sources/giflib/libgif.a" "$prefix/lib/"
+  install -m 644 "$sources/giflib/gif_lib.h" "$prefix/include/"
 
-  cmake_library libwebp "$(unpacked "${versions[3]}")" \
-    -DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
-    -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
-    -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
-    -DWEBP_BUILD_EXTRAS=OFF
-  cmake_library googletest /usr/src/googletest
+  cmake_library libwebp -DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF \
+    -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  ln -s /usr/src/googletest "$sources/googletest"
+  cmake_library googletest
 
   printf '%s\n' "${versions[@]}" >"$prefix/VERSIONS"
   rm -rf "$sources"
@@ -178,6 +189,7 @@ echo "== Wine prefix"
 # Wine's own services start with the first program and hold on to its output; started here,
 # with the server kept up, they hold /dev/null instead of a test's pipe.
 "${wine_env[@]}" wineserver -p >/dev/null 2>&1
+trap '"${wine_env[@]}" wineserver -k 2>/dev/null || true' EXIT
 "${wine_env[@]}" wineboot --init </dev/null >/dev/null 2>&1
 acp=$("${wine_env[@]}" wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP |
       tr -d '\r' | awk '$1 == "ACP" { print $3 }')
@@ -185,7 +197,6 @@ if [ "$acp" != 932 ]; then
   echo "The Wine prefix came up with code page ${acp:-unknown}, not 932" >&2
   exit 1
 fi
-trap '"${wine_env[@]}" wineserver -k 2>/dev/null || true' EXIT
 
 # ---- The programs and their tests
 
