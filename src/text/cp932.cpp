@@ -1,5 +1,7 @@
 #include "text/cp932.h"
 
+#include <algorithm>
+
 #include "text/cp932_backend.h"
 
 namespace rukt::text {
@@ -95,7 +97,9 @@ bool ReadsBackAs(std::string_view cp932, std::string_view utf8) {
 // U+00A5 into 0x5C, the path delimiter, and U+301C into the code that reads back as
 // U+FF5E), and such a look-alike would name another file.
 bool Encode(std::string_view in, std::string& out, std::size_t& bad_at) {
-  if (backend::Utf8ToCp932(in, out) && ReadsBackAs(out, in)) return true;
+  // ASCII is the same in both tables; most names are nothing else.
+  bool ascii = std::all_of(in.begin(), in.end(), [](char c) { return (c & 0x80) == 0; });
+  if (backend::Utf8ToCp932(in, out) && (ascii || ReadsBackAs(out, in))) return true;
   out.clear();
   std::string one;
   for (std::size_t pos = 0; pos < in.size();) {
