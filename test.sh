@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, then the same tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run under xvfb-run.
+# AddressSanitizer and UndefinedBehaviorSanitizer (window tests under xvfb-run), then the
+# Windows cross build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
@@ -24,3 +25,7 @@ run_suite build-test
 echo "== sanitizer build and test"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_suite build-asan -DRUKT_SANITIZE=ON -DRUKT_BENCH=OFF
+echo "== Windows cross build and test under Wine"
+windows_start=$SECONDS
+tools/windows.sh build-windows
+echo "== Windows suite: $((SECONDS - windows_start)) s"

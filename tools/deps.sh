@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, when missing.
-# Sourced by run.sh and test.sh; "$1" names the set: run or test.
+# Sourced by run.sh, test.sh and tools/windows.sh; "$1" names the set: run, test or windows.
 set -euo pipefail
 
 rukt_packages_run=(
@@ -16,6 +16,15 @@ rukt_packages_test=(
   xvfb xauth xdotool x11-utils imagemagick
   libjpeg-turbo-progs
   locales uim-xim uim-anthy
+)
+# The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
+# which adds the 32-bit compilers), what the third-party libraries' own builds need, and
+# Wine with fonts and the Japanese locale for the tests.
+rukt_packages_windows=(
+  cmake make pkg-config dpkg-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
+  googletest
+  wine wine64 fonts-wine fonts-ipafont-gothic locales
 )
 
 rukt_install_packages() {

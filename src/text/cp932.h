@@ -31,7 +31,8 @@ bool LastCharIs(std::string_view text, char c);
 std::string CutBytes(std::string_view text, std::size_t n);
 
 // Conversions at the edge. nullopt means the text holds something the other side
-// cannot represent; callers report it, nothing is dropped silently.
+// cannot represent, or only as another character (U+00A5 is not 0x5C); callers report
+// it, nothing is dropped silently. Both systems convert alike.
 std::optional<std::string> ToUTF8(std::string_view cp932);
 std::optional<std::string> FromUTF8(std::string_view utf8);
 

@@ -168,16 +168,15 @@ TEST(PosixNames, ACP932NameStandsOnlyForTheOneEntryOfThatForm) {
        {"x\xC2\xA5"
         "b"},
        "x\\b",
-       kOk,
-       "x\xC2\xA5"
-       "b"},
+       kFileNotFound,
+       ""},  // "¥" would be the delimiter on Windows: CP932 holds no such name
       {"yen sign and backslash",
        {"x\xC2\xA5"
         "b",
         "x\\b"},
        "x\\b",
-       kPathNotFound,
-       ""},
+       kOk,
+       "x\\b"},
       {"em dash and horizontal bar",
        {"a\xE2\x80\x94"
         "b",

@@ -170,8 +170,7 @@ TEST_F(LaunchTest, FoldersAreTheOneEntryTheirNameStandsFor) {
   std::filesystem::create_directory(dir_ / wave);
   std::filesystem::create_directory(dir_ /
                                     "x\xC2\xA5"
-                                    "b");  // x¥b
-  std::filesystem::create_directory(dir_ / "x\\b");
+                                    "b");  // x¥b, which no CP932 name stands for
   const std::string base = text::FromFileName(dir_.Path()) + "/";
   const std::string wave_cp932 = base +
                                  "\x97\xB7\x8D\x73\x81\x60"
@@ -187,10 +186,11 @@ TEST_F(LaunchTest, FoldersAreTheOneEntryTheirNameStandsFor) {
   EXPECT_EQ(records[0].args, std::vector<std::string>{dir_ / wave});
   EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", shared, ShowMode::kHide),
             platform::kPathNotFound);
-  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + shared, "", ShowMode::kShow),
-            platform::kPathNotFound);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(WaitForRecords(record_, 2).size(), 2u);
+  // The file browser is asked for the folder as named, which does not exist; never x¥b.
+  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + shared, "", ShowMode::kShow), 0);
+  records = WaitForRecords(record_, 3);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].args, std::vector<std::string>{dir_ / "x\\b"});
 }
 
 }  // namespace

@@ -65,6 +65,80 @@ TEST(Cp932Convert, RoundTripAndRefusals) {
   EXPECT_EQ(ToUTF8(""), std::optional<std::string>(""));
 }
 
+// Where the two systems' tables differ, both give these results.
+TEST(Cp932Convert, SameTableOnEverySystem) {
+  // Single bytes Windows reads as U+0080 or private-use characters and iconv refuses.
+  for (const char* text : {"\x80", "\xA0", "\xFD", "\xFE", "\xFF", "a\xA0"})
+    EXPECT_FALSE(ToUTF8(text)) << text;
+  EXPECT_EQ(ToFileName("a\xFD"
+                       "b\x80\xA0\xFF"),
+            "a_b___");
+  EXPECT_EQ(ToUTF8("\x81\x80"), std::optional<std::string>("÷"));  // 0x80 as a trail byte
+
+  // Characters that would come back as an ASCII look-alike (the path delimiter, the tilde)
+  // and Windows' own extras name nothing.
+  for (const char* text : {"¥", "‾", "\xC2\x80", "\xEF\xA3\xB0", "\xEF\xA3\xB3"}) {
+    EXPECT_FALSE(FromUTF8(text)) << text;
+    bool lossless = true;
+    EXPECT_EQ(FromFileName(std::string("a") + text + "b", &lossless), "a?b") << text;
+    EXPECT_FALSE(lossless) << text;
+  }
+  // The JIS forms of seven codes are those codes, as are the forms the code page reads back;
+  // and the CP932 counterparts of the refused ones stand for themselves.
+  struct Case {
+    const char* utf8;
+    const char* cp932;
+  } kept[] = {{"〜", "\x81\x60"},
+              {"～", "\x81\x60"},
+              {"—", "\x81\x5C"},
+              {"―", "\x81\x5C"},
+              {"−", "\x81\x7C"},
+              {"－", "\x81\x7C"},
+              {"‖", "\x81\x61"},
+              {"∥", "\x81\x61"},
+              {"¢", "\x81\x91"},
+              {"￠", "\x81\x91"},
+              {"£", "\x81\x92"},
+              {"￡", "\x81\x92"},
+              {"¬", "\x81\xCA"},
+              {"￢", "\x81\xCA"},
+              {"＼", "\x81\x5F"},
+              {"\\", "\\"},
+              {"~", "~"},
+              {"旅行〜2024",
+               "\x97\xB7\x8D\x73\x81\x60"
+               "2024"}};
+  for (const Case& c : kept) {
+    EXPECT_EQ(FromUTF8(c.utf8), std::optional<std::string>(c.cp932)) << c.utf8;
+    bool lossless = false;
+    EXPECT_EQ(FromFileName(c.utf8, &lossless), c.cp932) << c.utf8;
+    EXPECT_TRUE(lossless) << c.utf8;
+  }
+}
+
+// Every character of the code page reads to UTF-8 and back to a code that reads the same
+// (the NEC and IBM rows hold a few duplicates, so the bytes may differ).
+TEST(Cp932Convert, EveryCharacterComesBack) {
+  int characters = 0;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = -1; trail < 256; ++trail) {
+      std::string text(1, static_cast<char>(lead));
+      if (trail >= 0) {
+        if (!IsLeadByte(static_cast<unsigned char>(lead))) break;
+        text += static_cast<char>(trail);
+      }
+      auto utf8 = ToUTF8(text);
+      if (!utf8) continue;
+      if (trail >= 0 && !IsTrailByte(static_cast<unsigned char>(trail))) continue;  // two
+      ++characters;
+      auto back = FromUTF8(*utf8);
+      ASSERT_TRUE(back) << *utf8;
+      EXPECT_EQ(ToUTF8(*back), utf8) << *utf8;
+    }
+  }
+  EXPECT_EQ(characters, 191 + 9604);  // single bytes, then double-byte ones with user rows
+}
+
 TEST(Cp932FileName, UnconvertibleBytesBecomeUnderscore) {
   EXPECT_EQ(ToFileName("Index.HTM"), "Index.HTM");
   EXPECT_EQ(ToFileName("\x83\x5C"

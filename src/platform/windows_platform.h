@@ -1,0 +1,54 @@
+#pragma once
+// The platform on Windows: every system call through the wide (W) API, CP932 <-> UTF-16
+// at the edge, so Japanese names work whatever the system's ANSI code page is. Paths use
+// "\" and drive roots "C:\"; codes come straight from GetLastError.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace rukt::platform {
+
+// CP932 -> UTF-16 by src/text's rules; nullopt for bytes no file name can hold.
+std::optional<std::wstring> WideFromCp932(std::string_view cp932);
+// UTF-16 -> CP932; characters CP932 cannot hold become "?" (as on Linux).
+std::string Cp932FromWide(std::wstring_view wide);
+
+// The volume label of a drive root such as "D:\", empty when it has none or no medium.
+std::string VolumeLabel(const std::string& root);
+
+class WindowsPlatform : public Platform {
+ public:
+  explicit WindowsPlatform(std::vector<std::string> arguments = {});
+  ~WindowsPlatform() override;
+
+  std::string GetCurrentDir() override;
+  int SetCurrentDir(const std::string& path) override;
+  bool PathExists(const std::string& pattern) override;
+  void CloseProbe() override;
+  bool ProbeOpen() const override { return probe_ != nullptr; }
+  std::string ResolveCase(const std::string& path) override;
+  int OpenRecord(const std::string& path, int* handle) override;
+  int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
+  int CloseRecord(int handle) override;
+  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
+                    SaveStep* failed_step) override;
+  std::vector<std::string> Arguments() override;
+  std::vector<std::string> Volumes() override;
+  std::string VolumeOf(const std::string& path) override;
+  int ChangeToVolume(const std::string& volume) override;
+  std::vector<std::string> Subfolders(const std::string& path) override;
+  int ShellExecute(const std::string& file, const std::string& parameters,
+                   const std::string& folder, ShowMode show) override;
+
+ private:
+  std::vector<std::string> arguments_;
+  void* probe_ = nullptr;  // the open search of the last probe, a search HANDLE
+  std::vector<std::pair<std::string, std::string>> remembered_;  // drive root, folder
+};
+
+}  // namespace rukt::platform

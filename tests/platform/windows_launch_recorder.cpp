@@ -1,0 +1,31 @@
+// A child for the Windows launch test: appends its working folder and its arguments, as
+// the runtime split them, in UTF-8 to the file named by RUKT_RECORD_TO, then "end".
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* wide) {
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), length, nullptr, nullptr);
+  out.pop_back();  // the terminating NUL
+  return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  wchar_t out[MAX_PATH];
+  if (GetEnvironmentVariableW(L"RUKT_RECORD_TO", out, MAX_PATH) == 0) return 3;
+  wchar_t cwd[MAX_PATH];
+  if (GetCurrentDirectoryW(MAX_PATH, cwd) == 0) return 4;
+  std::ofstream file(out, std::ios::app | std::ios::binary);
+  file << "cwd=" << Utf8(cwd) << "\n";
+  for (int i = 1; i < argc; ++i) file << "arg=" << Utf8(argv[i]) << "\n";
+  file << "end\n";
+  return 0;
+}

@@ -1,0 +1,321 @@
+// The Windows platform against the real system (Wine in the cross build's test run).
+#include "platform/windows_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "text/cp932.h"
+
+namespace rukt::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "ソフト写真": both of its first characters end with the byte of "\".
+const std::string kJapanese = "\x83\x5C\x83\x74\x83\x67\x8E\xCA\x90\x5E";
+
+// A fresh folder per test, named with Japanese text, removed afterwards with its contents.
+class TempFolder {
+ public:
+  TempFolder() {
+    static int count = 0;
+    auto wide = WideFromCp932(kJapanese + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(++count));
+    path_ = fs::temp_directory_path() / *wide;
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // CP932 path of the folder, or of `name` in it.
+  std::string Path() const { return Cp932FromWide(path_.wstring()); }
+  std::string operator/(const std::string& name) const { return Path() + "\\" + name; }
+  fs::path Wide(const std::string& name) const { return path_ / *WideFromCp932(name); }
+
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Wide(name), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Wide(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::size_t EntryCount() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
+  }
+
+ private:
+  fs::path path_;
+};
+
+class CwdGuard {
+ public:
+  CwdGuard() : saved_(fs::current_path()) {}
+  ~CwdGuard() {
+    std::error_code ignored;
+    fs::current_path(saved_, ignored);
+  }
+
+ private:
+  fs::path saved_;
+};
+
+TEST(WindowsText, WideAtTheEdge) {
+  EXPECT_EQ(WideFromCp932(kJapanese), std::optional<std::wstring>(L"ソフト写真"));
+  EXPECT_EQ(WideFromCp932(""), std::optional<std::wstring>(L""));
+  EXPECT_FALSE(WideFromCp932("a\x80"));  // no character
+  EXPECT_FALSE(WideFromCp932("a\x83"));  // lead byte cut off
+  EXPECT_EQ(Cp932FromWide(L"C:\\ソフト写真"), "C:\\" + kJapanese);
+  EXPECT_EQ(Cp932FromWide(L"a\U0001F600b"), "a?b");  // outside CP932
+  EXPECT_EQ(Cp932FromWide(L"\u00A5"), "?");          // never the delimiter's byte
+}
+
+TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
+  TempFolder temp;
+  CwdGuard guard;
+  WindowsPlatform platform;
+  ASSERT_EQ(platform.SetCurrentDir(temp.Path()), kOk);
+  EXPECT_EQ(platform.GetCurrentDir(), temp.Path());
+  ASSERT_TRUE(fs::create_directory(temp.Wide("\x83\x5C")));
+  ASSERT_EQ(platform.SetCurrentDir("\x83\x5C"), kOk);  // relative, ends with trail byte 0x5C
+  EXPECT_EQ(platform.GetCurrentDir(), temp / "\x83\x5C");
+
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {temp / "missing", kFileNotFound},
+      {temp / "missing\\deeper", kPathNotFound},
+      {temp / "a\x80", kInvalidName},  // bytes no name holds
+      {"", kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform.SetCurrentDir(c.path), c.code) << c.path;
+    EXPECT_EQ(platform.GetCurrentDir(), temp / "\x83\x5C") << "the folder stays";
+  }
+}
+
+TEST(WindowsProbe, SearchStaysOpenUntilTheNext) {
+  TempFolder temp;
+  temp.Write("RUK.EXE", "x");
+  temp.Write(kJapanese + ".jpg", "x");
+  ASSERT_TRUE(fs::create_directory(temp.Wide("RUKT.CFG")));
+  WindowsPlatform platform;
+  struct Case {
+    std::string pattern;
+    bool found;
+  } cases[] = {
+      {temp / "ruk.exe", true},   // letter case does not matter
+      {temp / "RUKT.CFG", true},  // a folder counts
+      {temp / "*.JPG", true},
+      {temp / (kJapanese + ".jpg"), true},
+      {temp / "\x83\x5C*", true},  // the trail byte is no delimiter
+      {temp / "R?K.EXE", true},
+      {temp / "nothing*", false},
+      {temp / "missing\\RUK.EXE", false},
+      {temp.Path() + "\\", false},
+      {"Q:\\RUK.EXE", false},  // a drive that is not there
+      {temp / "a\x80", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform.PathExists(c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(platform.ProbeOpen(), c.found) << c.pattern;
+  }
+  ASSERT_TRUE(platform.PathExists(temp / "RUK.EXE"));
+  platform.CloseProbe();
+  EXPECT_FALSE(platform.ProbeOpen());
+  platform.CloseProbe();  // twice is harmless
+}
+
+TEST(WindowsRecord, OpenReadCloseWithTheSystemsCodes) {
+  TempFolder temp;
+  WindowsPlatform platform;
+  temp.Write("RUKT.CFG", std::string(48, 'r'));
+  int handle = -1;
+  ASSERT_EQ(platform.OpenRecord(temp / "RUKT.CFG", &handle), kOk);
+  char buffer[64] = {};
+  std::size_t delivered = 0;
+  EXPECT_EQ(platform.ReadRecord(handle, buffer, 48, &delivered), kOk);
+  EXPECT_EQ(delivered, 48u);
+  EXPECT_EQ(std::string(buffer, 48), std::string(48, 'r'));
+  EXPECT_EQ(platform.CloseRecord(handle), kOk);
+
+  temp.Write("short.cfg", "abc");
+  ASSERT_EQ(platform.OpenRecord(temp / "short.cfg", &handle), kOk);
+  EXPECT_EQ(platform.ReadRecord(handle, buffer, 48, &delivered), kOk);
+  EXPECT_EQ(delivered, 3u);
+  EXPECT_EQ(platform.CloseRecord(handle), kOk);
+
+  temp.Write("readonly.cfg", std::string(48, 'o'));
+  SetFileAttributesW(temp.Wide("readonly.cfg").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(fs::create_directory(temp.Wide("folder.cfg")));
+  temp.Write("locked.cfg", std::string(48, 'l'));
+  HANDLE locker = CreateFileW(temp.Wide("locked.cfg").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {temp / "missing.cfg", kFileNotFound},    {temp / "missing\\RUKT.CFG", kPathNotFound},
+      {temp / "readonly.cfg", kAccessDenied},   {temp / "folder.cfg", kAccessDenied},
+      {temp / "locked.cfg", kSharingViolation}, {temp / "a\x80", kInvalidName},
+  };
+  for (const Case& c : cases) {
+    handle = -1;
+    EXPECT_EQ(platform.OpenRecord(c.path, &handle), c.code) << c.path;
+  }
+  CloseHandle(locker);
+  // Another program may read and write the file while the record holds it open.
+  ASSERT_EQ(platform.OpenRecord(temp / "RUKT.CFG", &handle), kOk);
+  HANDLE other = CreateFileW(temp.Wide("RUKT.CFG").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+  EXPECT_EQ(platform.CloseRecord(handle), kOk);
+}
+
+TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
+  TempFolder temp;
+  WindowsPlatform platform;
+  const std::string record(48, 'n');
+  bool short_write = true;
+  SaveStep step = SaveStep::kRename;
+  ASSERT_EQ(
+      platform.SaveReplacing(temp / "RUKT.CFG", record.data(), record.size(), &short_write, &step),
+      kOk);
+  EXPECT_FALSE(short_write);
+  EXPECT_EQ(temp.Read("RUKT.CFG"), record);
+  const std::string again(48, 'a');
+  ASSERT_EQ(
+      platform.SaveReplacing(temp / "RUKT.CFG", again.data(), again.size(), &short_write, &step),
+      kOk);
+  EXPECT_EQ(temp.Read("RUKT.CFG"), again);
+  EXPECT_EQ(temp.EntryCount(), 1u) << "no temporary file is left";
+
+  temp.Write("readonly.cfg", "old");
+  SetFileAttributesW(temp.Wide("readonly.cfg").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(fs::create_directory(temp.Wide("folder.cfg")));
+  temp.Write("held.cfg", "old");
+  // Held open without FILE_SHARE_DELETE, the file cannot be replaced: the last step fails.
+  HANDLE holder =
+      CreateFileW(temp.Wide("held.cfg").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string name;
+    int code;  // 0: any failure
+    SaveStep step;
+  } cases[] = {
+      {"readonly.cfg", kAccessDenied, SaveStep::kCreate},
+      {"folder.cfg", kAccessDenied, SaveStep::kCreate},
+      {"missing\\RUKT.CFG", kPathNotFound, SaveStep::kCreate},
+      {"held.cfg", 0, SaveStep::kRename},
+  };
+  const std::size_t entries = temp.EntryCount();
+  for (const Case& c : cases) {
+    int code =
+        platform.SaveReplacing(temp / c.name, record.data(), record.size(), &short_write, &step);
+    if (c.code)
+      EXPECT_EQ(code, c.code) << c.name;
+    else
+      EXPECT_NE(code, kOk) << c.name;
+    EXPECT_EQ(step, c.step) << c.name;
+    EXPECT_EQ(temp.EntryCount(), entries) << c.name << ": no temporary file is left";
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(temp.Read("readonly.cfg"), "old");
+  EXPECT_EQ(temp.Read("held.cfg"), "old");
+}
+
+TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
+  TempFolder temp;
+  CwdGuard guard;
+  WindowsPlatform platform;
+  auto drives = platform.Volumes();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
+  for (const auto& drive : drives) {
+    EXPECT_EQ(drive.size(), 3u) << drive;
+    EXPECT_EQ(drive.substr(1), ":\\") << drive;
+  }
+  EXPECT_EQ(platform.VolumeOf("c:\\x\\" + kJapanese), "C:\\");
+  EXPECT_EQ(platform.VolumeOf("D:"), "D:\\");
+
+  // Wine maps Z: to the root of the host; any second drive will do.
+  auto other = std::find_if(drives.begin(), drives.end(), [&](const std::string& drive) {
+    return drive != "C:\\" && GetDriveTypeW(WideFromCp932(drive)->c_str()) == DRIVE_FIXED;
+  });
+  ASSERT_EQ(platform.SetCurrentDir(temp.Path()), kOk);
+  EXPECT_EQ(platform.VolumeOf(platform.GetCurrentDir()), "C:\\");
+  if (other != drives.end()) {
+    ASSERT_EQ(platform.ChangeToVolume(*other), kOk);
+    EXPECT_EQ(platform.GetCurrentDir(), *other);  // never visited: its root
+    ASSERT_EQ(platform.ChangeToVolume("C:\\"), kOk);
+    EXPECT_EQ(platform.GetCurrentDir(), temp.Path());  // the folder last current there
+  }
+  EXPECT_NE(platform.ChangeToVolume("Q:\\"), kOk);  // no such drive
+  EXPECT_EQ(VolumeLabel("Q:\\"), "");
+}
+
+TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {
+  TempFolder temp;
+  WindowsPlatform platform;
+  ASSERT_TRUE(fs::create_directory(temp.Wide(kJapanese)));
+  ASSERT_TRUE(fs::create_directory(temp.Wide("Sub")));
+  temp.Write("file.txt", "x");
+  auto sorted = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> expected{"Sub", kJapanese};
+  EXPECT_EQ(sorted(platform.Subfolders(temp.Path())), expected);
+  EXPECT_EQ(sorted(platform.Subfolders(temp.Path() + "\\")), expected);
+  EXPECT_TRUE(platform.Subfolders(temp / "missing").empty());
+}
+
+// The generator's launch: hidden, in a Japanese folder, with the parameter text split by
+// the runtime of the program started.
+TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
+  TempFolder temp;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  fs::copy_file(fs::path(self).parent_path() / L"windows_launch_recorder.exe",
+                temp.Wide("ruk.exe"));
+  const fs::path record = temp.Wide("record.txt");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"RUKT_RECORD_TO", record.c_str()));
+  ASSERT_TRUE(fs::create_directory(temp.Wide(kJapanese)));
+  const std::string folder = temp / kJapanese;
+  WindowsPlatform platform;
+  ASSERT_EQ(
+      platform.ShellExecute(temp / "ruk.exe", "Index /P100 \"a b\" /S2 ", folder, ShowMode::kHide),
+      kOk);
+  std::string text;
+  for (int i = 0; i < 200 && text.find("end\n") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    text = temp.Read("record.txt");
+  }
+  const std::string expected =
+      "cwd=" + *text::ToUTF8(folder) + "\narg=Index\narg=/P100\narg=a b\narg=/S2\nend\n";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(platform.ShellExecute(temp / "missing.exe", "", folder, ShowMode::kHide),
+            kFileNotFound);
+  EXPECT_NE(platform.ShellExecute(temp / "ruk.exe", "", temp / "a\x80", ShowMode::kHide), kOk);
+}
+
+}  // namespace
+}  // namespace rukt::platform

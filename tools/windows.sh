@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with mingw-w64 and runs their tests under Wine.
+#   tools/windows.sh [BUILD_FOLDER]        (default: build-windows)
+# The third-party libraries come from Debian's own source packages, fetched through a
+# private apt configuration in the build folder (the machine's apt sources stay as they
+# are), and are built into a prefix named after their versions, reused while it is there.
+# RUKT_JOBS limits the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+rukt_install_packages windows
+
+build=$(realpath -m "${1:-build-windows}")
+jobs=${RUKT_JOBS:-$(nproc)}
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
+triple=x86_64-w64-mingw32
+mkdir -p "$build"
+
+as_root_or_say() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run as root: $*"
+    exit 1
+  fi
+}
+
+# Wine takes its code page from the locale, and only from one that really exists.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  as_root_or_say localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  echo "Generating the ja_JP.UTF-8 locale"
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+# ---- Debian's sources, through apt with its own configuration
+
+apt_dir=$build/apt
+source_packages=(libjpeg-turbo libpng1.6 giflib libwebp)
+
+private_apt() {
+  APT_CONFIG=$apt_dir/apt.conf "$@"
+}
+
+# The mirror of a suite, as the machine's own apt configuration names it.
+system_mirror() {
+  apt-get indextargets --format '$(SITE) $(RELEASE)' | awk -v suite="$1" '$2 == suite { print $1; exit }'
+}
+
+setup_private_apt() {
+  local main security
+  main=$(system_mirror bookworm)
+  if [ -z "$main" ]; then
+    as_root_or_say apt-get update
+    apt-get update -qq
+    main=$(system_mirror bookworm)
+  fi
+  security=$(system_mirror bookworm-security)
+  if [ -z "$main" ] || [ -z "$security" ]; then
+    echo "The machine's apt sources name no bookworm and bookworm-security mirrors" >&2
+    exit 1
+  fi
+  mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,parts,preferences}
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=$keyring] $main bookworm main
+deb-src [signed-by=$keyring] $security bookworm-security main
+EOF
+  cat >"$apt_dir/apt.conf" <<EOF
+Dir::Etc::SourceList "$apt_dir/sources.list";
+Dir::Etc::SourceParts "$apt_dir/parts";
+Dir::Etc::Preferences "$apt_dir/preferences/none";
+Dir::Etc::PreferencesParts "$apt_dir/preferences";
+Dir::State::Lists "$apt_dir/lists";
+Dir::Cache "$apt_dir/cache";
+Dir::Cache::pkgcache "";
+Dir::Cache::srcpkgcache "";
+APT::Sandbox::User "root";
+EOF
+  # The source lists are refreshed once a day, so security updates reach the libraries.
+  if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 -print -quit)" ]; then
+    echo "Updating the private source lists"
+    private_apt apt-get update -qq
+  fi
+}
+
+# Fetches the newest source of a package whose files the mirror serves (a security
+# update can be listed before its files reach the mirror) into the download folder, where
+# files already there are not fetched again. Prints "name_version".
+fetch_source() {
+  local package=$1 version
+  for version in $(private_apt apt-cache showsrc "$package" | awk '/^Version:/ { print $2 }' |
+                   sort -u -V -r); do
+    if (cd "$downloads" && private_apt apt-get source --download-only -qq "$package=$version" \
+          >>"$downloads/fetch.log" 2>&1); then
+      echo "${package}_${version#*:}"
+      return 0
+    fi
+    echo "   the mirror does not serve $package $version; trying the one before" >&2
+  done
+  echo "No source of $package could be fetched; see $downloads/fetch.log" >&2
+  exit 1
+}
+
+# ---- The third-party libraries
+
+setup_private_apt
+downloads=$build/third-party/downloads
+mkdir -p "$downloads"
+versions=()
+for package in "${source_packages[@]}"; do
+  versions+=("$(fetch_source "$package")")
+done
+versions+=("googletest_$(dpkg-query -W -f='${Version}' googletest)")
+key=$(printf '%s\n' "${versions[@]}" | sed 's/^lib//' | paste -sd '_')
+prefix=$build/third-party/$key
+sources=$build/third-party/sources
+
+# Runs a step of one library's build with its output in that library's log, which is shown
+# when the step fails.
+logged() {
+  local name=$1
+  shift
+  if ! "$@" >>"$sources/$name.log" 2>&1; then
+    echo "Building $name failed; the end of $sources/$name.log:" >&2
+    tail -n 40 "$sources/$name.log" >&2
+    exit 1
+  fi
+}
+
+cmake_library() {
+  local name=$1
+  shift
+  echo "   $name"
+  logged "$name" cmake -S "$sources/$name" -B "$sources/build-$name" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  logged "$name" cmake --build "$sources/build-$name" -j "$jobs"
+  logged "$name" cmake --install "$sources/build-$name"
+}
+
+build_libraries() {
+  # Prefixes of other versions are of no more use.
+  find "$build/third-party" -mindepth 1 -maxdepth 1 ! -name downloads -exec rm -rf {} +
+  mkdir -p "$prefix/lib" "$prefix/include" "$sources"
+  echo "== third-party libraries for Windows into $prefix"
+  local fetched
+  for fetched in "${versions[@]:0:${#source_packages[@]}}"; do
+    # Unpacking applies Debian's patches.
+    logged "${fetched%%_*}" dpkg-source -x "$downloads/$fetched.dsc" "$sources/${fetched%%_*}"
+  done
+  local zlib=(-DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include)
+
+  cmake_library libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
+  cmake_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF "${zlib[@]}"
+
+  echo "   giflib"
+  logged giflib make -C "$sources/giflib" -j "$jobs" libgif.a CC="$triple-gcc-posix" \
+    AR="$triple-ar"
+  install -m 644 "$sources/giflib/libgif.a" "$prefix/lib/"
+  install -m 644 "$sources/giflib/gif_lib.h" "$prefix/include/"
+
+  cmake_library libwebp -DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF \
+    -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  ln -s /usr/src/googletest "$sources/googletest"
+  cmake_library googletest
+
+  printf '%s\n' "${versions[@]}" >"$prefix/VERSIONS"
+  rm -rf "$sources"
+}
+
+if [ -f "$prefix/VERSIONS" ]; then
+  echo "== third-party libraries for Windows: reusing $prefix"
+else
+  build_libraries
+fi
+
+# ---- Wine: one fresh prefix for this run, kept running until the tests end
+
+# The same environment as the test programs get from the toolchain file.
+wine_env=(env WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=
+          LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8)
+rm -rf "$build/wine"
+mkdir -p "$build/wine"
+echo "== Wine prefix"
+# Wine's own services start with the first program and hold on to its output; started here,
+# with the server kept up, they hold /dev/null instead of a test's pipe.
+"${wine_env[@]}" wineserver -p >/dev/null 2>&1
+trap '"${wine_env[@]}" wineserver -k 2>/dev/null || true' EXIT
+"${wine_env[@]}" wineboot --init </dev/null >/dev/null 2>&1
+acp=$("${wine_env[@]}" wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP |
+      tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+if [ "$acp" != 932 ]; then
+  echo "The Wine prefix came up with code page ${acp:-unknown}, not 932" >&2
+  exit 1
+fi
+
+# ---- The programs and their tests
+
+echo "== Windows build and test"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
