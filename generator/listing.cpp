@@ -79,6 +79,29 @@ bool IsHtmlName(std::string_view name) {
   return HasExtension(name, "htm") || HasExtension(name, "html");
 }
 
+// A page of ours by the mark, for a name of the run's series: a regular file of its own,
+// never a link, so that the run replaces only what it wrote. One open and one read.
+bool IsOwnSeriesPage(int dir_fd, const char* name, unsigned char type) {
+  if (type == DT_UNKNOWN) {
+    struct stat st;
+    if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  } else if (type != DT_REG) {
+    return false;
+  }
+  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+  UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return false;
+  char head[kMarkWindow];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    ssize_t n = ::read(fd.get(), head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string_view(head, got).find(kGeneratorMark) != std::string_view::npos;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -116,7 +139,7 @@ bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
 }
 
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error) {
+                std::string* error, SeriesFound* series) {
   // The stream gets a descriptor of its own, so the folder's stays usable.
   int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::unique_ptr<DIR, DirCloser> dir(own_fd >= 0 ? fdopendir(own_fd) : nullptr);
@@ -138,6 +161,11 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
       continue;
     }
     if (rules.is_page_name && rules.is_page_name(name)) continue;
+    if (rules.is_series_name && rules.is_series_name(name)) {
+      bool own = IsOwnSeriesPage(dir_fd, item->d_name, item->d_type);
+      if (series) (own ? series->own : series->foreign).emplace_back(name);
+      if (own) continue;
+    }
     bool maybe_folder =
         item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
     if (!maybe_folder && !IsListedType(name, rules.type_code)) continue;

@@ -31,8 +31,18 @@ struct Entry {
 
 struct ListingRules {
   std::string type_code;  // as given after NAME; empty for the standard set
-  // Names of the pages about to be written: never listed. May be empty.
+  // The page the run replaces whatever it holds: never listed. May be empty.
   std::function<bool(std::string_view)> is_page_name;
+  // Names of the other pages of the run's series. May be empty. An entry of such a name
+  // that carries our mark is a page of ours: it is not listed. Any other is the user's and
+  // is listed like any file.
+  std::function<bool(std::string_view)> is_series_name;
+};
+
+// The entries that `is_series_name` picked out, by whether they are pages of ours.
+struct SeriesFound {
+  std::vector<std::string> own;
+  std::vector<std::string> foreign;
 };
 
 // Natural, ASCII case-insensitive order: "img2" < "img10" < "IMG11".
@@ -48,8 +58,9 @@ bool IsOwnPage(int dir_fd, const std::string& name);
 bool IsOwnPage(const std::filesystem::path& path);
 
 // The listed entries in order. On failure to read the folder, returns false with `error`.
+// `series`, when given, gets the names `rules.is_series_name` picked out.
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error);
+                std::string* error, SeriesFound* series = nullptr);
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, std::string* error);
 

@@ -31,19 +31,9 @@ using testing::QuadrantImage;
 using testing::ReadBytes;
 using testing::RunGenerator;
 using testing::RunOutcome;
+using testing::Snapshot;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// Every file below `folder`, by relative path, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-    if (item.is_regular_file()) {
-      files[std::filesystem::relative(item.path(), folder).string()] = ReadBytes(item.path());
-    }
-  }
-  return files;
-}
 
 std::multiset<std::string> Hrefs(const std::string& html) {
   std::multiset<std::string> out;

@@ -143,17 +143,68 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
 }
 
-TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPages) {
+TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {
   for (int i = 1; i <= 5; ++i) Text(Cat("t", i, ".txt"));
   WriteBytes(folder_ / "TOUR009.HTM", "<p>the user's own page</p>");
   Generate({"/t"});
   std::filesystem::remove(folder_ / "t4.txt");
   std::filesystem::remove(folder_ / "t5.txt");
   Generate({"/t"});
-  EXPECT_EQ(HtmFiles(),
-            (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM", "TOUR009.HTM"}));
-  // The user's page is neither listed nor removed.
-  EXPECT_EQ(FindTagsWithClass(Page("TOUR002.HTM"), "span", "pos").at(0).inner, "3/3");
+  EXPECT_EQ(HtmFiles(), (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM",
+                                                  "TOUR003.HTM", "TOUR009.HTM"}));
+  // The user's page is neither removed nor replaced, and it is listed like any file.
+  EXPECT_EQ(ReadBytes(folder_ / "TOUR009.HTM"), "<p>the user's own page</p>");
+  std::string last = Page("TOUR003.HTM");
+  EXPECT_EQ(FindTagsWithClass(last, "span", "pos").at(0).inner, "4/4");
+  auto targets = Targets(last);
+  EXPECT_NE(
+      std::find(targets.begin(), targets.end(), "file://" + (folder_ / "TOUR009.HTM").string()),
+      targets.end());
+}
+
+TEST_F(PagesTest, SeriesIsNotWrittenOverAFileOfTheUsers) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string taken;  // a page of the series that the user's file takes
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {{"/t"}, "TOUR002.HTM", [](const auto& p) { WriteBytes(p, "<p>mine</p>"); }},
+      {{"Index", "/D1", "/S1", "/R"},
+       "Inde003.HTM",
+       [](const auto& p) { WriteBytes(p, "<p>mine</p>"); }},
+      {{"/t"}, "TOUR003.HTM", [](const auto& p) { std::filesystem::create_directory(p); }},
+      // A link is not a page of ours even where it leads to one.
+      {{"/t"},
+       "TOUR001.HTM",
+       [](const auto& p) { std::filesystem::create_symlink("TOUR000.HTM", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    TempFolder folder;
+    for (int i = 1; i <= 5; ++i) WriteBytes(folder / Cat("t", i, ".txt"), "text");
+    ASSERT_EQ(RunGenerator(folder.path(), c.args).exit_code, kExitDone);
+    std::filesystem::remove(folder / c.taken);
+    c.make(folder / c.taken);
+    WriteBytes(folder / "t0.txt", "one more, so that every page would change");
+    auto before = testing::Snapshot(folder.path());
+
+    auto outcome = RunGenerator(folder.path(), c.args);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten);
+    EXPECT_NE(outcome.errors.find((folder / c.taken).string()), std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+    EXPECT_EQ(testing::Snapshot(folder.path()), before);  // the earlier series stays whole
+    EXPECT_EQ(std::filesystem::is_symlink(folder / c.taken), c.taken == "TOUR001.HTM");
+  }
+
+  // The first page is the one the front end asks about before the run: it is replaced.
+  for (int i = 1; i <= 3; ++i) Text(Cat("t", i, ".txt"));
+  WriteBytes(folder_ / "TOUR000.HTM", "<p>mine</p>");
+  WriteBytes(folder_ / "Inde000.HTM", "<p>mine</p>");
+  Generate({"/t"});
+  Generate({"Index", "/D1", "/S1"});
+  EXPECT_TRUE(IsOwnPage(folder_ / "TOUR000.HTM"));
+  EXPECT_TRUE(IsOwnPage(folder_ / "Inde000.HTM"));
 }
 
 TEST_F(PagesTest, EmptyFolderStillGetsItsFirstPage) {
