@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <streambuf>
+#include <utility>
 
 #include "generator/generator.h"
 #include "generator/image.h"
@@ -258,6 +261,62 @@ TEST(Messages, OneLineEachWhateverTheBytes) {
   ParseResult parsed = ParseArguments(args);
   EXPECT_EQ(parsed.action, ParseResult::Action::kError);
   EXPECT_NE(parsed.error.find("\"three\\x0Awords\\x7F\""), std::string::npos) << parsed.error;
+}
+
+// A message stream that runs `act` once, at the first text written to it, while the run
+// that writes there is under way: the progress line comes after the listing and before
+// the pages.
+class ActOnFirstMessage : public std::streambuf {
+ public:
+  explicit ActOnFirstMessage(std::function<void()> act) : act_(std::move(act)) {}
+  const std::string& text() const { return text_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) Take(std::string(1, static_cast<char>(c)));
+    return c == traits_type::eof() ? 0 : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Take(std::string(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  void Take(const std::string& text) {
+    text_ += text;
+    if (act_) std::exchange(act_, nullptr)();
+  }
+  std::function<void()> act_;
+  std::string text_;
+};
+
+// Runs with progress shown and thumbnails on, so that `during` happens mid-run.
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during) {
+  std::vector<std::string_view> args = {"Index", "/P20", "/R"};
+  ParseResult parsed = ParseArguments(args);
+  ActOnFirstMessage messages(std::move(during));
+  std::ostream errors(&messages);
+  RunOutcome outcome;
+  outcome.exit_code = Run(parsed.options, folder, errors, true);
+  outcome.errors = messages.text();
+  return outcome;
+}
+
+TEST(MovedFolder, PagesGoToTheFolderTheRunOpened) {
+  TempFolder base;
+  std::filesystem::path folder = base / "photos";
+  std::filesystem::create_directory(folder);
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "b.txt", "b");
+  RunOutcome outcome = RunWithProgress(folder, [&] {
+    std::filesystem::rename(folder, base / "moved");
+    std::filesystem::create_directory(folder);
+  });
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::string html = ReadBytes(base / "moved" / "Index.HTM");
+  EXPECT_EQ(Hrefs(html), (std::multiset<std::string>{"a.jpg", "b.txt"}));
+  EXPECT_TRUE(std::filesystem::exists(base / "moved" / FindTags(html, "img").at(0).Get("src")));
 }
 
 }  // namespace
