@@ -98,6 +98,19 @@ std::vector<Page> TourPages(const PageContext& context, const std::vector<Listed
   return pages;
 }
 
+enum class LockState { kHeld, kBusy, kNoLocks };
+
+// An exclusive lock on the folder for the whole run. It goes with the descriptor, so it is
+// released however the run ends, a kill included, and leaves no file behind.
+LockState LockFolder(const Folder& folder, int* err) {
+  for (;;) {
+    if (::flock(folder.fd(), LOCK_EX | LOCK_NB) == 0) return LockState::kHeld;
+    *err = errno;
+    if (*err == EINTR) continue;
+    return *err == EWOULDBLOCK ? LockState::kBusy : LockState::kNoLocks;
+  }
+}
+
 std::string FolderTitle(const std::filesystem::path& folder) {
   std::string name = folder.filename().string();
   if (name.empty()) name = folder.parent_path().filename().string();
@@ -145,6 +158,28 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     errors << "ruk.exe: " << MessageText(error) << "\n";
     return kExitNotWritten;
   }
+  int lock_error = 0;
+  switch (LockFolder(*target, &lock_error)) {
+    case LockState::kBusy:
+      errors << "ruk.exe: another run is writing pages in " << MessageText(folder.string())
+             << "; nothing written\n";
+      return kExitBusy;
+    case LockState::kNoLocks:
+      errors << "ruk.exe: cannot lock the folder " << MessageText(folder.string()) << ": "
+             << std::strerror(lock_error) << "; going on without the lock\n";
+      break;
+    case LockState::kHeld: {
+      // No other run writes here now, so what temporary files there are were left by a
+      // run that was killed.
+      RemoveTemporaryFiles(*target);
+      std::string ignored;
+      if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
+        RemoveTemporaryFiles(*thumbs);
+      }
+      break;
+    }
+  }
+
   // The first page is replaced whatever it holds: the front end asked about it. The other
   // names of the series are ours only where they carry our mark.
   const std::string first_page =

@@ -319,5 +319,54 @@ TEST(MovedFolder, PagesGoToTheFolderTheRunOpened) {
   EXPECT_TRUE(std::filesystem::exists(base / "moved" / FindTags(html, "img").at(0).Get("src")));
 }
 
+TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "b.txt", "b");
+  ASSERT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+  WriteBytes(folder / ".ruk-Ab12Cd", "being written by the first run");
+  std::map<std::string, std::string> before;
+  RunOutcome second;
+  RunOutcome first = RunWithProgress(folder.path(), [&] {
+    before = Snapshot(folder.path());
+    second = RunGenerator(folder.path(), {"/t", "/A1"});
+    EXPECT_EQ(Snapshot(folder.path()), before);
+  });
+  EXPECT_EQ(first.exit_code, kExitDone) << first.errors;
+  EXPECT_EQ(second.exit_code, kExitBusy);
+  EXPECT_EQ(second.errors, Cat("ruk.exe: another run is writing pages in ", folder.path().string(),
+                               "; nothing written\n"));
+  EXPECT_TRUE(ReadBytes(folder / "TOUR000.HTM").find("a.jpg") != std::string::npos);
+
+  // With the first run over, the next one goes ahead.
+  EXPECT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+}
+
+TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"}).exit_code, kExitDone);
+  const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-000000", ".ruk-zzzzzz"};
+  const std::vector<std::string> others = {".ruk-Ab12C",      ".ruk-Ab12Cde", ".ruk-Ab_2Cd",
+                                           ".ruk-ab12cd.jpg", "ruk-Ab12Cd",   ".RUK-Ab12Cd"};
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    for (const auto& name : others) WriteBytes(place / name, "someone's");
+    std::filesystem::create_directory(place / ".ruk-Dir123");
+    std::filesystem::create_symlink(place / "ruk-Ab12Cd", place / ".ruk-Link12");
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    SCOPED_TRACE(place);
+    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
+    EXPECT_TRUE(std::filesystem::is_symlink(place / ".ruk-Link12"));
+  }
+  EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")),
+            (std::multiset<std::string>{"a.jpg", "ruk-Ab12Cd"}));
+}
+
 }  // namespace
 }  // namespace rukt::generator
