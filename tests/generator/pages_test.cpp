@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "generator/generator.h"
+#include "generator/html.h"
 #include "generator/listing.h"
 #include "support.h"
 
@@ -350,12 +351,42 @@ TEST_F(PagesTest, OnlyAllListsFoldersAndNeverTheThumbnailFolder) {
 }
 
 TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
-  const std::vector<std::string> names = {
-      "a b.txt",         "x<y>z.txt",     "R&D.txt",  "say \"hi\".txt", "it's.txt",
-      "#1.txt",          "100%.txt",      "why?.txt", "a:b.txt",        "日本語.txt",
-      "bad\xFF\xFE.txt", "tab\there.txt", "&amp;.txt"};
-  for (const auto& name : names) Text(name);
-  Picture("odd &#%?<>.jpg");
+  const std::string kShownInstead = "\xEF\xBF\xBD";
+  struct Odd {
+    std::string name;
+    std::string shown;  // as the page shows it; empty: as it is
+  };
+  const std::vector<Odd> texts = {
+      {"a b.txt", ""},
+      {"x<y>z.txt", ""},
+      {"R&D.txt", ""},
+      {"say \"hi\".txt", ""},
+      {"it's.txt", ""},
+      {"#1.txt", ""},
+      {"100%.txt", ""},
+      {"why?.txt", ""},
+      {"a:b.txt", ""},
+      {"日本語.txt", ""},
+      {"&amp;.txt", ""},
+      {"עברית.txt", ""},  // right to left, but no control: as it is
+      {"bad\xFF\xFE.txt", Cat("bad", kShownInstead, kShownInstead, ".txt")},
+      {"tab\there.txt", Cat("tab", kShownInstead, "here.txt")},
+      {"next\xC2\x85line.txt", Cat("next", kShownInstead, "line.txt")},  // U+0085
+      {"non\xEF\xBF\xBF"
+       "char.txt",
+       Cat("non", kShownInstead, "char.txt")},  // U+FFFF
+      {"non\xEF\xB7\x90"
+       "char2.txt",
+       Cat("non", kShownInstead, "char2.txt")},  // U+FDD0
+      {"non\xF0\x9F\xBF\xBE"
+       "char3.txt",
+       Cat("non", kShownInstead, "char3.txt")},                                    // U+1FFFE
+      {"evil\xE2\x80\xAEtxt.exe.txt", Cat("evil", kShownInstead, "txt.exe.txt")},  // U+202E
+      {"iso\xE2\x81\xA7late.txt", Cat("iso", kShownInstead, "late.txt")},          // U+2067
+  };
+  const std::vector<std::string> pictures = {"odd &#%?<>.jpg", "say \"cheese\" & <it's>.jpg"};
+  for (const auto& odd : texts) Text(odd.name);
+  for (const auto& name : pictures) Picture(name);
   for (bool relative : {true, false}) {
     SCOPED_TRACE(relative ? "relative" : "absolute");
     std::vector<std::string> args = {"Index", "/P20", "/Q", "/L"};
@@ -363,33 +394,39 @@ TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
     Generate(args);
     std::string html = Page("Index.HTM");
     EXPECT_TRUE(testing::IsValidUTF8(html));
+    for (const char* raw : {"\xC2\x85", "\xEF\xBF\xBF", "\xE2\x80\xAE", "\xE2\x81\xA7"}) {
+      EXPECT_EQ(html.find(raw), std::string::npos) << PercentEncode(raw, false);
+    }
     std::string prefix = relative ? "" : Cat("file://", folder_.path().string(), "/");
-    std::vector<std::string> all = names;
-    all.push_back("odd &#%?<>.jpg");
-    for (const auto& name : all) {
-      SCOPED_TRACE(name);
+    std::vector<Odd> all = texts;
+    for (const auto& name : pictures) all.push_back({name, ""});
+    for (const auto& odd : all) {
+      SCOPED_TRACE(odd.name);
       std::vector<Tag> links;
       for (Tag& a : FindTags(html, "a")) {
         std::string href = a.Get("href");
         EXPECT_EQ(href.find_first_of(" <>\"'#?&"), std::string::npos) << href;
-        if (PercentDecode(href) == prefix + name) links.push_back(a);
+        if (PercentDecode(href) == prefix + odd.name) links.push_back(a);
       }
       ASSERT_EQ(links.size(), 1u);
-      if (!name.ends_with(".txt")) continue;  // the image's link holds its thumbnail
-      std::string shown = StripTags(links[0].inner);
-      if (testing::IsValidUTF8(name) && name.find('\t') == std::string::npos) {
-        EXPECT_EQ(shown, name);
-      } else {
-        EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown;
-      }
+      if (!odd.name.ends_with(".txt")) continue;  // the image's link holds its thumbnail
+      EXPECT_EQ(StripTags(links[0].inner), odd.shown.empty() ? odd.name : odd.shown);
     }
-    auto image = FindTags(html, "img").at(0);
-    EXPECT_EQ(image.Get("alt"), "odd &#%?<>.jpg");
-    std::string src = PercentDecode(image.Get("src"));
-    std::filesystem::path thumbnail =
-        relative ? folder_ / src : std::filesystem::path(src.substr(std::string("file://").size()));
-    EXPECT_TRUE(std::filesystem::exists(thumbnail)) << src;
-    EXPECT_EQ(FindTagsWithClass(html, "span", "title").at(0).inner, "odd &amp;#%?&lt;&gt;.jpg");
+    auto images = FindTags(html, "img");
+    auto titles = FindTagsWithClass(html, "span", "title");
+    ASSERT_EQ(images.size(), pictures.size());
+    ASSERT_EQ(titles.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(pictures[i]);
+      EXPECT_EQ(images[i].Get("alt"), pictures[i]);
+      EXPECT_EQ(StripTags(titles[i].inner), pictures[i]);
+      EXPECT_EQ(titles[i].inner.find_first_of("<>\"'"), std::string::npos) << titles[i].inner;
+      std::string src = PercentDecode(images[i].Get("src"));
+      std::filesystem::path thumbnail =
+          relative ? folder_ / src
+                   : std::filesystem::path(src.substr(std::string("file://").size()));
+      EXPECT_TRUE(std::filesystem::exists(thumbnail)) << src;
+    }
   }
 }
 
