@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -261,15 +262,24 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<Page> pages =
       star ? StarPages(context, files, names) : TourPages(context, files, names);
 
+  // A page of ours that would come out the same is left as it is: replacing a file costs
+  // far more than making one, and a rerun over an unchanged folder would replace them all.
+  std::unordered_map<std::string_view, const OwnPage*> existing;
+  for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
   for (const Page& page : pages) {
+    auto found = existing.find(page.name);
+    if (found != existing.end() && found->second->size == page.html.size() &&
+        found->second->digest == ContentDigest(page.html)) {
+      continue;
+    }
     if (!WriteFileAt(*target, page.name, page.html, std::nullopt, &error)) {
       errors << "ruk.exe: " << MessageText(error) << "\n";
       return kExitNotWritten;
     }
   }
   // Pages of ours left over from a longer earlier run.
-  for (const std::string& name : series.own) {
-    if (planned.count(name) == 0) ::unlinkat(target->fd(), name.c_str(), 0);
+  for (const OwnPage& page : series.own) {
+    if (planned.count(page.name) == 0) ::unlinkat(target->fd(), page.name.c_str(), 0);
   }
   return exit_code;
 }

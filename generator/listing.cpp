@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "generator/files.h"
@@ -79,27 +80,44 @@ bool IsHtmlName(std::string_view name) {
   return HasExtension(name, "htm") || HasExtension(name, "html");
 }
 
-// A page of ours by the mark, for a name of the run's series: a regular file of its own,
-// never a link, so that the run replaces only what it wrote. One open and one read.
-bool IsOwnSeriesPage(int dir_fd, const char* name, unsigned char type) {
-  if (type == DT_UNKNOWN) {
-    struct stat st;
-    if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-  } else if (type != DT_REG) {
-    return false;
-  }
-  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
-  UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return false;
-  char head[kMarkWindow];
+// Reads up to `size` bytes at the end of `data`; false on a read error.
+bool ReadMore(int fd, std::string* data, std::size_t size) {
+  std::size_t start = data->size();
+  data->resize(start + size);
   std::size_t got = 0;
-  while (got < sizeof head) {
-    ssize_t n = ::read(fd.get(), head + got, sizeof head - got);
+  while (got < size) {
+    ssize_t n = ::read(fd, data->data() + start + got, size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return false;
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return std::string_view(head, got).find(kGeneratorMark) != std::string_view::npos;
+  data->resize(start + got);
+  return true;
+}
+
+// A page of ours under a name of the run's series: a regular file of its own, never a
+// link, that carries our mark. Its size and digest go to `page`. `buffer` is scratch.
+bool ReadOwnSeriesPage(int dir_fd, const char* name, unsigned char type, OwnPage* page,
+                       std::string* buffer) {
+  if (type != DT_REG && type != DT_UNKNOWN) return false;
+  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+  UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Small pages in one read; of a bigger file only the head until it shows the mark.
+  constexpr std::size_t kOneRead = 64 * 1024;
+  auto size = static_cast<std::size_t>(st.st_size);
+  buffer->clear();
+  if (!ReadMore(fd.get(), buffer, size <= kOneRead ? size + 1 : kMarkWindow)) return false;
+  if (std::string_view(*buffer).substr(0, kMarkWindow).find(kGeneratorMark) ==
+      std::string_view::npos) {
+    return false;
+  }
+  if (size > kOneRead && !ReadMore(fd.get(), buffer, size + 1 - buffer->size())) return false;
+  page->size = buffer->size();
+  page->digest = ContentDigest(*buffer);
+  return true;
 }
 
 struct DirCloser {
@@ -124,6 +142,8 @@ bool IsImageName(std::string_view name) {
   return std::any_of(kImageExtensions.begin(), kImageExtensions.end(),
                      [&](std::string_view ext) { return HasExtension(name, ext); });
 }
+
+std::uint64_t ContentDigest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 bool IsOwnPage(int dir_fd, const std::string& name) {
   auto prefix = ReadPrefixAt(dir_fd, name, kMarkWindow);
@@ -150,6 +170,7 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
   }
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
   int dir_fd = dirfd(dir.get());
+  std::string buffer;
   entries->clear();
   for (;;) {
     errno = 0;  // readdir reports its errors only through errno
@@ -162,9 +183,13 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
     }
     if (rules.is_page_name && rules.is_page_name(name)) continue;
     if (rules.is_series_name && rules.is_series_name(name)) {
-      bool own = IsOwnSeriesPage(dir_fd, item->d_name, item->d_type);
-      if (series) (own ? series->own : series->foreign).emplace_back(name);
-      if (own) continue;
+      OwnPage page;
+      if (ReadOwnSeriesPage(dir_fd, item->d_name, item->d_type, &page, &buffer)) {
+        page.name = std::string(name);
+        if (series) series->own.push_back(std::move(page));
+        continue;
+      }
+      if (series) series->foreign.emplace_back(name);
     }
     bool maybe_folder =
         item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;

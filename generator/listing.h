@@ -39,11 +39,21 @@ struct ListingRules {
   std::function<bool(std::string_view)> is_series_name;
 };
 
+// A page of ours under a series name, with what it holds in brief: a page that would come
+// out the same need not be written again.
+struct OwnPage {
+  std::string name;
+  std::size_t size = 0;
+  std::uint64_t digest = 0;  // ContentDigest of the whole file
+};
+
 // The entries that `is_series_name` picked out, by whether they are pages of ours.
 struct SeriesFound {
-  std::vector<std::string> own;
+  std::vector<OwnPage> own;
   std::vector<std::string> foreign;
 };
+
+std::uint64_t ContentDigest(std::string_view bytes);
 
 // Natural, ASCII case-insensitive order: "img2" < "img10" < "IMG11".
 bool NaturalLess(std::string_view a, std::string_view b);

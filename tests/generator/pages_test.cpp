@@ -163,6 +163,32 @@ TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {
       targets.end());
 }
 
+TEST_F(PagesTest, RerunRewritesOnlyThePagesThatChange) {
+  auto inode = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
+    return st.st_ino;
+  };
+  for (int i = 1; i <= 4; ++i) Text(Cat("t", i, ".txt"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/t"}, std::vector<std::string>{"Index", "/D1", "/S1", "/R"}}) {
+    SCOPED_TRACE(args[0]);
+    std::string first = args[0] == "/t" ? "TOUR" : "Inde";
+    Generate(args);
+    std::vector<ino_t> before;
+    for (int i = 0; i < 4; ++i) before.push_back(inode(Cat(first, "00", i, ".HTM")));
+    // The same name length, so the page keeps its size: only its bytes tell it changed.
+    std::filesystem::rename(folder_ / "t3.txt", folder_ / "t9.txt");
+    Generate(args);
+    EXPECT_EQ(inode(Cat(first, "001.HTM")), before[1]);
+    EXPECT_NE(inode(Cat(first, "003.HTM")), before[3]);
+    std::string last = Page(Cat(first, "003.HTM"));
+    EXPECT_NE(last.find("t9.txt"), std::string::npos);
+    EXPECT_EQ(last.find("t3.txt"), std::string::npos);
+    std::filesystem::rename(folder_ / "t9.txt", folder_ / "t3.txt");
+  }
+}
+
 TEST_F(PagesTest, SeriesIsNotWrittenOverAFileOfTheUsers) {
   struct Case {
     std::vector<std::string> args;
