@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -66,13 +66,33 @@ bool IsValidUTF8(std::string_view s) {
   return true;
 }
 
+// Shown as it is: valid UTF-8 without controls, noncharacters or the bidirectional
+// embeddings, overrides and isolates.
 bool IsPlainText(std::string_view s) {
   if (!IsValidUTF8(s)) return false;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) code = (code << 6) | (s[i + k] & 0x3F);
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
+    if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) return false;
+    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;
+    i += n;
   }
   return true;
+}
+
+// A name a numbered page series may take: three or more digits before ".HTM".
+bool IsNumberedPageName(std::string_view name) {
+  if (!name.ends_with(".HTM") || name.size() < 7) return false;
+  std::string_view digits = name.substr(0, name.size() - 4);
+  std::size_t count = 0;
+  while (count < digits.size() && digits[digits.size() - 1 - count] >= '0' &&
+         digits[digits.size() - 1 - count] <= '9') {
+    ++count;
+  }
+  return count >= 3;
 }
 
 int HexValue(char c) {
@@ -426,7 +446,12 @@ void CheckOnDisk(const Input& input) {
   if (input.flags & 0x20) options.type_code = "ALL";
   std::ostringstream errors;
   int exit_code = Run(options, folder, errors, false);
-  Check(exit_code == kExitDone || exit_code == kExitSkipped || exit_code == kExitBadArguments);
+  // A file made here under a page name of the series, other than the first, stops the run.
+  bool name_taken = std::any_of(made.begin(), made.end(), [](const std::string& name) {
+    return IsNumberedPageName(name) && !name.ends_with("000.HTM");
+  });
+  Check(exit_code == kExitDone || exit_code == kExitSkipped || exit_code == kExitBadArguments ||
+        (exit_code == kExitNotWritten && name_taken));
   // One line per message, whatever bytes the names hold.
   std::string messages = errors.str();
   for (std::size_t start = 0; start < messages.size();) {
@@ -474,8 +499,9 @@ void CheckOnDisk(const Input& input) {
       }
     }
   }
-  Check(exit_code == kExitBadArguments ? pages.empty() : !pages.empty());
-  if (exit_code != kExitBadArguments && options.type_code == "ALL") {
+  bool nothing_written = exit_code == kExitBadArguments || exit_code == kExitNotWritten;
+  Check(nothing_written ? pages.empty() : !pages.empty());
+  if (!nothing_written && options.type_code == "ALL") {
     for (const std::string& name : made) {
       bool left_out = name[0] == '.' || name.ends_with(".HTM") || name == kThumbnailFolder ||
                       SameLetters(name, "RUKT.CFG") || SameLetters(name, "ruk.exe") ||

@@ -1,8 +1,10 @@
 #include "generator/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -12,14 +14,23 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+constexpr std::string_view kTemporaryPrefix = ".ruk-";
+constexpr std::size_t kTemporaryLetters = 6;
+
+bool IsAlphanumeric(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
 // ".ruk-" and six letters or digits, as mkstemp would make them; made here because the
 // file is created relative to a folder descriptor.
 std::string TemporaryName() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string name = ".ruk-";
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  std::string name(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
+    name += kLetters[random() % (sizeof kLetters - 1)];
+  }
   return name;
 }
 
@@ -119,6 +130,32 @@ bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view
     return give_up("cannot replace");
   }
   return true;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  return name.size() == kTemporaryPrefix.size() + kTemporaryLetters &&
+         name.starts_with(kTemporaryPrefix) &&
+         std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(), IsAlphanumeric);
+}
+
+void RemoveTemporaryFiles(const Folder& folder) {
+  // The stream gets a descriptor of its own, so the folder's stays usable.
+  int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own_fd < 0) return;
+  DIR* dir = ::fdopendir(own_fd);
+  if (!dir) {
+    ::close(own_fd);
+    return;
+  }
+  while (dirent* item = ::readdir(dir)) {
+    if (!IsTemporaryName(item->d_name)) continue;
+    struct stat st;
+    if (::fstatat(folder.fd(), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      ::unlinkat(folder.fd(), item->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,

@@ -64,6 +64,13 @@ class Folder {
 bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
                  const std::optional<timespec>& mtime, std::string* error);
 
+// True for the hidden names WriteFileAt writes under before its rename.
+bool IsTemporaryName(std::string_view name);
+
+// Removes the regular files of temporary names from the folder: what a run that was killed
+// between a write and its rename left. Only while no other run can be writing there.
+void RemoveTemporaryFiles(const Folder& folder);
+
 // The same for a path: its parent folder is opened for the one write.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                          const std::optional<timespec>& mtime, std::string* error);

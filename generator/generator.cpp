@@ -1,9 +1,14 @@
 #include "generator/generator.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "generator/files.h"
@@ -32,36 +37,53 @@ struct Page {
   std::string html;
 };
 
-std::vector<Page> StarPages(const PageContext& context, const std::vector<ListedFile>& files,
-                            const std::string& prefix) {
-  const Options& options = *context.options;
-  if (options.rows_per_page == 0) {
-    return {{StarPageName(options.name), StarPage(context, files, nullptr)}};
+// The names of the pages a run writes for `file_count` listed files, the first page first.
+std::vector<std::string> PageNames(const Options& options, const std::string& prefix,
+                                   std::size_t file_count) {
+  if (options.form == LinkForm::kStar && options.rows_per_page == 0) {
+    return {StarPageName(options.name)};
   }
+  std::size_t count = file_count;
+  if (options.form == LinkForm::kStar) {
+    std::size_t per_page =
+        static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
+    count = (file_count + per_page - 1) / per_page;
+  }
+  std::vector<std::string> names;
+  names.reserve(std::max<std::size_t>(1, count));
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i) {
+    names.push_back(NumberedPageName(prefix, i));
+  }
+  return names;
+}
+
+std::vector<Page> StarPages(const PageContext& context, const std::vector<ListedFile>& files,
+                            const std::vector<std::string>& names) {
+  const Options& options = *context.options;
+  if (options.rows_per_page == 0) return {{names[0], StarPage(context, files, nullptr)}};
   std::size_t per_page =
       static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
-  std::size_t count = std::max<std::size_t>(1, (files.size() + per_page - 1) / per_page);
+  std::size_t count = names.size();
   std::vector<Page> pages;
   pages.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     Navigation navigation;
     navigation.index = i;
     navigation.count = count;
-    navigation.first = NumberedPageName(prefix, 0);
-    if (i > 0) navigation.previous = NumberedPageName(prefix, i - 1);
-    if (i + 1 < count) navigation.next = NumberedPageName(prefix, i + 1);
+    navigation.first = names[0];
+    if (i > 0) navigation.previous = names[i - 1];
+    if (i + 1 < count) navigation.next = names[i + 1];
     std::size_t begin = std::min(files.size(), i * per_page);
     std::size_t end = std::min(files.size(), begin + per_page);
     std::span<const ListedFile> part(files.data() + begin, end - begin);
-    pages.push_back({NumberedPageName(prefix, i), StarPage(context, part, &navigation)});
+    pages.push_back({names[i], StarPage(context, part, &navigation)});
   }
   return pages;
 }
 
-std::vector<Page> TourPages(const PageContext& context, const std::vector<ListedFile>& files) {
-  if (files.empty()) {
-    return {{NumberedPageName(kTourPrefix, 0), TourPage(context, nullptr, Navigation{})}};
-  }
+std::vector<Page> TourPages(const PageContext& context, const std::vector<ListedFile>& files,
+                            const std::vector<std::string>& names) {
+  if (files.empty()) return {{names[0], TourPage(context, nullptr, Navigation{})}};
   std::vector<Page> pages;
   pages.reserve(files.size());
   std::size_t count = files.size();
@@ -69,12 +91,25 @@ std::vector<Page> TourPages(const PageContext& context, const std::vector<Listed
     Navigation navigation;
     navigation.index = i;
     navigation.count = count;
-    navigation.first = NumberedPageName(kTourPrefix, 0);
-    navigation.previous = NumberedPageName(kTourPrefix, (i + count - 1) % count);
-    navigation.next = NumberedPageName(kTourPrefix, (i + 1) % count);
-    pages.push_back({NumberedPageName(kTourPrefix, i), TourPage(context, &files[i], navigation)});
+    navigation.first = names[0];
+    navigation.previous = names[(i + count - 1) % count];
+    navigation.next = names[(i + 1) % count];
+    pages.push_back({names[i], TourPage(context, &files[i], navigation)});
   }
   return pages;
+}
+
+enum class LockState { kHeld, kBusy, kNoLocks };
+
+// An exclusive lock on the folder for the whole run. It goes with the descriptor, so it is
+// released however the run ends, a kill included, and leaves no file behind.
+LockState LockFolder(const Folder& folder, int* err) {
+  for (;;) {
+    if (::flock(folder.fd(), LOCK_EX | LOCK_NB) == 0) return LockState::kHeld;
+    *err = errno;
+    if (*err == EINTR) continue;
+    return *err == EWOULDBLOCK ? LockState::kBusy : LockState::kNoLocks;
+  }
 }
 
 std::string FolderTitle(const std::filesystem::path& folder) {
@@ -118,28 +153,63 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     prefix = std::string(kTourPrefix);
   }
 
-  // Names of this run's page series are never listed; the ones left over from a longer
-  // earlier run are removed afterwards when they are ours.
-  std::vector<std::string> series_seen;
-  ListingRules rules;
-  rules.type_code = star ? options.type_code : "";
-  std::string single_page = StarPageName(options.name);
-  rules.is_page_name = [&](std::string_view name) {
-    if (!prefix.empty() && IsNumberedPage(name, prefix)) {
-      series_seen.emplace_back(name);
-      return true;
-    }
-    return star && !split && name == single_page;
-  };
   std::string error;
   auto target = Folder::Open(folder, &error);
   if (!target) {
     errors << "ruk.exe: " << MessageText(error) << "\n";
     return kExitNotWritten;
   }
+  int lock_error = 0;
+  switch (LockFolder(*target, &lock_error)) {
+    case LockState::kBusy:
+      errors << "ruk.exe: another run is writing pages in " << MessageText(folder.string())
+             << "; nothing written\n";
+      return kExitBusy;
+    case LockState::kNoLocks:
+      errors << "ruk.exe: cannot lock the folder " << MessageText(folder.string()) << ": "
+             << std::strerror(lock_error) << "; going on without the lock\n";
+      break;
+    case LockState::kHeld: {
+      // No other run writes here now, so what temporary files there are were left by a
+      // run that was killed.
+      RemoveTemporaryFiles(*target);
+      std::string ignored;
+      if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
+        RemoveTemporaryFiles(*thumbs);
+      }
+      break;
+    }
+  }
+
+  // The first page is replaced whatever it holds: the front end asked about it. The other
+  // names of the series are ours only where they carry our mark.
+  const std::string first_page =
+      prefix.empty() ? StarPageName(options.name) : NumberedPageName(prefix, 0);
+  ListingRules rules;
+  rules.type_code = star ? options.type_code : "";
+  rules.is_page_name = [&](std::string_view name) { return name == first_page; };
+  if (!prefix.empty()) {
+    rules.is_series_name = [&](std::string_view name) { return IsNumberedPage(name, prefix); };
+  }
   std::vector<Entry> entries;
-  if (!ListFolder(*target, rules, &entries, &error)) {
+  SeriesFound series;
+  if (!ListFolder(*target, rules, &entries, &error, &series)) {
     errors << "ruk.exe: " << MessageText(error) << "\n";
+    return kExitNotWritten;
+  }
+
+  const std::vector<std::string> names = PageNames(options, prefix, entries.size());
+  const std::unordered_set<std::string_view> planned(names.begin(), names.end());
+  std::vector<std::string> in_the_way;
+  for (const std::string& name : series.foreign) {
+    if (planned.count(name) != 0) in_the_way.push_back(name);
+  }
+  if (!in_the_way.empty()) {
+    std::sort(in_the_way.begin(), in_the_way.end(), NaturalLess);
+    errors << "ruk.exe: " << MessageText((folder / in_the_way.front()).string())
+           << " is not a page of ruk.exe";
+    if (in_the_way.size() > 1) errors << " (nor are " << in_the_way.size() - 1 << " more)";
+    errors << "; no page written\n";
     return kExitNotWritten;
   }
 
@@ -189,18 +259,27 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   context.options = &options;
   context.title = FolderTitle(folder);
   if (!options.relative) context.link_prefix = FolderURL(folder.string());
-  std::vector<Page> pages = star ? StarPages(context, files, prefix) : TourPages(context, files);
+  std::vector<Page> pages =
+      star ? StarPages(context, files, names) : TourPages(context, files, names);
 
+  // A page of ours that would come out the same is left as it is: replacing a file costs
+  // far more than making one, and a rerun over an unchanged folder would replace them all.
+  std::unordered_map<std::string_view, const OwnPage*> existing;
+  for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
   for (const Page& page : pages) {
+    auto found = existing.find(page.name);
+    if (found != existing.end() && found->second->size == page.html.size() &&
+        found->second->digest == ContentDigest(page.html)) {
+      continue;
+    }
     if (!WriteFileAt(*target, page.name, page.html, std::nullopt, &error)) {
       errors << "ruk.exe: " << MessageText(error) << "\n";
       return kExitNotWritten;
     }
   }
-  for (const std::string& name : series_seen) {
-    bool written = std::any_of(pages.begin(), pages.end(),
-                               [&](const Page& page) { return page.name == name; });
-    if (!written && IsOwnPage(target->fd(), name)) ::unlinkat(target->fd(), name.c_str(), 0);
+  // Pages of ours left over from a longer earlier run.
+  for (const OwnPage& page : series.own) {
+    if (planned.count(page.name) == 0) ::unlinkat(target->fd(), page.name.c_str(), 0);
   }
   return exit_code;
 }

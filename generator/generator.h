@@ -16,6 +16,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitSkipped = 1;  // pages written, some files could not be read
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitNotWritten = 3;
+inline constexpr int kExitBusy = 4;  // another run is writing in the folder; nothing written
 
 // The split page prefix: the first four CP932 bytes of `name`, back in file-name form
 // (a lead byte cut from its trail byte becomes "_"). nullopt when CP932 cannot hold it.

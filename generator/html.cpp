@@ -7,10 +7,11 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at `pos`, or 0.
-std::size_t ValidSequence(std::string_view s, std::size_t pos) {
+// Length of the valid UTF-8 sequence at `pos`, or 0; `code_point` gets what it encodes.
+std::size_t ValidSequence(std::string_view s, std::size_t pos, char32_t* code_point) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char lead = byte(pos);
+  *code_point = lead;
   if (lead < 0x80) return 1;
   std::size_t length;
   char32_t code;
@@ -30,7 +31,17 @@ std::size_t ValidSequence(std::string_view s, std::size_t pos) {
     code = (code << 6) | (byte(pos + i) & 0x3F);
   }
   if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  *code_point = code;
   return length;
+}
+
+// Code points a page must not carry as they are: controls and noncharacters, which HTML
+// does not allow in text, and the bidirectional embeddings, overrides and isolates, which
+// are only closed by their own terminator and so can turn the rest of the line around.
+bool IsNeutralised(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return true;
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {
@@ -177,9 +188,9 @@ std::string EscapeHTML(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = ValidSequence(bytes, i);
-    if (length == 0 || c < 0x20 || c == 0x7F) {
+    char32_t c = 0;
+    std::size_t length = ValidSequence(bytes, i, &c);
+    if (length == 0 || IsNeutralised(c)) {
       out += kReplacement;
       i += length == 0 ? 1 : length;
       continue;

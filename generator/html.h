@@ -13,8 +13,9 @@
 
 namespace rukt::generator {
 
-// Text for element content and attribute values: markup characters escaped, invalid
-// UTF-8 and control characters shown as U+FFFD, so the page stays valid whatever the name.
+// Text for element content and attribute values: markup characters escaped; invalid
+// UTF-8, control characters, noncharacters and bidirectional embeddings, overrides and
+// isolates shown as U+FFFD, so the page stays valid and reads in order whatever the name.
 std::string EscapeHTML(std::string_view bytes);
 
 // Every byte outside A-Z a-z 0-9 - . _ ~ (and "/" when `keep_slash`) as %XX, so the link

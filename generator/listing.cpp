@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "generator/files.h"
@@ -79,6 +80,46 @@ bool IsHtmlName(std::string_view name) {
   return HasExtension(name, "htm") || HasExtension(name, "html");
 }
 
+// Reads up to `size` bytes at the end of `data`; false on a read error.
+bool ReadMore(int fd, std::string* data, std::size_t size) {
+  std::size_t start = data->size();
+  data->resize(start + size);
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, data->data() + start + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  data->resize(start + got);
+  return true;
+}
+
+// A page of ours under a name of the run's series: a regular file of its own, never a
+// link, that carries our mark. Its size and digest go to `page`. `buffer` is scratch.
+bool ReadOwnSeriesPage(int dir_fd, const char* name, unsigned char type, OwnPage* page,
+                       std::string* buffer) {
+  if (type != DT_REG && type != DT_UNKNOWN) return false;
+  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+  UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Small pages in one read; of a bigger file only the head until it shows the mark.
+  constexpr std::size_t kOneRead = 64 * 1024;
+  auto size = static_cast<std::size_t>(st.st_size);
+  buffer->clear();
+  if (!ReadMore(fd.get(), buffer, size <= kOneRead ? size + 1 : kMarkWindow)) return false;
+  if (std::string_view(*buffer).substr(0, kMarkWindow).find(kGeneratorMark) ==
+      std::string_view::npos) {
+    return false;
+  }
+  if (size > kOneRead && !ReadMore(fd.get(), buffer, size + 1 - buffer->size())) return false;
+  page->size = buffer->size();
+  page->digest = ContentDigest(*buffer);
+  return true;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -102,6 +143,8 @@ bool IsImageName(std::string_view name) {
                      [&](std::string_view ext) { return HasExtension(name, ext); });
 }
 
+std::uint64_t ContentDigest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
 bool IsOwnPage(int dir_fd, const std::string& name) {
   auto prefix = ReadPrefixAt(dir_fd, name, kMarkWindow);
   return prefix && prefix->find(kGeneratorMark) != std::string::npos;
@@ -116,7 +159,7 @@ bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
 }
 
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error) {
+                std::string* error, SeriesFound* series) {
   // The stream gets a descriptor of its own, so the folder's stays usable.
   int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::unique_ptr<DIR, DirCloser> dir(own_fd >= 0 ? fdopendir(own_fd) : nullptr);
@@ -127,6 +170,7 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
   }
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
   int dir_fd = dirfd(dir.get());
+  std::string buffer;
   entries->clear();
   for (;;) {
     errno = 0;  // readdir reports its errors only through errno
@@ -138,6 +182,15 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
       continue;
     }
     if (rules.is_page_name && rules.is_page_name(name)) continue;
+    if (rules.is_series_name && rules.is_series_name(name)) {
+      OwnPage page;
+      if (ReadOwnSeriesPage(dir_fd, item->d_name, item->d_type, &page, &buffer)) {
+        page.name = std::string(name);
+        if (series) series->own.push_back(std::move(page));
+        continue;
+      }
+      if (series) series->foreign.emplace_back(name);
+    }
     bool maybe_folder =
         item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
     if (!maybe_folder && !IsListedType(name, rules.type_code)) continue;

@@ -31,9 +31,29 @@ struct Entry {
 
 struct ListingRules {
   std::string type_code;  // as given after NAME; empty for the standard set
-  // Names of the pages about to be written: never listed. May be empty.
+  // The page the run replaces whatever it holds: never listed. May be empty.
   std::function<bool(std::string_view)> is_page_name;
+  // Names of the other pages of the run's series. May be empty. An entry of such a name
+  // that carries our mark is a page of ours: it is not listed. Any other is the user's and
+  // is listed like any file.
+  std::function<bool(std::string_view)> is_series_name;
 };
+
+// A page of ours under a series name, with what it holds in brief: a page that would come
+// out the same need not be written again.
+struct OwnPage {
+  std::string name;
+  std::size_t size = 0;
+  std::uint64_t digest = 0;  // ContentDigest of the whole file
+};
+
+// The entries that `is_series_name` picked out, by whether they are pages of ours.
+struct SeriesFound {
+  std::vector<OwnPage> own;
+  std::vector<std::string> foreign;
+};
+
+std::uint64_t ContentDigest(std::string_view bytes);
 
 // Natural, ASCII case-insensitive order: "img2" < "img10" < "IMG11".
 bool NaturalLess(std::string_view a, std::string_view b);
@@ -48,8 +68,9 @@ bool IsOwnPage(int dir_fd, const std::string& name);
 bool IsOwnPage(const std::filesystem::path& path);
 
 // The listed entries in order. On failure to read the folder, returns false with `error`.
+// `series`, when given, gets the names `rules.is_series_name` picked out.
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error);
+                std::string* error, SeriesFound* series = nullptr);
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, std::string* error);
 

@@ -207,8 +207,15 @@ TYPE    which files are listed: none = htm html txt jpg jpeg gif png; ALL = ever
 Switch letters may be given in either case. Thumbnails are kept in the folder ruk_thumbs
 and made again only when the image or the size options change.
 
+The first page (NAME.HTM, TOUR000.HTM or the first split page) is replaced whatever it
+holds. The other pages of a series are written only over pages of ruk.exe: when a file
+made otherwise has one of their names, no page is written. One run at a time writes in
+a folder.
+
 Exit status: 0 done; 1 done, but some files could not be read (see the messages);
-2 bad arguments, nothing written; 3 the pages could not be written.
+2 bad arguments, nothing written; 3 the pages could not be written, or a file not made
+by ruk.exe has a page name of the series; 4 another run is writing pages in the folder,
+nothing written.
 )";
 }
 

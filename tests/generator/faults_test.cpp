@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <streambuf>
+#include <utility>
 
 #include "generator/generator.h"
 #include "generator/image.h"
@@ -31,19 +34,9 @@ using testing::QuadrantImage;
 using testing::ReadBytes;
 using testing::RunGenerator;
 using testing::RunOutcome;
+using testing::Snapshot;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// Every file below `folder`, by relative path, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-    if (item.is_regular_file()) {
-      files[std::filesystem::relative(item.path(), folder).string()] = ReadBytes(item.path());
-    }
-  }
-  return files;
-}
 
 std::multiset<std::string> Hrefs(const std::string& html) {
   std::multiset<std::string> out;
@@ -268,6 +261,111 @@ TEST(Messages, OneLineEachWhateverTheBytes) {
   ParseResult parsed = ParseArguments(args);
   EXPECT_EQ(parsed.action, ParseResult::Action::kError);
   EXPECT_NE(parsed.error.find("\"three\\x0Awords\\x7F\""), std::string::npos) << parsed.error;
+}
+
+// A message stream that runs `act` once, at the first text written to it, while the run
+// that writes there is under way: the progress line comes after the listing and before
+// the pages.
+class ActOnFirstMessage : public std::streambuf {
+ public:
+  explicit ActOnFirstMessage(std::function<void()> act) : act_(std::move(act)) {}
+  const std::string& text() const { return text_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) Take(std::string(1, static_cast<char>(c)));
+    return c == traits_type::eof() ? 0 : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Take(std::string(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  void Take(const std::string& text) {
+    text_ += text;
+    if (act_) std::exchange(act_, nullptr)();
+  }
+  std::function<void()> act_;
+  std::string text_;
+};
+
+// Runs with progress shown and thumbnails on, so that `during` happens mid-run.
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during) {
+  std::vector<std::string_view> args = {"Index", "/P20", "/R"};
+  ParseResult parsed = ParseArguments(args);
+  ActOnFirstMessage messages(std::move(during));
+  std::ostream errors(&messages);
+  RunOutcome outcome;
+  outcome.exit_code = Run(parsed.options, folder, errors, true);
+  outcome.errors = messages.text();
+  return outcome;
+}
+
+TEST(MovedFolder, PagesGoToTheFolderTheRunOpened) {
+  TempFolder base;
+  std::filesystem::path folder = base / "photos";
+  std::filesystem::create_directory(folder);
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "b.txt", "b");
+  RunOutcome outcome = RunWithProgress(folder, [&] {
+    std::filesystem::rename(folder, base / "moved");
+    std::filesystem::create_directory(folder);
+  });
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::string html = ReadBytes(base / "moved" / "Index.HTM");
+  EXPECT_EQ(Hrefs(html), (std::multiset<std::string>{"a.jpg", "b.txt"}));
+  EXPECT_TRUE(std::filesystem::exists(base / "moved" / FindTags(html, "img").at(0).Get("src")));
+}
+
+TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "b.txt", "b");
+  ASSERT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+  WriteBytes(folder / ".ruk-Ab12Cd", "being written by the first run");
+  std::map<std::string, std::string> before;
+  RunOutcome second;
+  RunOutcome first = RunWithProgress(folder.path(), [&] {
+    before = Snapshot(folder.path());
+    second = RunGenerator(folder.path(), {"/t", "/A1"});
+    EXPECT_EQ(Snapshot(folder.path()), before);
+  });
+  EXPECT_EQ(first.exit_code, kExitDone) << first.errors;
+  EXPECT_EQ(second.exit_code, kExitBusy);
+  EXPECT_EQ(second.errors, Cat("ruk.exe: another run is writing pages in ", folder.path().string(),
+                               "; nothing written\n"));
+  EXPECT_TRUE(ReadBytes(folder / "TOUR000.HTM").find("a.jpg") != std::string::npos);
+
+  // With the first run over, the next one goes ahead.
+  EXPECT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+}
+
+TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"}).exit_code, kExitDone);
+  const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-000000", ".ruk-zzzzzz"};
+  const std::vector<std::string> others = {".ruk-Ab12C",      ".ruk-Ab12Cde", ".ruk-Ab_2Cd",
+                                           ".ruk-ab12cd.jpg", "ruk-Ab12Cd",   ".RUK-Ab12Cd"};
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    for (const auto& name : others) WriteBytes(place / name, "someone's");
+    std::filesystem::create_directory(place / ".ruk-Dir123");
+    std::filesystem::create_symlink(place / "ruk-Ab12Cd", place / ".ruk-Link12");
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    SCOPED_TRACE(place);
+    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
+    EXPECT_TRUE(std::filesystem::is_symlink(place / ".ruk-Link12"));
+  }
+  EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")),
+            (std::multiset<std::string>{"a.jpg", "ruk-Ab12Cd"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "generator/generator.h"
+
 namespace rukt::generator {
 namespace {
 
@@ -127,6 +129,10 @@ TEST(Arguments, HelpAndVersionWinOverEverythingElse) {
   for (const char* word : {"/D", "/P", "/M", "/R", "/L", "/Q", "/S", "/A1", "/A2", "/C", "/I", "/t",
                            "ALL", "GRA", "TOUR000.HTM"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  std::string status = help.substr(help.find("Exit status:"));
+  for (int code : {kExitDone, kExitSkipped, kExitBadArguments, kExitNotWritten, kExitBusy}) {
+    EXPECT_NE(status.find(std::to_string(code) + " "), std::string::npos) << code;
   }
 }
 

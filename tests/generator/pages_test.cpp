@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "generator/generator.h"
+#include "generator/html.h"
 #include "generator/listing.h"
 #include "support.h"
 
@@ -143,17 +144,94 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
 }
 
-TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPages) {
+TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {
   for (int i = 1; i <= 5; ++i) Text(Cat("t", i, ".txt"));
   WriteBytes(folder_ / "TOUR009.HTM", "<p>the user's own page</p>");
   Generate({"/t"});
   std::filesystem::remove(folder_ / "t4.txt");
   std::filesystem::remove(folder_ / "t5.txt");
   Generate({"/t"});
-  EXPECT_EQ(HtmFiles(),
-            (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM", "TOUR009.HTM"}));
-  // The user's page is neither listed nor removed.
-  EXPECT_EQ(FindTagsWithClass(Page("TOUR002.HTM"), "span", "pos").at(0).inner, "3/3");
+  EXPECT_EQ(HtmFiles(), (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM",
+                                                  "TOUR003.HTM", "TOUR009.HTM"}));
+  // The user's page is neither removed nor replaced, and it is listed like any file.
+  EXPECT_EQ(ReadBytes(folder_ / "TOUR009.HTM"), "<p>the user's own page</p>");
+  std::string last = Page("TOUR003.HTM");
+  EXPECT_EQ(FindTagsWithClass(last, "span", "pos").at(0).inner, "4/4");
+  auto targets = Targets(last);
+  EXPECT_NE(
+      std::find(targets.begin(), targets.end(), "file://" + (folder_ / "TOUR009.HTM").string()),
+      targets.end());
+}
+
+TEST_F(PagesTest, RerunRewritesOnlyThePagesThatChange) {
+  auto inode = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
+    return st.st_ino;
+  };
+  for (int i = 1; i <= 4; ++i) Text(Cat("t", i, ".txt"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/t"}, std::vector<std::string>{"Index", "/D1", "/S1", "/R"}}) {
+    SCOPED_TRACE(args[0]);
+    std::string first = args[0] == "/t" ? "TOUR" : "Inde";
+    Generate(args);
+    std::vector<ino_t> before;
+    for (int i = 0; i < 4; ++i) before.push_back(inode(Cat(first, "00", i, ".HTM")));
+    // The same name length, so the page keeps its size: only its bytes tell it changed.
+    std::filesystem::rename(folder_ / "t3.txt", folder_ / "t9.txt");
+    Generate(args);
+    EXPECT_EQ(inode(Cat(first, "001.HTM")), before[1]);
+    EXPECT_NE(inode(Cat(first, "003.HTM")), before[3]);
+    std::string last = Page(Cat(first, "003.HTM"));
+    EXPECT_NE(last.find("t9.txt"), std::string::npos);
+    EXPECT_EQ(last.find("t3.txt"), std::string::npos);
+    std::filesystem::rename(folder_ / "t9.txt", folder_ / "t3.txt");
+  }
+}
+
+TEST_F(PagesTest, SeriesIsNotWrittenOverAFileOfTheUsers) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string taken;  // a page of the series that the user's file takes
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {{"/t"}, "TOUR002.HTM", [](const auto& p) { WriteBytes(p, "<p>mine</p>"); }},
+      {{"Index", "/D1", "/S1", "/R"},
+       "Inde003.HTM",
+       [](const auto& p) { WriteBytes(p, "<p>mine</p>"); }},
+      {{"/t"}, "TOUR003.HTM", [](const auto& p) { std::filesystem::create_directory(p); }},
+      // A link is not a page of ours even where it leads to one.
+      {{"/t"},
+       "TOUR001.HTM",
+       [](const auto& p) { std::filesystem::create_symlink("TOUR000.HTM", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    TempFolder folder;
+    for (int i = 1; i <= 5; ++i) WriteBytes(folder / Cat("t", i, ".txt"), "text");
+    ASSERT_EQ(RunGenerator(folder.path(), c.args).exit_code, kExitDone);
+    std::filesystem::remove(folder / c.taken);
+    c.make(folder / c.taken);
+    WriteBytes(folder / "t0.txt", "one more, so that every page would change");
+    auto before = testing::Snapshot(folder.path());
+
+    auto outcome = RunGenerator(folder.path(), c.args);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten);
+    EXPECT_NE(outcome.errors.find((folder / c.taken).string()), std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+    EXPECT_EQ(testing::Snapshot(folder.path()), before);  // the earlier series stays whole
+    EXPECT_EQ(std::filesystem::is_symlink(folder / c.taken), c.taken == "TOUR001.HTM");
+  }
+
+  // The first page is the one the front end asks about before the run: it is replaced.
+  for (int i = 1; i <= 3; ++i) Text(Cat("t", i, ".txt"));
+  WriteBytes(folder_ / "TOUR000.HTM", "<p>mine</p>");
+  WriteBytes(folder_ / "Inde000.HTM", "<p>mine</p>");
+  Generate({"/t"});
+  Generate({"Index", "/D1", "/S1"});
+  EXPECT_TRUE(IsOwnPage(folder_ / "TOUR000.HTM"));
+  EXPECT_TRUE(IsOwnPage(folder_ / "Inde000.HTM"));
 }
 
 TEST_F(PagesTest, EmptyFolderStillGetsItsFirstPage) {
@@ -299,12 +377,42 @@ TEST_F(PagesTest, OnlyAllListsFoldersAndNeverTheThumbnailFolder) {
 }
 
 TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
-  const std::vector<std::string> names = {
-      "a b.txt",         "x<y>z.txt",     "R&D.txt",  "say \"hi\".txt", "it's.txt",
-      "#1.txt",          "100%.txt",      "why?.txt", "a:b.txt",        "日本語.txt",
-      "bad\xFF\xFE.txt", "tab\there.txt", "&amp;.txt"};
-  for (const auto& name : names) Text(name);
-  Picture("odd &#%?<>.jpg");
+  const std::string kShownInstead = "\xEF\xBF\xBD";
+  struct Odd {
+    std::string name;
+    std::string shown;  // as the page shows it; empty: as it is
+  };
+  const std::vector<Odd> texts = {
+      {"a b.txt", ""},
+      {"x<y>z.txt", ""},
+      {"R&D.txt", ""},
+      {"say \"hi\".txt", ""},
+      {"it's.txt", ""},
+      {"#1.txt", ""},
+      {"100%.txt", ""},
+      {"why?.txt", ""},
+      {"a:b.txt", ""},
+      {"日本語.txt", ""},
+      {"&amp;.txt", ""},
+      {"עברית.txt", ""},  // right to left, but no control: as it is
+      {"bad\xFF\xFE.txt", Cat("bad", kShownInstead, kShownInstead, ".txt")},
+      {"tab\there.txt", Cat("tab", kShownInstead, "here.txt")},
+      {"next\xC2\x85line.txt", Cat("next", kShownInstead, "line.txt")},  // U+0085
+      {"non\xEF\xBF\xBF"
+       "char.txt",
+       Cat("non", kShownInstead, "char.txt")},  // U+FFFF
+      {"non\xEF\xB7\x90"
+       "char2.txt",
+       Cat("non", kShownInstead, "char2.txt")},  // U+FDD0
+      {"non\xF0\x9F\xBF\xBE"
+       "char3.txt",
+       Cat("non", kShownInstead, "char3.txt")},                                    // U+1FFFE
+      {"evil\xE2\x80\xAEtxt.exe.txt", Cat("evil", kShownInstead, "txt.exe.txt")},  // U+202E
+      {"iso\xE2\x81\xA7late.txt", Cat("iso", kShownInstead, "late.txt")},          // U+2067
+  };
+  const std::vector<std::string> pictures = {"odd &#%?<>.jpg", "say \"cheese\" & <it's>.jpg"};
+  for (const auto& odd : texts) Text(odd.name);
+  for (const auto& name : pictures) Picture(name);
   for (bool relative : {true, false}) {
     SCOPED_TRACE(relative ? "relative" : "absolute");
     std::vector<std::string> args = {"Index", "/P20", "/Q", "/L"};
@@ -312,33 +420,39 @@ TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
     Generate(args);
     std::string html = Page("Index.HTM");
     EXPECT_TRUE(testing::IsValidUTF8(html));
+    for (const char* raw : {"\xC2\x85", "\xEF\xBF\xBF", "\xE2\x80\xAE", "\xE2\x81\xA7"}) {
+      EXPECT_EQ(html.find(raw), std::string::npos) << PercentEncode(raw, false);
+    }
     std::string prefix = relative ? "" : Cat("file://", folder_.path().string(), "/");
-    std::vector<std::string> all = names;
-    all.push_back("odd &#%?<>.jpg");
-    for (const auto& name : all) {
-      SCOPED_TRACE(name);
+    std::vector<Odd> all = texts;
+    for (const auto& name : pictures) all.push_back({name, ""});
+    for (const auto& odd : all) {
+      SCOPED_TRACE(odd.name);
       std::vector<Tag> links;
       for (Tag& a : FindTags(html, "a")) {
         std::string href = a.Get("href");
         EXPECT_EQ(href.find_first_of(" <>\"'#?&"), std::string::npos) << href;
-        if (PercentDecode(href) == prefix + name) links.push_back(a);
+        if (PercentDecode(href) == prefix + odd.name) links.push_back(a);
       }
       ASSERT_EQ(links.size(), 1u);
-      if (!name.ends_with(".txt")) continue;  // the image's link holds its thumbnail
-      std::string shown = StripTags(links[0].inner);
-      if (testing::IsValidUTF8(name) && name.find('\t') == std::string::npos) {
-        EXPECT_EQ(shown, name);
-      } else {
-        EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown;
-      }
+      if (!odd.name.ends_with(".txt")) continue;  // the image's link holds its thumbnail
+      EXPECT_EQ(StripTags(links[0].inner), odd.shown.empty() ? odd.name : odd.shown);
     }
-    auto image = FindTags(html, "img").at(0);
-    EXPECT_EQ(image.Get("alt"), "odd &#%?<>.jpg");
-    std::string src = PercentDecode(image.Get("src"));
-    std::filesystem::path thumbnail =
-        relative ? folder_ / src : std::filesystem::path(src.substr(std::string("file://").size()));
-    EXPECT_TRUE(std::filesystem::exists(thumbnail)) << src;
-    EXPECT_EQ(FindTagsWithClass(html, "span", "title").at(0).inner, "odd &amp;#%?&lt;&gt;.jpg");
+    auto images = FindTags(html, "img");
+    auto titles = FindTagsWithClass(html, "span", "title");
+    ASSERT_EQ(images.size(), pictures.size());
+    ASSERT_EQ(titles.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(pictures[i]);
+      EXPECT_EQ(images[i].Get("alt"), pictures[i]);
+      EXPECT_EQ(StripTags(titles[i].inner), pictures[i]);
+      EXPECT_EQ(titles[i].inner.find_first_of("<>\"'"), std::string::npos) << titles[i].inner;
+      std::string src = PercentDecode(images[i].Get("src"));
+      std::filesystem::path thumbnail =
+          relative ? folder_ / src
+                   : std::filesystem::path(src.substr(std::string("file://").size()));
+      EXPECT_TRUE(std::filesystem::exists(thumbnail)) << src;
+    }
   }
 }
 

@@ -37,6 +37,16 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return out.str();
 }
 
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) {
+      files[std::filesystem::relative(item.path(), folder).string()] = ReadBytes(item.path());
+    }
+  }
+  return files;
+}
+
 Image QuadrantImage(int width, int height, int channels) {
   Image image;
   image.width = width;

@@ -48,6 +48,8 @@ class TempFolder {
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// Every regular file below `folder`, by relative path, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 // Quadrants: top left red, top right green, bottom left blue, bottom right white.
 Image QuadrantImage(int width, int height, int channels = 3);
