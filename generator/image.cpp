@@ -6,42 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <numbers>
 
-// libjpeg's headers need size_t and FILE declared first.
-// clang-format off
-#include <csetjmp>
-#include <jpeglib.h>
-#include <jerror.h>
-#include <png.h>
-#include <gif_lib.h>
-#ifdef RUKT_HAVE_WEBP
-#include <webp/decode.h>
-#endif
-// clang-format on
-
 #include "generator/files.h"
+#include "generator/image_codecs.h"
 
 namespace rukt::generator {
-namespace {
+namespace codecs {
 
-constexpr std::size_t kHeaderWindow = 64 * 1024;
-constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
-// Above this, decodes run one at a time so that many large images on many cores cannot
-// exhaust memory together.
-constexpr std::uint64_t kLargePixels = 24'000'000;
-std::mutex large_decode_mutex;
-
-unsigned ReadBE16(const std::uint8_t* p) { return (unsigned{p[0]} << 8) | p[1]; }
-std::uint32_t ReadBE32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
+std::mutex& LargeDecodeMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
-unsigned ReadLE16(const std::uint8_t* p) { return (unsigned{p[1]} << 8) | p[0]; }
 
 bool TooLarge(std::uint64_t width, std::uint64_t height) {
   return width == 0 || height == 0 || width * height > kMaxPixels;
@@ -52,78 +30,15 @@ std::string TooLargeMessage(std::uint64_t width, std::uint64_t height) {
          " pixels is empty or too large";
 }
 
-// ---- EXIF ----------------------------------------------------------------------------
+}  // namespace codecs
 
-int ExifOrientation(std::span<const std::uint8_t> exif) {
-  // exif starts after "Exif\0\0": a TIFF header, then IFD0.
-  if (exif.size() < 8) return 1;
-  bool little = exif[0] == 'I' && exif[1] == 'I';
-  bool big = exif[0] == 'M' && exif[1] == 'M';
-  if (!little && !big) return 1;
-  auto u16 = [&](std::size_t at) -> unsigned {
-    return little ? ReadLE16(&exif[at]) : ReadBE16(&exif[at]);
-  };
-  auto u32 = [&](std::size_t at) -> std::uint32_t {
-    return little ? (std::uint32_t{u16(at + 2)} << 16) | u16(at)
-                  : (std::uint32_t{u16(at)} << 16) | u16(at + 2);
-  };
-  std::uint32_t ifd = u32(4);
-  if (ifd > exif.size() || exif.size() - ifd < 2) return 1;
-  unsigned count = u16(ifd);
-  for (unsigned i = 0; i < count; ++i) {
-    std::size_t at = ifd + 2 + std::size_t{i} * 12;
-    if (at + 12 > exif.size()) break;
-    if (u16(at) == 0x0112 && u16(at + 2) == 3) {
-      unsigned value = u16(at + 8);
-      return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-    }
-  }
-  return 1;
-}
+namespace {
 
-// ---- Headers ---------------------------------------------------------------------------
+using codecs::ReadBE32;
+using codecs::ReadLE16;
 
-bool IsJpegFrameMarker(unsigned marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
-  ImageHeader header;
-  header.format = ImageFormat::kJpeg;
-  std::size_t pos = 2;
-  while (pos + 4 <= data.size()) {
-    if (data[pos] != 0xFF) {  // stray bytes between segments: libjpeg skips them too
-      ++pos;
-      continue;
-    }
-    unsigned marker = data[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the scan
-    std::size_t length = ReadBE16(&data[pos + 2]);
-    if (length < 2) return std::nullopt;
-    std::size_t body = pos + 4;
-    std::size_t end = pos + 2 + length;
-    if (IsJpegFrameMarker(marker)) {
-      if (body + 5 > data.size()) return std::nullopt;
-      header.stored.height = static_cast<int>(ReadBE16(&data[body + 1]));
-      header.stored.width = static_cast<int>(ReadBE16(&data[body + 3]));
-      return header;
-    }
-    if (marker == 0xE1 && end <= data.size() && length >= 8 &&
-        std::memcmp(&data[body], "Exif\0\0", 6) == 0) {
-      header.orientation = ExifOrientation(data.subspan(body + 6, end - body - 6));
-    }
-    pos = end;
-  }
-  return std::nullopt;
-}
+constexpr std::size_t kHeaderWindow = 64 * 1024;
+constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 
 }  // namespace
 
@@ -156,7 +71,7 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
   header.format = SniffFormat(data);
   switch (header.format) {
     case ImageFormat::kJpeg:
-      return ParseJpegHeader(data);
+      return codecs::ParseJpegHeader(data);
     case ImageFormat::kPng:
       if (data.size() < 24 || std::memcmp(&data[12], "IHDR", 4) != 0) return std::nullopt;
       header.stored = {static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[16]), 1u << 30)),
@@ -166,17 +81,8 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
       if (data.size() < 10) return std::nullopt;
       header.stored = {static_cast<int>(ReadLE16(&data[6])), static_cast<int>(ReadLE16(&data[8]))};
       return header;
-    case ImageFormat::kWebp: {
-#ifdef RUKT_HAVE_WEBP
-      int width = 0;
-      int height = 0;
-      if (!WebPGetInfo(data.data(), data.size(), &width, &height)) return std::nullopt;
-      header.stored = {width, height};
-      return header;
-#else
-      return std::nullopt;
-#endif
-    }
+    case ImageFormat::kWebp:
+      return codecs::ParseWebpHeader(data);
     case ImageFormat::kUnknown:
       break;
   }
@@ -212,321 +118,21 @@ std::optional<ImageHeader> ReadImageHeader(int fd, std::string* error) {
                                                        : "damaged image header";
   return std::nullopt;
 }
-
-// ---- JPEG ------------------------------------------------------------------------------
-
-namespace {
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JpegFail(j_common_ptr cinfo) {
-  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// A truncated file is only a warning to libjpeg, which fills the rest with grey; here it
-// is a fault like any other.
-void JpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
-  if (level < 0) ++cinfo->err->num_warnings;
-}
-
-int PickJpegDenominator(Size stored, Size need) {
-  for (int denominator : {8, 4, 2}) {
-    int w = (stored.width + denominator - 1) / denominator;
-    int h = (stored.height + denominator - 1) / denominator;
-    if (w >= need.width && h >= need.height) return denominator;
-  }
-  return 1;
-}
-
-void CmykToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int pixels, bool inverted) {
-  for (int i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
-    unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
-    for (int c = 0; c < 3; ++c) {
-      unsigned v = inverted ? cmyk[c] : 255u - cmyk[c];
-      rgb[c] = static_cast<std::uint8_t>((v * k + 127) / 255);
-    }
-  }
-}
-
-bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
-                std::string* error) {
-  jpeg_decompress_struct cinfo;
-  JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegFail;
-  errors.manager.emit_message = JpegMessage;
-  errors.message[0] = '\0';
-  // Both change after setjmp and are read after longjmp, hence volatile.
-  std::vector<std::uint8_t>* volatile cmyk_row = nullptr;
-  volatile bool locked = false;
-  if (setjmp(errors.jump)) {
-    if (locked) large_decode_mutex.unlock();
-    delete cmyk_row;
-    jpeg_destroy_decompress(&cinfo);
-    *error = errors.message;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  Size stored{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
-  out->header.stored = stored;
-  int denominator = PickJpegDenominator(stored, need(stored, out->header.orientation));
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = static_cast<unsigned>(denominator);
-  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_calc_output_dimensions(&cinfo);
-  if (TooLarge(cinfo.output_width, cinfo.output_height)) {
-    std::snprintf(errors.message, sizeof errors.message, "%s",
-                  TooLargeMessage(cinfo.output_width, cinfo.output_height).c_str());
-    std::longjmp(errors.jump, 1);
-  }
-  if (std::uint64_t{cinfo.output_width} * cinfo.output_height > kLargePixels) {
-    large_decode_mutex.lock();
-    locked = true;
-  }
-  jpeg_start_decompress(&cinfo);
-  Image& image = out->image;
-  image.width = static_cast<int>(cinfo.output_width);
-  image.height = static_cast<int>(cinfo.output_height);
-  image.channels = 3;
-  image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
-  if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
-    if (cmyk) {
-      JSAMPROW rows[1] = {cmyk_row->data()};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-      CmykToRgb(cmyk_row->data(), row, image.width, cinfo.saw_Adobe_marker);
-    } else {
-      JSAMPROW rows[1] = {row};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  if (locked) large_decode_mutex.unlock();
-  delete cmyk_row;
-  return true;
-}
-
-// ---- PNG -------------------------------------------------------------------------------
-
-bool DecodePng(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  out->header.stored = {static_cast<int>(png.width), static_cast<int>(png.height)};
-  if (TooLarge(png.width, png.height)) {
-    *error = TooLargeMessage(png.width, png.height);
-    png_image_free(&png);
-    return false;
-  }
-  bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  Image& image = out->image;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.channels = alpha ? 4 : 3;
-  std::unique_lock<std::mutex> large_lock(large_decode_mutex, std::defer_lock);
-  if (std::uint64_t{png.width} * png.height > kLargePixels) large_lock.lock();
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  png_image_free(&png);
-  return true;
-}
-
-// ---- GIF -------------------------------------------------------------------------------
-
-struct GifSource {
-  std::span<const std::uint8_t> data;
-  std::size_t pos = 0;
-};
-
-int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
-  auto* source = static_cast<GifSource*>(gif->UserData);
-  std::size_t n =
-      std::min<std::size_t>(static_cast<std::size_t>(wanted), source->data.size() - source->pos);
-  std::memcpy(buffer, source->data.data() + source->pos, n);
-  source->pos += n;
-  return static_cast<int>(n);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int ignored = 0;
-    DGifCloseFile(gif, &ignored);
-  }
-};
-
-bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  GifSource source{data};
-  int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &code));
-  auto fail = [&](int gif_error) {
-    const char* text = GifErrorString(gif_error);
-    *error = text ? text : "damaged GIF";
-    return false;
-  };
-  if (!gif) return fail(code);
-  int canvas_width = gif->SWidth;
-  int canvas_height = gif->SHeight;
-  int transparent = -1;
-  for (;;) {
-    GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return fail(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) {
-      *error = "GIF without an image";
-      return false;
-    }
-    if (record == EXTENSION_RECORD_TYPE) {
-      int ext_code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &ext_code, &ext) == GIF_ERROR) return fail(gif->Error);
-      if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) {
-        transparent = ext[4];
-      }
-      while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(gif->Error);
-      }
-      continue;
-    }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(gif->Error);
-    const GifImageDesc& frame = gif->Image;
-    if (canvas_width <= 0 || canvas_height <= 0) {
-      canvas_width = frame.Width;
-      canvas_height = frame.Height;
-    }
-    out->header.stored = {canvas_width, canvas_height};
-    if (TooLarge(static_cast<std::uint64_t>(canvas_width),
-                 static_cast<std::uint64_t>(canvas_height)) ||
-        TooLarge(static_cast<std::uint64_t>(std::max(frame.Width, 1)),
-                 static_cast<std::uint64_t>(std::max(frame.Height, 1)))) {
-      *error = TooLargeMessage(static_cast<std::uint64_t>(canvas_width),
-                               static_cast<std::uint64_t>(canvas_height));
-      return false;
-    }
-    const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!colors) {
-      *error = "GIF without colours";
-      return false;
-    }
-    Image& image = out->image;
-    image.width = canvas_width;
-    image.height = canvas_height;
-    image.channels = 4;
-    image.pixels.assign(
-        std::size_t{static_cast<unsigned>(canvas_width)} * static_cast<unsigned>(canvas_height) * 4,
-        0);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 1)));
-    std::vector<int> rows;
-    if (frame.Interlace) {
-      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = start; y < frame.Height; y += step) rows.push_back(y);
-      }
-    } else {
-      for (int y = 0; y < frame.Height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return fail(gif->Error);
-      int canvas_y = frame.Top + y;
-      if (canvas_y < 0 || canvas_y >= canvas_height) continue;
-      for (int x = 0; x < frame.Width; ++x) {
-        int canvas_x = frame.Left + x;
-        int index = line[static_cast<std::size_t>(x)];
-        if (canvas_x < 0 || canvas_x >= canvas_width || index == transparent ||
-            index >= colors->ColorCount) {
-          continue;
-        }
-        std::uint8_t* px = &image.pixels[(std::size_t{static_cast<unsigned>(canvas_y)} *
-                                              static_cast<unsigned>(canvas_width) +
-                                          static_cast<unsigned>(canvas_x)) *
-                                         4];
-        const GifColorType& color = colors->Colors[index];
-        px[0] = color.Red;
-        px[1] = color.Green;
-        px[2] = color.Blue;
-        px[3] = 255;
-      }
-    }
-    return true;
-  }
-}
-
-// ---- WebP ------------------------------------------------------------------------------
-
-#ifdef RUKT_HAVE_WEBP
-bool DecodeWebp(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
-    *error = "damaged WebP";
-    return false;
-  }
-  out->header.stored = {features.width, features.height};
-  if (TooLarge(static_cast<std::uint64_t>(features.width),
-               static_cast<std::uint64_t>(features.height))) {
-    *error = TooLargeMessage(static_cast<std::uint64_t>(features.width),
-                             static_cast<std::uint64_t>(features.height));
-    return false;
-  }
-  Image& image = out->image;
-  image.width = features.width;
-  image.height = features.height;
-  image.channels = features.has_alpha ? 4 : 3;
-  image.pixels.resize(std::size_t{static_cast<unsigned>(image.width)} *
-                      static_cast<unsigned>(image.height) * static_cast<unsigned>(image.channels));
-  int stride = image.width * image.channels;
-  std::uint8_t* ok = features.has_alpha
-                         ? WebPDecodeRGBAInto(data.data(), data.size(), image.pixels.data(),
-                                              image.pixels.size(), stride)
-                         : WebPDecodeRGBInto(data.data(), data.size(), image.pixels.data(),
-                                             image.pixels.size(), stride);
-  if (!ok) {
-    *error = features.has_animation ? "animated WebP is not read" : "damaged WebP";
-    return false;
-  }
-  return true;
-}
-#endif
-
-}  // namespace
-
 bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
                  std::string* error) {
   *out = Decoded{};
   out->header.format = SniffFormat(data);
   switch (out->header.format) {
     case ImageFormat::kJpeg:
-      if (auto header = ParseJpegHeader(data)) out->header.orientation = header->orientation;
-      return DecodeJpeg(data, need, out, error);
+      if (auto header = codecs::ParseJpegHeader(data))
+        out->header.orientation = header->orientation;
+      return codecs::DecodeJpeg(data, need, out, error);
     case ImageFormat::kPng:
-      return DecodePng(data, out, error);
+      return codecs::DecodePng(data, out, error);
     case ImageFormat::kGif:
-      return DecodeGif(data, out, error);
+      return codecs::DecodeGif(data, out, error);
     case ImageFormat::kWebp:
-#ifdef RUKT_HAVE_WEBP
-      return DecodeWebp(data, out, error);
-#else
-      break;
-#endif
+      return codecs::DecodeWebp(data, out, error);
     case ImageFormat::kUnknown:
       break;
   }
@@ -787,65 +393,4 @@ Image WithoutAlpha(const Image& image) {
   }
   return out;
 }
-
-// ---- Encoding --------------------------------------------------------------------------
-
-std::string EncodeJpeg(const Image& image, int quality) {
-  if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
-  jpeg_compress_struct cinfo;
-  JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegFail;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return {};
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.optimize_coding = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(
-        &image.pixels[std::size_t{cinfo.next_scanline} * static_cast<unsigned>(image.width) * 3])};
-    jpeg_write_scanlines(&cinfo, row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string result(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return result;
-}
-
-std::string EncodePng(const Image& image) {
-  if (image.width <= 0 || image.height <= 0) return {};
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
-  std::string result(size, '\0');
-  if (!png_image_write_to_memory(&png, result.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
-  png_image_free(&png);
-  result.resize(size);
-  return result;
-}
-
 }  // namespace rukt::generator

@@ -1,0 +1,132 @@
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "generator/image_codecs.h"
+
+namespace rukt::generator::codecs {
+namespace {
+
+struct GifSource {
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(wanted), source->data.size() - source->pos);
+  std::memcpy(buffer, source->data.data() + source->pos, n);
+  source->pos += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+
+}  // namespace
+
+bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
+  GifSource source{data};
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &code));
+  auto fail = [&](int gif_error) {
+    const char* text = GifErrorString(gif_error);
+    *error = text ? text : "damaged GIF";
+    return false;
+  };
+  if (!gif) return fail(code);
+  int canvas_width = gif->SWidth;
+  int canvas_height = gif->SHeight;
+  int transparent = -1;
+  for (;;) {
+    GifRecordType record;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return fail(gif->Error);
+    if (record == TERMINATE_RECORD_TYPE) {
+      *error = "GIF without an image";
+      return false;
+    }
+    if (record == EXTENSION_RECORD_TYPE) {
+      int ext_code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif.get(), &ext_code, &ext) == GIF_ERROR) return fail(gif->Error);
+      if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) {
+        transparent = ext[4];
+      }
+      while (ext) {
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(gif->Error);
+      }
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(gif->Error);
+    const GifImageDesc& frame = gif->Image;
+    if (canvas_width <= 0 || canvas_height <= 0) {
+      canvas_width = frame.Width;
+      canvas_height = frame.Height;
+    }
+    out->header.stored = {canvas_width, canvas_height};
+    if (TooLarge(static_cast<std::uint64_t>(canvas_width),
+                 static_cast<std::uint64_t>(canvas_height)) ||
+        TooLarge(static_cast<std::uint64_t>(std::max(frame.Width, 1)),
+                 static_cast<std::uint64_t>(std::max(frame.Height, 1)))) {
+      *error = TooLargeMessage(static_cast<std::uint64_t>(canvas_width),
+                               static_cast<std::uint64_t>(canvas_height));
+      return false;
+    }
+    const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!colors) {
+      *error = "GIF without colours";
+      return false;
+    }
+    Image& image = out->image;
+    image.width = canvas_width;
+    image.height = canvas_height;
+    image.channels = 4;
+    image.pixels.assign(
+        std::size_t{static_cast<unsigned>(canvas_width)} * static_cast<unsigned>(canvas_height) * 4,
+        0);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 1)));
+    std::vector<int> rows;
+    if (frame.Interlace) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = start; y < frame.Height; y += step) rows.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < frame.Height; ++y) rows.push_back(y);
+    }
+    for (int y : rows) {
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return fail(gif->Error);
+      int canvas_y = frame.Top + y;
+      if (canvas_y < 0 || canvas_y >= canvas_height) continue;
+      for (int x = 0; x < frame.Width; ++x) {
+        int canvas_x = frame.Left + x;
+        int index = line[static_cast<std::size_t>(x)];
+        if (canvas_x < 0 || canvas_x >= canvas_width || index == transparent ||
+            index >= colors->ColorCount) {
+          continue;
+        }
+        std::uint8_t* px = &image.pixels[(std::size_t{static_cast<unsigned>(canvas_y)} *
+                                              static_cast<unsigned>(canvas_width) +
+                                          static_cast<unsigned>(canvas_x)) *
+                                         4];
+        const GifColorType& color = colors->Colors[index];
+        px[0] = color.Red;
+        px[1] = color.Green;
+        px[2] = color.Blue;
+        px[3] = 255;
+      }
+    }
+    return true;
+  }
+}
+
+}  // namespace rukt::generator::codecs
