@@ -1,9 +1,11 @@
 #include "generator/image.h"
 
 #include <fcntl.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -16,11 +18,6 @@
 namespace rukt::generator {
 namespace codecs {
 
-std::mutex& LargeDecodeMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 bool TooLarge(std::uint64_t width, std::uint64_t height) {
   return width == 0 || height == 0 || width * height > kMaxPixels;
 }
@@ -30,15 +27,237 @@ std::string TooLargeMessage(std::uint64_t width, std::uint64_t height) {
          " pixels is empty or too large";
 }
 
+std::string NeedsTooMuchMemoryMessage(std::uint64_t bytes, const MemoryBudget& budget) {
+  return "decoding needs " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+         " MiB, more than the " + std::to_string(budget.total() >> 20) + " MiB allowed";
+}
+
+std::span<const std::uint8_t> ByteSource::Next(std::size_t limit) {
+  if (fd_ < 0) {
+    std::size_t n = std::min(limit, memory_.size() - buffer_pos_);
+    auto out = memory_.subspan(buffer_pos_, n);
+    buffer_pos_ += n;
+    return out;
+  }
+  if (buffer_pos_ == buffer_.size()) {
+    buffer_.clear();
+    buffer_pos_ = 0;
+    if (failed_ || offset_ >= kMaxImageFileBytes) return {};
+    buffer_.resize(kChunk);
+    ssize_t got = -1;
+    do {
+      got = ::pread(fd_, buffer_.data(), kChunk, static_cast<off_t>(offset_));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) failed_ = true;
+    buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    offset_ += buffer_.size();
+  }
+  std::size_t n = std::min(limit, buffer_.size() - buffer_pos_);
+  std::span<const std::uint8_t> out(buffer_.data() + buffer_pos_, n);
+  buffer_pos_ += n;
+  return out;
+}
+
+std::size_t ByteSource::Read(std::uint8_t* to, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    auto part = Next(count - done);
+    if (part.empty()) break;
+    std::memcpy(to + done, part.data(), part.size());
+    done += part.size();
+  }
+  return done;
+}
+
+void ByteSource::Unread(std::size_t count) { buffer_pos_ -= std::min(count, buffer_pos_); }
+
+Size BoxSize(Size stored, Size target) {
+  Size box = stored;
+  if (stored.width > target.width * 4) box.width = target.width * 2;
+  if (stored.height > target.height * 4) box.height = target.height * 2;
+  return box;
+}
+
+RowReducer::RowReducer(Size stored, Size box, int channels)
+    : stored_(stored), channels_(channels), copy_(stored == box) {
+  out_.width = box.width;
+  out_.height = box.height;
+  out_.channels = channels;
+  out_.pixels.resize(std::size_t{static_cast<unsigned>(box.width)} *
+                     static_cast<unsigned>(box.height) * static_cast<unsigned>(channels));
+  if (copy_) return;
+  sums_.assign(static_cast<std::size_t>(box.width) * 4, 0.0);
+  x_starts_.resize(static_cast<std::size_t>(box.width) + 1);
+  for (int ox = 0; ox <= box.width; ++ox) {
+    x_starts_[static_cast<std::size_t>(ox)] =
+        static_cast<int>(std::int64_t{ox} * stored.width / box.width);
+  }
+}
+
+std::uint64_t RowReducer::WorkingBytes(Size box, int channels) {
+  return std::uint64_t{static_cast<unsigned>(box.width)} * static_cast<unsigned>(box.height) *
+             static_cast<unsigned>(channels) +
+         std::uint64_t{static_cast<unsigned>(box.width)} * 40;
+}
+
+void RowReducer::AddRow(const std::uint8_t* row) {
+  if (out_row_ >= out_.height) return;
+  const int ch = channels_;
+  const std::size_t out_stride = static_cast<std::size_t>(out_.width) * static_cast<unsigned>(ch);
+  if (copy_) {
+    std::memcpy(&out_.pixels[static_cast<std::size_t>(out_row_) * out_stride], row, out_stride);
+    ++out_row_;
+    return;
+  }
+  // Source rows [y0, y1) make box row out_row_; an empty range (more box rows than source
+  // rows never happens here, as the box only ever shrinks) is not possible.
+  for (int ox = 0; ox < out_.width; ++ox) {
+    int x0 = x_starts_[static_cast<std::size_t>(ox)];
+    int x1 = x_starts_[static_cast<std::size_t>(ox) + 1];
+    double* s = &sums_[static_cast<std::size_t>(ox) * 4];
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* px = row + x * ch;
+      double a = ch == 4 ? px[3] : 255.0;
+      s[0] += px[0] * a;
+      s[1] += px[1] * a;
+      s[2] += px[2] * a;
+      s[3] += a;
+    }
+  }
+  ++next_row_;
+  auto row_end = [&](int oy) {
+    return static_cast<int>(std::int64_t{oy + 1} * stored_.height / out_.height);
+  };
+  while (out_row_ < out_.height && next_row_ >= row_end(out_row_)) {
+    int y0 = static_cast<int>(std::int64_t{out_row_} * stored_.height / out_.height);
+    int y1 = row_end(out_row_);
+    std::uint8_t* dst = &out_.pixels[static_cast<std::size_t>(out_row_) * out_stride];
+    for (int ox = 0; ox < out_.width; ++ox) {
+      double* s = &sums_[static_cast<std::size_t>(ox) * 4];
+      std::uint8_t* px = dst + static_cast<std::size_t>(ox) * static_cast<unsigned>(ch);
+      int x0 = x_starts_[static_cast<std::size_t>(ox)];
+      int x1 = x_starts_[static_cast<std::size_t>(ox) + 1];
+      double count = static_cast<double>(x1 - x0) * (y1 - y0);
+      for (int c = 0; c < 3; ++c) {
+        px[c] = s[3] > 0 ? ClampPixel(static_cast<float>(s[c] / s[3])) : 0;
+      }
+      if (ch == 4) px[3] = ClampPixel(static_cast<float>(s[3] / count));
+      s[0] = s[1] = s[2] = s[3] = 0.0;
+    }
+    ++out_row_;
+  }
+}
+
+std::uint64_t AfterDecodeBytes(Size decoded, int channels, Size target) {
+  target.width = std::max(target.width, 1);
+  target.height = std::max(target.height, 1);
+  Size box = BoxSize(decoded, target);
+  auto area = [](Size s) {
+    return std::uint64_t{static_cast<unsigned>(std::max(s.width, 0))} *
+           static_cast<unsigned>(std::max(s.height, 0));
+  };
+  std::uint64_t bytes = 0;
+  if (!(box == decoded)) bytes += area(box) * static_cast<unsigned>(channels);
+  // The horizontal pass in floats, the result, its oriented copy and the encoder's rows.
+  bytes +=
+      std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  bytes += area(target) * static_cast<unsigned>(channels) * 3;
+  return bytes;
+}
+
+Size NeededSize(const NeedFunction& need, Size stored, int orientation) {
+  Size target = need(stored, orientation);
+  return {std::clamp(target.width, 1, std::max(stored.width, 1)),
+          std::clamp(target.height, 1, std::max(stored.height, 1))};
+}
+
 }  // namespace codecs
+
+MemoryBudget::Lease& MemoryBudget::Lease::operator=(Lease&& other) noexcept {
+  if (this != &other) {
+    Release();
+    budget_ = other.budget_;
+    bytes_ = other.bytes_;
+    other.budget_ = nullptr;
+  }
+  return *this;
+}
+
+void MemoryBudget::Lease::Release() {
+  if (budget_) budget_->Give(bytes_);
+  budget_ = nullptr;
+}
+
+std::optional<MemoryBudget::Lease> MemoryBudget::Reserve(std::uint64_t bytes) {
+  if (bytes > total_) return std::nullopt;
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [&] { return total_ - used_ >= bytes; });
+  used_ += bytes;
+  peak_ = std::max(peak_, used_);
+  return Lease(this, bytes);
+}
+
+std::uint64_t MemoryBudget::peak() const {
+  std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+void MemoryBudget::Give(std::uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    used_ -= bytes;
+  }
+  freed_.notify_all();
+}
+
+MemoryBudget& DecodeBudget() {
+  // An eighth of the memory leaves room for the rest of the system and for the files'
+  // own buffers; the cap keeps a large machine from spending gigabytes on thumbnails, and
+  // still fits the largest image read at all (kMaxPixels of RGBA).
+  static MemoryBudget budget([] {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    struct sysinfo info;
+    std::uint64_t physical = ::sysinfo(&info) == 0 ? std::uint64_t{info.totalram} * info.mem_unit
+                                                   : std::uint64_t{4096} * kMiB;
+    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, 512 * kMiB);
+  }());
+  return budget;
+}
 
 namespace {
 
+using codecs::ClampPixel;
+using codecs::ReadBE16;
 using codecs::ReadBE32;
 using codecs::ReadLE16;
 
 constexpr std::size_t kHeaderWindow = 64 * 1024;
-constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
+// Metadata before a JPEG frame header is read this far at most.
+constexpr std::size_t kMaxHeaderBytes = 16 << 20;
+
+// The file's first bytes: enough for its header when the header is anywhere near the start.
+std::optional<std::vector<std::uint8_t>> HeaderBytes(int fd) {
+  std::vector<std::uint8_t> bytes;
+  std::size_t want = kHeaderWindow;
+  for (;;) {
+    std::size_t have = bytes.size();
+    bytes.resize(want);
+    while (have < want) {
+      ssize_t n = ::pread(fd, bytes.data() + have, want - have, static_cast<off_t>(have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    if (have < want || want >= kMaxHeaderBytes || SniffFormat(bytes) != ImageFormat::kJpeg ||
+        ParseImageHeader(bytes)) {
+      return bytes;
+    }
+    // Large metadata segments can push a JPEG frame header past the first window.
+    want = std::min(want * 8, kMaxHeaderBytes);
+  }
+}
 
 }  // namespace
 
@@ -96,48 +315,100 @@ std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, st
 }
 
 std::optional<ImageHeader> ReadImageHeader(int fd, std::string* error) {
-  auto prefix = ReadPrefix(fd, kHeaderWindow);
-  if (!prefix) {
+  auto bytes = HeaderBytes(fd);
+  if (!bytes) {
     *error = "cannot read the file";
     return std::nullopt;
   }
-  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(prefix->data()),
-                                      prefix->size());
-  if (auto header = ParseImageHeader(bytes)) return header;
-  // Large metadata segments can push a JPEG frame header past the first window.
-  if (prefix->size() == kHeaderWindow && SniffFormat(bytes) == ImageFormat::kJpeg) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-      *error = "cannot read the file";
-      return std::nullopt;
-    }
-    if (auto whole = ReadWholeFile(fd, kMaxFileBytes, error)) {
-      if (auto header = ParseImageHeader(*whole)) return header;
-    }
-  }
-  *error = SniffFormat(bytes) == ImageFormat::kUnknown ? "not an image this program reads"
-                                                       : "damaged image header";
+  if (auto header = ParseImageHeader(*bytes)) return header;
+  *error = SniffFormat(*bytes) == ImageFormat::kUnknown ? "not an image this program reads"
+                                                        : "damaged image header";
   return std::nullopt;
 }
-bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
-                 std::string* error) {
+
+namespace {
+
+bool Decode(std::span<const std::uint8_t> head, codecs::ByteSource& source,
+            const NeedFunction& need, Decoded* out, std::string* error, MemoryBudget& budget) {
   *out = Decoded{};
-  out->header.format = SniffFormat(data);
+  out->header.format = SniffFormat(head);
+  bool ok = false;
   switch (out->header.format) {
     case ImageFormat::kJpeg:
-      if (auto header = codecs::ParseJpegHeader(data))
+      if (auto header = codecs::ParseJpegHeader(head))
         out->header.orientation = header->orientation;
-      return codecs::DecodeJpeg(data, need, out, error);
+      ok = codecs::DecodeJpeg(source, need, budget, out, error);
+      break;
     case ImageFormat::kPng:
-      return codecs::DecodePng(data, out, error);
+      ok = codecs::DecodePng(source, need, budget, out, error);
+      break;
     case ImageFormat::kGif:
-      return codecs::DecodeGif(data, out, error);
+      ok = codecs::DecodeGif(source, need, budget, out, error);
+      break;
     case ImageFormat::kWebp:
-      return codecs::DecodeWebp(data, out, error);
+      ok = codecs::DecodeWebp(source, need, budget, out, error);
+      break;
     case ImageFormat::kUnknown:
+      *error = "not an image this program reads";
       break;
   }
-  *error = "not an image this program reads";
-  return false;
+  if (!ok) {
+    out->image = Image{};
+    out->lease.Release();
+    if (source.failed()) *error = "cannot read the file";
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
+                 std::string* error, MemoryBudget& budget) {
+  codecs::ByteSource source(data);
+  return Decode(data, source, need, out, error, budget);
+}
+
+bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* error,
+                 MemoryBudget& budget) {
+  auto head = HeaderBytes(fd);
+  if (!head) {
+    *out = Decoded{};
+    *error = "cannot read the file";
+    return false;
+  }
+  codecs::ByteSource source(fd);
+  return Decode(*head, source, need, out, error, budget);
+}
+
+std::string ReadComment(std::span<const std::uint8_t> head) {
+  switch (SniffFormat(head)) {
+    case ImageFormat::kJpeg:
+      for (std::size_t pos = 2; pos + 4 <= head.size() && head[pos] == 0xFF;) {
+        unsigned marker = head[pos + 1];
+        std::size_t length = ReadBE16(&head[pos + 2]);
+        if (marker == 0xDA || length < 2 || pos + 2 + length > head.size()) break;
+        if (marker == 0xFE) {
+          return std::string(reinterpret_cast<const char*>(&head[pos + 4]), length - 2);
+        }
+        pos += 2 + length;
+      }
+      break;
+    case ImageFormat::kPng: {
+      static constexpr std::string_view kKey("tEXtComment\0", 12);
+      for (std::size_t pos = 8; pos + 12 <= head.size();) {
+        std::size_t length = ReadBE32(&head[pos]);
+        if (length > head.size() - pos - 12) break;
+        std::string_view chunk(reinterpret_cast<const char*>(&head[pos + 4]), length + 4);
+        if (chunk.starts_with("IDAT")) break;
+        if (chunk.starts_with(kKey)) return std::string(chunk.substr(kKey.size()));
+        pos += 12 + length;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return {};
 }
 
 // ---- Resampling ------------------------------------------------------------------------
@@ -181,61 +452,16 @@ std::vector<Taps> MakeTaps(int in, int out) {
   return taps;
 }
 
-std::uint8_t ClampByte(float v) {
-  if (v <= 0.f) return 0;
-  if (v >= 255.f) return 255;
-  return static_cast<std::uint8_t>(v + 0.5f);
-}
-
-// Area average to an integer fraction, so that the windowed filter that follows never
-// spans hundreds of source pixels.
+// Area average to a smaller size, so that the windowed filter that follows never spans
+// hundreds of source pixels.
 Image BoxReduce(const Image& image, Size size) {
-  Image out;
-  out.width = size.width;
-  out.height = size.height;
-  out.channels = image.channels;
-  out.pixels.resize(std::size_t{static_cast<unsigned>(size.width)} *
-                    static_cast<unsigned>(size.height) * static_cast<unsigned>(image.channels));
-  const int ch = image.channels;
-  std::vector<double> sums(static_cast<std::size_t>(size.width) * 4);
-  for (int oy = 0; oy < size.height; ++oy) {
-    int y0 = static_cast<int>(std::int64_t{oy} * image.height / size.height);
-    int y1 = static_cast<int>(std::int64_t{oy + 1} * image.height / size.height);
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row =
-          &image.pixels[std::size_t{static_cast<unsigned>(y)} * static_cast<unsigned>(image.width) *
-                        static_cast<unsigned>(ch)];
-      for (int ox = 0; ox < size.width; ++ox) {
-        int x0 = static_cast<int>(std::int64_t{ox} * image.width / size.width);
-        int x1 = static_cast<int>(std::int64_t{ox + 1} * image.width / size.width);
-        double* s = &sums[static_cast<std::size_t>(ox) * 4];
-        for (int x = x0; x < x1; ++x) {
-          const std::uint8_t* px = row + x * ch;
-          double a = ch == 4 ? px[3] : 255.0;
-          s[0] += px[0] * a;
-          s[1] += px[1] * a;
-          s[2] += px[2] * a;
-          s[3] += a;
-        }
-      }
-    }
-    for (int ox = 0; ox < size.width; ++ox) {
-      const double* s = &sums[static_cast<std::size_t>(ox) * 4];
-      std::uint8_t* px =
-          &out.pixels[(std::size_t{static_cast<unsigned>(oy)} * static_cast<unsigned>(size.width) +
-                       static_cast<unsigned>(ox)) *
-                      static_cast<unsigned>(ch)];
-      int x0 = static_cast<int>(std::int64_t{ox} * image.width / size.width);
-      int x1 = static_cast<int>(std::int64_t{ox + 1} * image.width / size.width);
-      double count = static_cast<double>(x1 - x0) * (y1 - y0);
-      for (int c = 0; c < 3; ++c) {
-        px[c] = s[3] > 0 ? ClampByte(static_cast<float>(s[c] / s[3])) : 0;
-      }
-      if (ch == 4) px[3] = ClampByte(static_cast<float>(s[3] / count));
-    }
+  codecs::RowReducer reducer({image.width, image.height}, size, image.channels);
+  const std::size_t stride = static_cast<std::size_t>(static_cast<unsigned>(image.width)) *
+                             static_cast<unsigned>(image.channels);
+  for (int y = 0; y < image.height; ++y) {
+    reducer.AddRow(&image.pixels[static_cast<std::size_t>(y) * stride]);
   }
-  return out;
+  return reducer.Take();
 }
 
 }  // namespace
@@ -246,9 +472,7 @@ Image Resize(const Image& source, Size size) {
   if (size.width == source.width && size.height == source.height) return source;
   const Image* input = &source;
   Image reduced;
-  Size box{source.width, source.height};
-  if (source.width > size.width * 4) box.width = size.width * 2;
-  if (source.height > size.height * 4) box.height = size.height * 2;
+  Size box = codecs::BoxSize({source.width, source.height}, size);
   if (box.width != source.width || box.height != source.height) {
     reduced = BoxReduce(source, box);
     input = &reduced;
@@ -307,10 +531,10 @@ Image Resize(const Image& source, Size size) {
       std::uint8_t* px = dst + ox * ch;
       if (alpha) {
         float a = acc[3];
-        for (int c = 0; c < 3; ++c) px[c] = a > 1e-6f ? ClampByte(acc[c] / a) : 0;
-        px[3] = ClampByte(a * 255.f);
+        for (int c = 0; c < 3; ++c) px[c] = a > 1e-6f ? ClampPixel(acc[c] / a) : 0;
+        px[3] = ClampPixel(a * 255.f);
       } else {
-        for (int c = 0; c < 3; ++c) px[c] = ClampByte(acc[c]);
+        for (int c = 0; c < 3; ++c) px[c] = ClampPixel(acc[c]);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,18 +12,9 @@
 namespace rukt::generator::codecs {
 namespace {
 
-struct GifSource {
-  std::span<const std::uint8_t> data;
-  std::size_t pos = 0;
-};
-
 int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
-  auto* source = static_cast<GifSource*>(gif->UserData);
-  std::size_t n =
-      std::min<std::size_t>(static_cast<std::size_t>(wanted), source->data.size() - source->pos);
-  std::memcpy(buffer, source->data.data() + source->pos, n);
-  source->pos += n;
-  return static_cast<int>(n);
+  auto* source = static_cast<ByteSource*>(gif->UserData);
+  return static_cast<int>(source->Read(buffer, static_cast<std::size_t>(std::max(wanted, 0))));
 }
 
 struct GifCloser {
@@ -34,8 +26,8 @@ struct GifCloser {
 
 }  // namespace
 
-bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  GifSource source{data};
+bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
+               std::string* error) {
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &code));
   auto fail = [&](int gif_error) {
@@ -47,7 +39,11 @@ bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* er
   int canvas_width = gif->SWidth;
   int canvas_height = gif->SHeight;
   int transparent = -1;
-  for (;;) {
+  for (int records = 0;; ++records) {
+    if (records >= kMaxGifRecords) {
+      *error = "GIF of more than " + std::to_string(kMaxGifRecords) + " blocks before its image";
+      return false;
+    }
     GifRecordType record;
     if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return fail(gif->Error);
     if (record == TERMINATE_RECORD_TYPE) {
@@ -75,11 +71,15 @@ bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* er
     }
     out->header.stored = {canvas_width, canvas_height};
     if (TooLarge(static_cast<std::uint64_t>(canvas_width),
-                 static_cast<std::uint64_t>(canvas_height)) ||
-        TooLarge(static_cast<std::uint64_t>(std::max(frame.Width, 1)),
-                 static_cast<std::uint64_t>(std::max(frame.Height, 1)))) {
+                 static_cast<std::uint64_t>(canvas_height))) {
       *error = TooLargeMessage(static_cast<std::uint64_t>(canvas_width),
                                static_cast<std::uint64_t>(canvas_height));
+      return false;
+    }
+    if (TooLarge(static_cast<std::uint64_t>(std::max(frame.Width, 1)),
+                 static_cast<std::uint64_t>(std::max(frame.Height, 1)))) {
+      *error = "frame: " + TooLargeMessage(static_cast<std::uint64_t>(frame.Width),
+                                           static_cast<std::uint64_t>(frame.Height));
       return false;
     }
     const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
@@ -87,6 +87,19 @@ bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* er
       *error = "GIF without colours";
       return false;
     }
+    Size canvas{canvas_width, canvas_height};
+    std::uint64_t canvas_bytes = std::uint64_t{static_cast<unsigned>(canvas_width)} *
+                                 static_cast<unsigned>(canvas_height) * 4;
+    std::uint64_t wanted =
+        canvas_bytes + std::uint64_t{static_cast<unsigned>(std::max(frame.Width, 1))} +
+        std::uint64_t{static_cast<unsigned>(std::max(frame.Height, 1))} * sizeof(int) +
+        AfterDecodeBytes(canvas, 4, NeededSize(need, canvas, 1));
+    auto lease = budget.Reserve(wanted);
+    if (!lease) {
+      *error = NeedsTooMuchMemoryMessage(wanted, budget);
+      return false;
+    }
+    out->lease = std::move(*lease);
     Image& image = out->image;
     image.width = canvas_width;
     image.height = canvas_height;

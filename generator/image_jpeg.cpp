@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 // libjpeg's headers need size_t and FILE declared first.
@@ -132,9 +135,85 @@ void CmykToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int pixels, bool inv
   }
 }
 
+// Feeds libjpeg from a ByteSource. At the end it stops with the same warning as libjpeg's
+// own sources, which JpegMessage turns into a failure.
+struct JpegSource {
+  jpeg_source_mgr manager;
+  ByteSource* bytes;
+};
+
+void JpegInitSource(j_decompress_ptr) {}
+void JpegTermSource(j_decompress_ptr) {}
+
+boolean JpegFillInput(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
+  auto chunk = source->bytes->Next(std::numeric_limits<std::size_t>::max());
+  if (chunk.empty()) {
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kEnd;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  source->manager.next_input_byte = chunk.data();
+  source->manager.bytes_in_buffer = chunk.size();
+  return TRUE;
+}
+
+void JpegSkipInput(j_decompress_ptr cinfo, long count) {
+  auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
+  if (count <= 0) return;
+  auto left = static_cast<std::size_t>(count);
+  while (left > source->manager.bytes_in_buffer) {
+    left -= source->manager.bytes_in_buffer;
+    JpegFillInput(cinfo);
+  }
+  source->manager.next_input_byte += left;
+  source->manager.bytes_in_buffer -= left;
+}
+
+// Built messages are copied first, so that no string is left behind by the jump.
+void JpegSetMessage(j_common_ptr cinfo, const std::string& message) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  std::snprintf(errors->message, sizeof errors->message, "%s", message.c_str());
+}
+
+[[noreturn]] void JpegJump(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
+}
+
+// Every scan walks the whole coefficient buffer, so a file of many empty scans costs
+// seconds without a cap.
+void JpegCountScans(j_common_ptr cinfo) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    JpegSetMessage(cinfo, "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans");
+    JpegJump(cinfo);
+  }
+}
+
+// What libjpeg allocates itself: a coefficient buffer for the whole image when the data
+// comes in several scans, and row buffers.
+std::uint64_t JpegLibraryBytes(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t bytes = (8u << 20) + std::uint64_t{cinfo.image_width} * 64 *
+                                         static_cast<unsigned>(cinfo.num_components);
+  if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      const jpeg_component_info& comp = cinfo.comp_info[c];
+      auto round_up = [](std::uint64_t n, int m) {
+        auto step = static_cast<std::uint64_t>(std::max(m, 1));
+        return (n + step - 1) / step * step;
+      };
+      bytes += round_up(comp.width_in_blocks, comp.h_samp_factor) *
+               round_up(comp.height_in_blocks, comp.v_samp_factor) * sizeof(JBLOCK);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
-bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
+bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error) {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
@@ -142,43 +221,65 @@ bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, De
   errors.manager.error_exit = JpegFail;
   errors.manager.emit_message = JpegMessage;
   errors.message[0] = '\0';
-  // Both change after setjmp and are read after longjmp, hence volatile.
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegCountScans;
+  // Changes after setjmp and is read after longjmp, hence volatile.
   std::vector<std::uint8_t>* volatile cmyk_row = nullptr;
-  volatile bool locked = false;
   if (setjmp(errors.jump)) {
-    if (locked) LargeDecodeMutex().unlock();
     delete cmyk_row;
     jpeg_destroy_decompress(&cinfo);
     *error = errors.message;
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  cinfo.progress = &progress;
+  JpegSource source{};
+  source.bytes = &bytes;
+  source.manager.init_source = JpegInitSource;
+  source.manager.fill_input_buffer = JpegFillInput;
+  source.manager.skip_input_data = JpegSkipInput;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = JpegTermSource;
+  cinfo.src = &source.manager;
   jpeg_read_header(&cinfo, TRUE);
   Size stored{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
   out->header.stored = stored;
-  int denominator = PickJpegDenominator(stored, need(stored, out->header.orientation));
+  Size target = NeededSize(need, stored, out->header.orientation);
+  int denominator = PickJpegDenominator(stored, target);
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(denominator);
   bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_calc_output_dimensions(&cinfo);
+  auto* common = reinterpret_cast<j_common_ptr>(&cinfo);
   if (TooLarge(cinfo.output_width, cinfo.output_height)) {
-    std::snprintf(errors.message, sizeof errors.message, "%s",
-                  TooLargeMessage(cinfo.output_width, cinfo.output_height).c_str());
-    std::longjmp(errors.jump, 1);
+    JpegSetMessage(common, TooLargeMessage(cinfo.output_width, cinfo.output_height));
+    JpegJump(common);
   }
-  if (std::uint64_t{cinfo.output_width} * cinfo.output_height > kLargePixels) {
-    LargeDecodeMutex().lock();
-    locked = true;
+  Size output{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)};
+  std::uint64_t library = JpegLibraryBytes(cinfo);
+  std::uint64_t wanted = library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
+                         AfterDecodeBytes(output, 3, target);
+  if (auto lease = budget.Reserve(wanted)) {
+    out->lease = std::move(*lease);
+  } else {
+    JpegSetMessage(common, NeedsTooMuchMemoryMessage(wanted, budget));
   }
+  if (out->lease.bytes() == 0) JpegJump(common);
+  // libjpeg refuses rather than exceeds this when it sizes its whole-image buffers.
+  cinfo.mem->max_memory_to_use = static_cast<long>(library);
   jpeg_start_decompress(&cinfo);
   Image& image = out->image;
-  image.width = static_cast<int>(cinfo.output_width);
-  image.height = static_cast<int>(cinfo.output_height);
+  image.width = output.width;
+  image.height = output.height;
   image.channels = 3;
-  image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
-  if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
+  try {
+    image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
+    if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
+  } catch (...) {
+    jpeg_destroy_decompress(&cinfo);
+    throw;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
     if (cmyk) {
@@ -192,7 +293,6 @@ bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, De
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  if (locked) LargeDecodeMutex().unlock();
   delete cmyk_row;
   return true;
 }
@@ -201,7 +301,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, De
 
 // ---- Encoding --------------------------------------------------------------------------
 
-std::string EncodeJpeg(const Image& image, int quality) {
+std::string EncodeJpeg(const Image& image, int quality, std::string_view comment) {
   if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
   jpeg_compress_struct cinfo;
   codecs::JpegErrors errors;
@@ -224,6 +324,10 @@ std::string EncodeJpeg(const Image& image, int quality) {
   jpeg_set_quality(&cinfo, quality, TRUE);
   cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
+  if (!comment.empty() && comment.size() <= 60000) {
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row[1] = {const_cast<JSAMPLE*>(
         &image.pixels[std::size_t{cinfo.next_scanline} * static_cast<unsigned>(image.width) * 3])};
