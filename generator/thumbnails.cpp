@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "generator/files.h"
@@ -42,10 +43,14 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
   std::atomic<std::size_t> next{0};
   std::vector<std::jthread> threads;
   threads.reserve(workers);
-  for (std::size_t t = 0; t < workers; ++t) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < count; i = next++) body(i);
-    });
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) body(i);
+  };
+  try {
+    for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Short of memory for thread stacks: the threads already started, or this one, do it.
+    if (threads.empty()) work();
   }
 }
 
