@@ -66,11 +66,11 @@ hostile() {
     rm -rf "$hostile" && mkdir -p "$hostile"
     "$maker" hostile "$hostile" 15
   fi
-  echo "15 hostile images of each kind, Index /P100 (every one is skipped):"
+  echo "15 hostile images of each kind, Index GRA /P100:"
   local kind
   for kind in progressive scans screen lossless sparse; do
     rm -rf "$hostile/$kind/ruk_thumbs" "$hostile/$kind/Index.HTM"
-    printf '  %-12s %s\n' "$kind" "$(measure "$hostile/$kind" Index /P100)"
+    printf '  %-12s %s\n' "$kind" "$(measure "$hostile/$kind" Index GRA /P100)"
   done
 }
 
@@ -87,7 +87,7 @@ big() {
     rm -rf "$big/ruk_thumbs" "$big/Index.HTM" "$work/vips_out" && mkdir -p "$work/vips_out"
     size=$(du -sm "$big" | cut -f1)
     echo "15 ${format^^}s of 6000x4100 ($size MB), thumbnails of height 100:"
-    echo "  ruk.exe Index /P100        $(measure "$big" Index /P100)"
+    echo "  ruk.exe Index GRA /P100    $(measure "$big" Index GRA /P100)"
     local per=$(( (15 + cores - 1) / cores ))
     local list=$work/list_$format
     printf '%s\0' "$big"/*."$format" >"$list"
