@@ -87,57 +87,71 @@ bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budge
       *error = "GIF without colours";
       return false;
     }
+    // The canvas goes to the reducer a row at a time; only an interlaced frame, whose rows
+    // come in four passes, is held whole (as palette indices).
     Size canvas{canvas_width, canvas_height};
-    std::uint64_t canvas_bytes = std::uint64_t{static_cast<unsigned>(canvas_width)} *
-                                 static_cast<unsigned>(canvas_height) * 4;
-    std::uint64_t wanted =
-        canvas_bytes + std::uint64_t{static_cast<unsigned>(std::max(frame.Width, 1))} +
-        std::uint64_t{static_cast<unsigned>(std::max(frame.Height, 1))} * sizeof(int) +
-        AfterDecodeBytes(canvas, 4, NeededSize(need, canvas, 1));
+    Size target = NeededSize(need, canvas, 1);
+    Size box = BoxSize(canvas, target);
+    auto frame_width = static_cast<std::size_t>(std::max(frame.Width, 1));
+    auto frame_height = static_cast<std::size_t>(std::max(frame.Height, 0));
+    std::uint64_t held = frame.Interlace ? std::uint64_t{frame_width} * frame_height : frame_width;
+    std::uint64_t wanted = held + std::uint64_t{static_cast<unsigned>(canvas_width)} * 4 +
+                           RowReducer::WorkingBytes(box, 4) + AfterDecodeBytes(box, 4, target);
     auto lease = budget.Reserve(wanted);
     if (!lease) {
       *error = NeedsTooMuchMemoryMessage(wanted, budget);
       return false;
     }
     out->lease = std::move(*lease);
-    Image& image = out->image;
-    image.width = canvas_width;
-    image.height = canvas_height;
-    image.channels = 4;
-    image.pixels.assign(
-        std::size_t{static_cast<unsigned>(canvas_width)} * static_cast<unsigned>(canvas_height) * 4,
-        0);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 1)));
-    std::vector<int> rows;
+    std::vector<GifPixelType> lines(static_cast<std::size_t>(held));
     if (frame.Interlace) {
       for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = start; y < frame.Height; y += step) rows.push_back(y);
-      }
-    } else {
-      for (int y = 0; y < frame.Height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return fail(gif->Error);
-      int canvas_y = frame.Top + y;
-      if (canvas_y < 0 || canvas_y >= canvas_height) continue;
-      for (int x = 0; x < frame.Width; ++x) {
-        int canvas_x = frame.Left + x;
-        int index = line[static_cast<std::size_t>(x)];
-        if (canvas_x < 0 || canvas_x >= canvas_width || index == transparent ||
-            index >= colors->ColorCount) {
-          continue;
+        for (int y = start; y < frame.Height; y += step) {
+          if (DGifGetLine(gif.get(), &lines[static_cast<std::size_t>(y) * frame_width],
+                          frame.Width) == GIF_ERROR) {
+            return fail(gif->Error);
+          }
         }
-        std::uint8_t* px = &image.pixels[(std::size_t{static_cast<unsigned>(canvas_y)} *
-                                              static_cast<unsigned>(canvas_width) +
-                                          static_cast<unsigned>(canvas_x)) *
-                                         4];
-        const GifColorType& color = colors->Colors[index];
-        px[0] = color.Red;
-        px[1] = color.Green;
-        px[2] = color.Blue;
-        px[3] = 255;
       }
     }
+    RowReducer reducer(canvas, box, 4);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(canvas_width) * 4);
+    int next_line = 0;  // of a frame read line by line
+    auto frame_line = [&](int y) -> const GifPixelType* {
+      if (frame.Interlace) return &lines[static_cast<std::size_t>(y) * frame_width];
+      for (; next_line <= y; ++next_line) {
+        if (DGifGetLine(gif.get(), lines.data(), frame.Width) == GIF_ERROR) return nullptr;
+      }
+      return lines.data();
+    };
+    for (int canvas_y = 0; canvas_y < canvas_height; ++canvas_y) {
+      std::fill(row.begin(), row.end(), 0);
+      int y = canvas_y - frame.Top;
+      if (y >= 0 && y < frame.Height) {
+        const GifPixelType* line = frame_line(y);
+        if (!line) return fail(gif->Error);
+        for (int x = 0; x < frame.Width; ++x) {
+          int canvas_x = frame.Left + x;
+          int index = line[static_cast<std::size_t>(x)];
+          if (canvas_x < 0 || canvas_x >= canvas_width || index == transparent ||
+              index >= colors->ColorCount) {
+            continue;
+          }
+          std::uint8_t* px = &row[static_cast<std::size_t>(canvas_x) * 4];
+          const GifColorType& color = colors->Colors[index];
+          px[0] = color.Red;
+          px[1] = color.Green;
+          px[2] = color.Blue;
+          px[3] = 255;
+        }
+      }
+      reducer.AddRow(row.data());
+    }
+    // Lines below the canvas are read as well, so that a damaged frame is one wherever it is.
+    if (!frame.Interlace && frame.Height > 0 && !frame_line(frame.Height - 1)) {
+      return fail(gif->Error);
+    }
+    out->image = reducer.Take();
     return true;
   }
 }

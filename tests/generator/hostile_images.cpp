@@ -15,6 +15,21 @@ namespace {
 
 std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& body) {
+  std::string typed = type + body;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : typed) {
+    crc ^= static_cast<unsigned char>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return Be32(static_cast<std::uint32_t>(body.size())) + typed + Be32(~crc);
+}
+
 }  // namespace
 
 std::string ProgressiveJpeg(int width, int height, int extra_scans, int coded_size) {
@@ -86,6 +101,12 @@ std::string ScreenGif(int screen_width, int screen_height, int frame_width, int 
   // LZW, minimum code size 2: clear, index 0, end of information.
   gif += std::string("\x02\x02\x44\x01\x00", 5);
   return gif + ";";
+}
+
+std::string InterlacedPngStart(std::uint32_t width, std::uint32_t height) {
+  std::string header = Be32(width) + Be32(height) + std::string("\x08\x06\0\0\x01", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+         PngChunk("IDAT", std::string(16, '\0'));
 }
 
 }  // namespace rukt::generator::testing

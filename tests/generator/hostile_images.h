@@ -16,4 +16,8 @@ std::string ProgressiveJpeg(int width, int height, int extra_scans = 0, int code
 std::string ScreenGif(int screen_width, int screen_height, int frame_width = 1,
                       int frame_height = 1);
 
+// The start of an interlaced 8-bit RGBA PNG of the given size: its header and the first
+// bytes of its data, enough for a decoder to size the whole frame an interlaced image needs.
+std::string InterlacedPngStart(std::uint32_t width, std::uint32_t height);
+
 }  // namespace rukt::generator::testing

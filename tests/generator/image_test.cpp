@@ -96,14 +96,16 @@ TEST(ImageLimits, ScansUpToTheCapStillDecode) {
 TEST(ImageBudget, ImagesThatFitAloneAreDecodedOneAtATimeAndOthersSkipped) {
   TempFolder folder;
   std::vector<ImageJob> jobs;
+  // Progressive: libjpeg holds 2 bytes a pixel of coefficients, some 21 MiB each here.
+  std::string fits = ProgressiveJpeg(2500, 2500, 0, 2500);
   for (int i = 0; i < 6; ++i) {
-    std::string name = Cat("screen", i, ".gif");
-    WriteBytes(folder / name, ScreenGif(3000, 3000));  // 36 MB of canvas each
+    std::string name = Cat("fits", i, ".jpg");
+    WriteBytes(folder / name, fits);
     jobs.push_back({name, {}});
   }
-  WriteBytes(folder / "huge.gif", ScreenGif(5000, 5000));  // 100 MB
-  jobs.push_back({"huge.gif", {}});
-  MemoryBudget budget(48 << 20);
+  WriteBytes(folder / "huge.jpg", ProgressiveJpeg(4000, 4000, 0, 4000));  // some 40 MiB
+  jobs.push_back({"huge.jpg", {}});
+  MemoryBudget budget(32 << 20);
   GatherRequest request;
   request.folder = folder.path();
   request.thumbnails = ThumbnailSettings{20, false};
@@ -117,9 +119,21 @@ TEST(ImageBudget, ImagesThatFitAloneAreDecodedOneAtATimeAndOthersSkipped) {
   }
   EXPECT_NE(facts[6].error.find("MiB"), std::string::npos) << facts[6].error;
   EXPECT_EQ(facts[6].thumbnail, "");
-  // At least one image held it, never two (72 MB) at once.
-  EXPECT_GT(budget.peak(), std::uint64_t{30} << 20);
+  // At least one image held it, never two at once.
+  EXPECT_GT(budget.peak(), std::uint64_t{16} << 20);
   EXPECT_LE(budget.peak(), budget.total());
+}
+
+// A GIF's screen is reduced a row at a time: a 35-byte file declaring 10000x10000 holds
+// no 400 MB canvas.
+TEST(ImageBudget, GifScreenIsNeverHeldWhole) {
+  MemoryBudget budget(4 << 20);
+  Decoded decoded;
+  std::string error;
+  std::string small = ScreenGif(10000, 10000);
+  ASSERT_TRUE(DecodeImage(Bytes(small), Need({50, 50}), &decoded, &error, budget)) << error;
+  EXPECT_EQ(decoded.header.stored, (Size{10000, 10000}));
+  EXPECT_EQ(decoded.image.width, 100);
 }
 
 TEST(ImageBudget, ReserveWaitsForALeaseToEnd) {

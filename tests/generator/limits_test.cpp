@@ -19,6 +19,7 @@ namespace rukt::generator {
 namespace {
 
 using testing::Cat;
+using testing::InterlacedPngStart;
 using testing::JpegBytes;
 using testing::PngHeaderOnly;
 using testing::ProgressiveJpeg;
@@ -81,13 +82,14 @@ void WriteSparse(const std::filesystem::path& path, const std::string& start, st
 
 TEST(MemoryLimits, FailedAllocationCostsOneImage) {
   TempFolder folder;
-  // 324 MB of canvas: within the decode budget, beyond the address space left.
-  WriteBytes(folder / "big.gif", ScreenGif(9000, 9000));
+  // 324 MB for the whole interlaced frame: within the decode budget, beyond the address
+  // space left.
+  WriteBytes(folder / "big.png", InterlacedPngStart(9000, 9000));
   WriteBytes(folder / "small.jpg", JpegBytes(QuadrantImage(60, 40)));
   Finished run = RunLimited(folder.path(), {"Index", "/P20"}, rlim_t{300} << 20);
   ASSERT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.errors;
   EXPECT_EQ(run.exit_code, 1) << run.errors;
-  EXPECT_NE(run.errors.find("big.gif"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("big.png: not enough memory"), std::string::npos) << run.errors;
   EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
   EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "small.jpg.20.jpg"));
 }
