@@ -1,9 +1,13 @@
 #!/bin/bash
 # Load figures for ruk.exe: wall time and peak memory (maximum resident set size) on a folder
-# of 100,000 small files and on one of 5,000 photo-like JPEGs, first run and unchanged rerun.
+# of 100,000 small files and on one of 5,000 photo-like JPEGs, first run and unchanged rerun;
+# on folders of 15 hostile images of each kind; and on 15 large PNGs and 15 large WebPs,
+# against vipsthumbnail in parallel batches over all cores.
 #
 #   bench/generator_load.sh [BUILD_DIR]       (default: build; use an optimised build)
 #   WORK=/tmp/ruk-load PHOTO_SIZE="1600 1200" bench/generator_load.sh build-genrel
+#   ONLY=images bench/generator_load.sh       (the hostile and large images alone)
+#   ONLY=big bench/generator_load.sh          (the large images alone)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,25 +18,35 @@ read -r photo_width photo_height <<<"${PHOTO_SIZE:-1600 1200}"
 source "$here/generator_lib.sh"
 find_generator_tools
 
-files=$work/files
-if [ "$(find "$files" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt 100000 ]; then
-  rm -rf "$files" && mkdir -p "$files"
-  "$maker" files "$files" 100000
-fi
 photos=$work/photos
-if [ "$(find "$photos" -maxdepth 1 -name 'photo*.jpg' 2>/dev/null | wc -l)" != 5000 ]; then
-  rm -rf "$photos" && mkdir -p "$photos"
-  "$maker" photos "$photos" 5000 "$photo_width" "$photo_height"
+files=$work/files
+if [ "${ONLY:-all}" = all ]; then
+  if [ "$(find "$files" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt 100000 ]; then
+    rm -rf "$files" && mkdir -p "$files"
+    "$maker" files "$files" 100000
+  fi
+  if [ "$(find "$photos" -maxdepth 1 -name 'photo*.jpg' 2>/dev/null | wc -l)" != 5000 ]; then
+    rm -rf "$photos" && mkdir -p "$photos"
+    "$maker" photos "$photos" 5000 "$photo_width" "$photo_height"
+  fi
 fi
 
 # Runs ruk.exe with the given arguments in folder $1; prints seconds, peak MB and exit code.
 measure() {
   local folder=$1
   shift
+  measure_command "$folder" "$ruk" "$@"
+}
+
+# The same for any command. For a command that starts others, the peak is that of the
+# largest single process.
+measure_command() {
+  local folder=$1
+  shift
   local report
   report=$(mktemp)
   local code=0
-  (cd "$folder" && /usr/bin/time -v -o "$report" "$ruk" "$@" >/dev/null 2>&1) || code=$?
+  (cd "$folder" && /usr/bin/time -v -o "$report" "$@" >/dev/null 2>&1) || code=$?
   local wall rss
   wall=$(grep 'Elapsed (wall clock)' "$report" | awk '{print $NF}')
   rss=$(grep 'Maximum resident set size' "$report" | awk '{print $NF}')
@@ -42,6 +56,52 @@ measure() {
   seconds=$(echo "$wall" | awk -F: '{s=0; for (i=1; i<=NF; i++) s=s*60+$i; printf "%.2f", s}')
   printf '%8s s  %8.1f MB peak  exit %d' "$seconds" "$(echo "$rss / 1024" | bc -l)" "$code"
 }
+
+only=${ONLY:-all}
+cores=$(nproc)
+
+hostile() {
+  local hostile=$work/hostile
+  if [ "$(find "$hostile/sparse" -name '*.png' 2>/dev/null | wc -l)" != 15 ]; then
+    rm -rf "$hostile" && mkdir -p "$hostile"
+    "$maker" hostile "$hostile" 15
+  fi
+  echo "15 hostile images of each kind, Index GRA /P100:"
+  local kind
+  for kind in progressive scans screen lossless sparse; do
+    rm -rf "$hostile/$kind/ruk_thumbs" "$hostile/$kind/Index.HTM"
+    printf '  %-12s %s\n' "$kind" "$(measure "$hostile/$kind" Index GRA /P100)"
+  done
+}
+
+big() {
+  command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail is missing (libvips-tools)" >&2; exit 1; }
+  local format size
+  for format in png webp; do
+    local big=$work/big_$format
+    if [ "$(find "$big" -maxdepth 1 -name "photo*.$format" 2>/dev/null | wc -l)" != 15 ]; then
+      rm -rf "$big" && mkdir -p "$big"
+      "$maker" photos "$big" 15 6000 4100 "$format"
+    fi
+    cat "$big"/*."$format" >/dev/null
+    rm -rf "$big/ruk_thumbs" "$big/Index.HTM" "$work/vips_out" && mkdir -p "$work/vips_out"
+    size=$(du -sm "$big" | cut -f1)
+    echo "15 ${format^^}s of 6000x4100 ($size MB), thumbnails of height 100:"
+    echo "  ruk.exe Index GRA /P100    $(measure "$big" Index GRA /P100)"
+    local per=$(( (15 + cores - 1) / cores ))
+    local list=$work/list_$format
+    printf '%s\0' "$big"/*."$format" >"$list"
+    echo "  vipsthumbnail, $cores at once $(measure_command "$big" xargs -0 -a "$list" -n "$per" \
+      -P "$cores" vipsthumbnail --size x100 -o "$work/vips_out/%s.jpg") (largest process)"
+  done
+}
+
+if [ "$only" != all ]; then
+  echo "ruk.exe load on $cores cores"
+  [ "$only" = big ] || hostile
+  big
+  exit 0
+fi
 
 cat "$photos"/*.jpg >/dev/null  # from the page cache, like the other benchmarks
 rm -rf "$photos/ruk_thumbs" "$photos/Index.HTM" "$files/Index.HTM" "$files"/Inde[0-9]*.HTM
@@ -54,3 +114,5 @@ echo "5,000 JPEGs of ${photo_width}x${photo_height}:"
 echo "  Index /P100 /S4 /I  first  $(measure "$photos" Index /P100 /S4 /I)"
 echo "  Index /P100 /S4 /I  again  $(measure "$photos" Index /P100 /S4 /I)"
 echo "  /t /I (tour pages)         $(measure "$photos" /t /I)"
+hostile
+big

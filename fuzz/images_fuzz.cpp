@@ -2,6 +2,7 @@
 // thumbnail making: no crash, decoded pixels within the cap, and either a thumbnail of the
 // promised size or an error message, never both and never neither.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,26 @@ void CheckDecode(std::span<const std::uint8_t> data, const ThumbnailSettings& se
   };
   Decoded decoded;
   std::string error;
-  if (!DecodeImage(data, need, &decoded, &error)) {
+  bool decoded_ok = DecodeImage(data, need, &decoded, &error);
+  // Read from a descriptor as it is wanted, the same bytes give the same image.
+  int fd = ::memfd_create("image", MFD_CLOEXEC);
+  if (fd >= 0) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    Decoded from_file;
+    std::string file_error;
+    if (written == data.size()) {
+      bool file_ok = DecodeImage(fd, need, &from_file, &file_error);
+      Check(file_ok == decoded_ok);
+      Check(!file_ok || from_file.image.pixels == decoded.image.pixels);
+    }
+    ::close(fd);
+  }
+  if (!decoded_ok) {
     Check(!error.empty());
     return;
   }

@@ -1,47 +1,22 @@
 #include "generator/image.h"
 
 #include <fcntl.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <numbers>
 
-// libjpeg's headers need size_t and FILE declared first.
-// clang-format off
-#include <csetjmp>
-#include <jpeglib.h>
-#include <jerror.h>
-#include <png.h>
-#include <gif_lib.h>
-#ifdef RUKT_HAVE_WEBP
-#include <webp/decode.h>
-#endif
-// clang-format on
-
 #include "generator/files.h"
+#include "generator/image_codecs.h"
 
 namespace rukt::generator {
-namespace {
-
-constexpr std::size_t kHeaderWindow = 64 * 1024;
-constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
-// Above this, decodes run one at a time so that many large images on many cores cannot
-// exhaust memory together.
-constexpr std::uint64_t kLargePixels = 24'000'000;
-std::mutex large_decode_mutex;
-
-unsigned ReadBE16(const std::uint8_t* p) { return (unsigned{p[0]} << 8) | p[1]; }
-std::uint32_t ReadBE32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
-}
-unsigned ReadLE16(const std::uint8_t* p) { return (unsigned{p[1]} << 8) | p[0]; }
+namespace codecs {
 
 bool TooLarge(std::uint64_t width, std::uint64_t height) {
   return width == 0 || height == 0 || width * height > kMaxPixels;
@@ -52,77 +27,236 @@ std::string TooLargeMessage(std::uint64_t width, std::uint64_t height) {
          " pixels is empty or too large";
 }
 
-// ---- EXIF ----------------------------------------------------------------------------
-
-int ExifOrientation(std::span<const std::uint8_t> exif) {
-  // exif starts after "Exif\0\0": a TIFF header, then IFD0.
-  if (exif.size() < 8) return 1;
-  bool little = exif[0] == 'I' && exif[1] == 'I';
-  bool big = exif[0] == 'M' && exif[1] == 'M';
-  if (!little && !big) return 1;
-  auto u16 = [&](std::size_t at) -> unsigned {
-    return little ? ReadLE16(&exif[at]) : ReadBE16(&exif[at]);
-  };
-  auto u32 = [&](std::size_t at) -> std::uint32_t {
-    return little ? (std::uint32_t{u16(at + 2)} << 16) | u16(at)
-                  : (std::uint32_t{u16(at)} << 16) | u16(at + 2);
-  };
-  std::uint32_t ifd = u32(4);
-  if (ifd > exif.size() || exif.size() - ifd < 2) return 1;
-  unsigned count = u16(ifd);
-  for (unsigned i = 0; i < count; ++i) {
-    std::size_t at = ifd + 2 + std::size_t{i} * 12;
-    if (at + 12 > exif.size()) break;
-    if (u16(at) == 0x0112 && u16(at + 2) == 3) {
-      unsigned value = u16(at + 8);
-      return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-    }
-  }
-  return 1;
+std::string NeedsTooMuchMemoryMessage(std::uint64_t bytes, const MemoryBudget& budget) {
+  return "decoding needs " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+         " MiB, more than the " + std::to_string(budget.total() >> 20) + " MiB allowed";
 }
 
-// ---- Headers ---------------------------------------------------------------------------
-
-bool IsJpegFrameMarker(unsigned marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+std::span<const std::uint8_t> ByteSource::Next(std::size_t limit) {
+  if (fd_ < 0) {
+    std::size_t n = std::min(limit, memory_.size() - buffer_pos_);
+    auto out = memory_.subspan(buffer_pos_, n);
+    buffer_pos_ += n;
+    return out;
+  }
+  if (buffer_pos_ == buffer_.size()) {
+    buffer_.clear();
+    buffer_pos_ = 0;
+    if (failed_ || offset_ >= kMaxImageFileBytes) return {};
+    buffer_.resize(kChunk);
+    ssize_t got = -1;
+    do {
+      got = ::pread(fd_, buffer_.data(), kChunk, static_cast<off_t>(offset_));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) failed_ = true;
+    buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    offset_ += buffer_.size();
+  }
+  std::size_t n = std::min(limit, buffer_.size() - buffer_pos_);
+  std::span<const std::uint8_t> out(buffer_.data() + buffer_pos_, n);
+  buffer_pos_ += n;
+  return out;
 }
 
-std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
-  ImageHeader header;
-  header.format = ImageFormat::kJpeg;
-  std::size_t pos = 2;
-  while (pos + 4 <= data.size()) {
-    if (data[pos] != 0xFF) {  // stray bytes between segments: libjpeg skips them too
-      ++pos;
-      continue;
-    }
-    unsigned marker = data[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the scan
-    std::size_t length = ReadBE16(&data[pos + 2]);
-    if (length < 2) return std::nullopt;
-    std::size_t body = pos + 4;
-    std::size_t end = pos + 2 + length;
-    if (IsJpegFrameMarker(marker)) {
-      if (body + 5 > data.size()) return std::nullopt;
-      header.stored.height = static_cast<int>(ReadBE16(&data[body + 1]));
-      header.stored.width = static_cast<int>(ReadBE16(&data[body + 3]));
-      return header;
-    }
-    if (marker == 0xE1 && end <= data.size() && length >= 8 &&
-        std::memcmp(&data[body], "Exif\0\0", 6) == 0) {
-      header.orientation = ExifOrientation(data.subspan(body + 6, end - body - 6));
-    }
-    pos = end;
+std::size_t ByteSource::Read(std::uint8_t* to, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    auto part = Next(count - done);
+    if (part.empty()) break;
+    std::memcpy(to + done, part.data(), part.size());
+    done += part.size();
   }
-  return std::nullopt;
+  return done;
+}
+
+void ByteSource::Unread(std::size_t count) { buffer_pos_ -= std::min(count, buffer_pos_); }
+
+Size BoxSize(Size stored, Size target) {
+  Size box = stored;
+  if (stored.width > target.width * 4) box.width = target.width * 2;
+  if (stored.height > target.height * 4) box.height = target.height * 2;
+  return box;
+}
+
+RowReducer::RowReducer(Size stored, Size box, int channels)
+    : stored_(stored), channels_(channels), copy_(stored == box) {
+  out_.width = box.width;
+  out_.height = box.height;
+  out_.channels = channels;
+  out_.pixels.resize(std::size_t{static_cast<unsigned>(box.width)} *
+                     static_cast<unsigned>(box.height) * static_cast<unsigned>(channels));
+  if (copy_) return;
+  sums_.assign(static_cast<std::size_t>(box.width) * 4, 0.0);
+  x_starts_.resize(static_cast<std::size_t>(box.width) + 1);
+  for (int ox = 0; ox <= box.width; ++ox) {
+    x_starts_[static_cast<std::size_t>(ox)] =
+        static_cast<int>(std::int64_t{ox} * stored.width / box.width);
+  }
+}
+
+std::uint64_t RowReducer::WorkingBytes(Size box, int channels) {
+  return std::uint64_t{static_cast<unsigned>(box.width)} * static_cast<unsigned>(box.height) *
+             static_cast<unsigned>(channels) +
+         std::uint64_t{static_cast<unsigned>(box.width)} * 40;
+}
+
+void RowReducer::AddRow(const std::uint8_t* row) {
+  if (out_row_ >= out_.height) return;
+  const int ch = channels_;
+  const std::size_t out_stride = static_cast<std::size_t>(out_.width) * static_cast<unsigned>(ch);
+  if (copy_) {
+    std::memcpy(&out_.pixels[static_cast<std::size_t>(out_row_) * out_stride], row, out_stride);
+    ++out_row_;
+    return;
+  }
+  // Source rows [y0, y1) make box row out_row_; an empty range (more box rows than source
+  // rows never happens here, as the box only ever shrinks) is not possible.
+  for (int ox = 0; ox < out_.width; ++ox) {
+    int x0 = x_starts_[static_cast<std::size_t>(ox)];
+    int x1 = x_starts_[static_cast<std::size_t>(ox) + 1];
+    double* s = &sums_[static_cast<std::size_t>(ox) * 4];
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* px = row + x * ch;
+      double a = ch == 4 ? px[3] : 255.0;
+      s[0] += px[0] * a;
+      s[1] += px[1] * a;
+      s[2] += px[2] * a;
+      s[3] += a;
+    }
+  }
+  ++next_row_;
+  auto row_end = [&](int oy) {
+    return static_cast<int>(std::int64_t{oy + 1} * stored_.height / out_.height);
+  };
+  while (out_row_ < out_.height && next_row_ >= row_end(out_row_)) {
+    int y0 = static_cast<int>(std::int64_t{out_row_} * stored_.height / out_.height);
+    int y1 = row_end(out_row_);
+    std::uint8_t* dst = &out_.pixels[static_cast<std::size_t>(out_row_) * out_stride];
+    for (int ox = 0; ox < out_.width; ++ox) {
+      double* s = &sums_[static_cast<std::size_t>(ox) * 4];
+      std::uint8_t* px = dst + static_cast<std::size_t>(ox) * static_cast<unsigned>(ch);
+      int x0 = x_starts_[static_cast<std::size_t>(ox)];
+      int x1 = x_starts_[static_cast<std::size_t>(ox) + 1];
+      double count = static_cast<double>(x1 - x0) * (y1 - y0);
+      for (int c = 0; c < 3; ++c) {
+        px[c] = s[3] > 0 ? ClampPixel(static_cast<float>(s[c] / s[3])) : 0;
+      }
+      if (ch == 4) px[3] = ClampPixel(static_cast<float>(s[3] / count));
+      s[0] = s[1] = s[2] = s[3] = 0.0;
+    }
+    ++out_row_;
+  }
+}
+
+std::uint64_t AfterDecodeBytes(Size decoded, int channels, Size target) {
+  target.width = std::max(target.width, 1);
+  target.height = std::max(target.height, 1);
+  Size box = BoxSize(decoded, target);
+  auto area = [](Size s) {
+    return std::uint64_t{static_cast<unsigned>(std::max(s.width, 0))} *
+           static_cast<unsigned>(std::max(s.height, 0));
+  };
+  std::uint64_t bytes = 0;
+  if (!(box == decoded)) bytes += area(box) * static_cast<unsigned>(channels);
+  // The horizontal pass in floats, the result, its oriented copy and the encoder's rows.
+  bytes +=
+      std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  bytes += area(target) * static_cast<unsigned>(channels) * 3;
+  return bytes;
+}
+
+Size NeededSize(const NeedFunction& need, Size stored, int orientation) {
+  Size target = need(stored, orientation);
+  return {std::clamp(target.width, 1, std::max(stored.width, 1)),
+          std::clamp(target.height, 1, std::max(stored.height, 1))};
+}
+
+}  // namespace codecs
+
+MemoryBudget::Lease& MemoryBudget::Lease::operator=(Lease&& other) noexcept {
+  if (this != &other) {
+    Release();
+    budget_ = other.budget_;
+    bytes_ = other.bytes_;
+    other.budget_ = nullptr;
+  }
+  return *this;
+}
+
+void MemoryBudget::Lease::Release() {
+  if (budget_) budget_->Give(bytes_);
+  budget_ = nullptr;
+}
+
+std::optional<MemoryBudget::Lease> MemoryBudget::Reserve(std::uint64_t bytes) {
+  if (bytes > total_) return std::nullopt;
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [&] { return total_ - used_ >= bytes; });
+  used_ += bytes;
+  peak_ = std::max(peak_, used_);
+  return Lease(this, bytes);
+}
+
+std::uint64_t MemoryBudget::peak() const {
+  std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+void MemoryBudget::Give(std::uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    used_ -= bytes;
+  }
+  freed_.notify_all();
+}
+
+MemoryBudget& DecodeBudget() {
+  // An eighth of the memory leaves room for the rest of the system and for the files'
+  // own buffers; the cap keeps a large machine from spending gigabytes on thumbnails, and
+  // still fits the largest image read at all (kMaxPixels of RGBA).
+  static MemoryBudget budget([] {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    struct sysinfo info;
+    std::uint64_t physical = ::sysinfo(&info) == 0 ? std::uint64_t{info.totalram} * info.mem_unit
+                                                   : std::uint64_t{4096} * kMiB;
+    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, 512 * kMiB);
+  }());
+  return budget;
+}
+
+namespace {
+
+using codecs::ClampPixel;
+using codecs::ReadBE16;
+using codecs::ReadBE32;
+using codecs::ReadLE16;
+
+constexpr std::size_t kHeaderWindow = 64 * 1024;
+// Metadata before a JPEG frame header is read this far at most.
+constexpr std::size_t kMaxHeaderBytes = 16 << 20;
+
+// The file's first bytes: enough for its header when the header is anywhere near the start.
+std::optional<std::vector<std::uint8_t>> HeaderBytes(int fd) {
+  std::vector<std::uint8_t> bytes;
+  std::size_t want = kHeaderWindow;
+  for (;;) {
+    std::size_t have = bytes.size();
+    bytes.resize(want);
+    while (have < want) {
+      ssize_t n = ::pread(fd, bytes.data() + have, want - have, static_cast<off_t>(have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    if (have < want || want >= kMaxHeaderBytes || SniffFormat(bytes) != ImageFormat::kJpeg ||
+        ParseImageHeader(bytes)) {
+      return bytes;
+    }
+    // Large metadata segments can push a JPEG frame header past the first window.
+    want = std::min(want * 8, kMaxHeaderBytes);
+  }
 }
 
 }  // namespace
@@ -156,7 +290,7 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
   header.format = SniffFormat(data);
   switch (header.format) {
     case ImageFormat::kJpeg:
-      return ParseJpegHeader(data);
+      return codecs::ParseJpegHeader(data);
     case ImageFormat::kPng:
       if (data.size() < 24 || std::memcmp(&data[12], "IHDR", 4) != 0) return std::nullopt;
       header.stored = {static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[16]), 1u << 30)),
@@ -166,17 +300,8 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
       if (data.size() < 10) return std::nullopt;
       header.stored = {static_cast<int>(ReadLE16(&data[6])), static_cast<int>(ReadLE16(&data[8]))};
       return header;
-    case ImageFormat::kWebp: {
-#ifdef RUKT_HAVE_WEBP
-      int width = 0;
-      int height = 0;
-      if (!WebPGetInfo(data.data(), data.size(), &width, &height)) return std::nullopt;
-      header.stored = {width, height};
-      return header;
-#else
-      return std::nullopt;
-#endif
-    }
+    case ImageFormat::kWebp:
+      return codecs::ParseWebpHeader(data);
     case ImageFormat::kUnknown:
       break;
   }
@@ -190,348 +315,100 @@ std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, st
 }
 
 std::optional<ImageHeader> ReadImageHeader(int fd, std::string* error) {
-  auto prefix = ReadPrefix(fd, kHeaderWindow);
-  if (!prefix) {
+  auto bytes = HeaderBytes(fd);
+  if (!bytes) {
     *error = "cannot read the file";
     return std::nullopt;
   }
-  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(prefix->data()),
-                                      prefix->size());
-  if (auto header = ParseImageHeader(bytes)) return header;
-  // Large metadata segments can push a JPEG frame header past the first window.
-  if (prefix->size() == kHeaderWindow && SniffFormat(bytes) == ImageFormat::kJpeg) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-      *error = "cannot read the file";
-      return std::nullopt;
-    }
-    if (auto whole = ReadWholeFile(fd, kMaxFileBytes, error)) {
-      if (auto header = ParseImageHeader(*whole)) return header;
-    }
-  }
-  *error = SniffFormat(bytes) == ImageFormat::kUnknown ? "not an image this program reads"
-                                                       : "damaged image header";
+  if (auto header = ParseImageHeader(*bytes)) return header;
+  *error = SniffFormat(*bytes) == ImageFormat::kUnknown ? "not an image this program reads"
+                                                        : "damaged image header";
   return std::nullopt;
 }
 
-// ---- JPEG ------------------------------------------------------------------------------
-
 namespace {
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JpegFail(j_common_ptr cinfo) {
-  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// A truncated file is only a warning to libjpeg, which fills the rest with grey; here it
-// is a fault like any other.
-void JpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
-  if (level < 0) ++cinfo->err->num_warnings;
-}
-
-int PickJpegDenominator(Size stored, Size need) {
-  for (int denominator : {8, 4, 2}) {
-    int w = (stored.width + denominator - 1) / denominator;
-    int h = (stored.height + denominator - 1) / denominator;
-    if (w >= need.width && h >= need.height) return denominator;
+bool Decode(std::span<const std::uint8_t> head, codecs::ByteSource& source,
+            const NeedFunction& need, Decoded* out, std::string* error, MemoryBudget& budget) {
+  *out = Decoded{};
+  out->header.format = SniffFormat(head);
+  bool ok = false;
+  switch (out->header.format) {
+    case ImageFormat::kJpeg:
+      if (auto header = codecs::ParseJpegHeader(head))
+        out->header.orientation = header->orientation;
+      ok = codecs::DecodeJpeg(source, need, budget, out, error);
+      break;
+    case ImageFormat::kPng:
+      ok = codecs::DecodePng(source, need, budget, out, error);
+      break;
+    case ImageFormat::kGif:
+      ok = codecs::DecodeGif(source, need, budget, out, error);
+      break;
+    case ImageFormat::kWebp:
+      ok = codecs::DecodeWebp(source, need, budget, out, error);
+      break;
+    case ImageFormat::kUnknown:
+      *error = "not an image this program reads";
+      break;
   }
-  return 1;
-}
-
-void CmykToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int pixels, bool inverted) {
-  for (int i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
-    unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
-    for (int c = 0; c < 3; ++c) {
-      unsigned v = inverted ? cmyk[c] : 255u - cmyk[c];
-      rgb[c] = static_cast<std::uint8_t>((v * k + 127) / 255);
-    }
-  }
-}
-
-bool DecodeJpeg(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
-                std::string* error) {
-  jpeg_decompress_struct cinfo;
-  JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegFail;
-  errors.manager.emit_message = JpegMessage;
-  errors.message[0] = '\0';
-  // Both change after setjmp and are read after longjmp, hence volatile.
-  std::vector<std::uint8_t>* volatile cmyk_row = nullptr;
-  volatile bool locked = false;
-  if (setjmp(errors.jump)) {
-    if (locked) large_decode_mutex.unlock();
-    delete cmyk_row;
-    jpeg_destroy_decompress(&cinfo);
-    *error = errors.message;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  Size stored{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
-  out->header.stored = stored;
-  int denominator = PickJpegDenominator(stored, need(stored, out->header.orientation));
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = static_cast<unsigned>(denominator);
-  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_calc_output_dimensions(&cinfo);
-  if (TooLarge(cinfo.output_width, cinfo.output_height)) {
-    std::snprintf(errors.message, sizeof errors.message, "%s",
-                  TooLargeMessage(cinfo.output_width, cinfo.output_height).c_str());
-    std::longjmp(errors.jump, 1);
-  }
-  if (std::uint64_t{cinfo.output_width} * cinfo.output_height > kLargePixels) {
-    large_decode_mutex.lock();
-    locked = true;
-  }
-  jpeg_start_decompress(&cinfo);
-  Image& image = out->image;
-  image.width = static_cast<int>(cinfo.output_width);
-  image.height = static_cast<int>(cinfo.output_height);
-  image.channels = 3;
-  image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
-  if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
-    if (cmyk) {
-      JSAMPROW rows[1] = {cmyk_row->data()};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-      CmykToRgb(cmyk_row->data(), row, image.width, cinfo.saw_Adobe_marker);
-    } else {
-      JSAMPROW rows[1] = {row};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  if (locked) large_decode_mutex.unlock();
-  delete cmyk_row;
-  return true;
-}
-
-// ---- PNG -------------------------------------------------------------------------------
-
-bool DecodePng(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  out->header.stored = {static_cast<int>(png.width), static_cast<int>(png.height)};
-  if (TooLarge(png.width, png.height)) {
-    *error = TooLargeMessage(png.width, png.height);
-    png_image_free(&png);
-    return false;
-  }
-  bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  Image& image = out->image;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.channels = alpha ? 4 : 3;
-  std::unique_lock<std::mutex> large_lock(large_decode_mutex, std::defer_lock);
-  if (std::uint64_t{png.width} * png.height > kLargePixels) large_lock.lock();
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  png_image_free(&png);
-  return true;
-}
-
-// ---- GIF -------------------------------------------------------------------------------
-
-struct GifSource {
-  std::span<const std::uint8_t> data;
-  std::size_t pos = 0;
-};
-
-int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
-  auto* source = static_cast<GifSource*>(gif->UserData);
-  std::size_t n =
-      std::min<std::size_t>(static_cast<std::size_t>(wanted), source->data.size() - source->pos);
-  std::memcpy(buffer, source->data.data() + source->pos, n);
-  source->pos += n;
-  return static_cast<int>(n);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int ignored = 0;
-    DGifCloseFile(gif, &ignored);
-  }
-};
-
-bool DecodeGif(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  GifSource source{data};
-  int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &code));
-  auto fail = [&](int gif_error) {
-    const char* text = GifErrorString(gif_error);
-    *error = text ? text : "damaged GIF";
-    return false;
-  };
-  if (!gif) return fail(code);
-  int canvas_width = gif->SWidth;
-  int canvas_height = gif->SHeight;
-  int transparent = -1;
-  for (;;) {
-    GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return fail(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) {
-      *error = "GIF without an image";
-      return false;
-    }
-    if (record == EXTENSION_RECORD_TYPE) {
-      int ext_code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &ext_code, &ext) == GIF_ERROR) return fail(gif->Error);
-      if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) {
-        transparent = ext[4];
-      }
-      while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(gif->Error);
-      }
-      continue;
-    }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(gif->Error);
-    const GifImageDesc& frame = gif->Image;
-    if (canvas_width <= 0 || canvas_height <= 0) {
-      canvas_width = frame.Width;
-      canvas_height = frame.Height;
-    }
-    out->header.stored = {canvas_width, canvas_height};
-    if (TooLarge(static_cast<std::uint64_t>(canvas_width),
-                 static_cast<std::uint64_t>(canvas_height)) ||
-        TooLarge(static_cast<std::uint64_t>(std::max(frame.Width, 1)),
-                 static_cast<std::uint64_t>(std::max(frame.Height, 1)))) {
-      *error = TooLargeMessage(static_cast<std::uint64_t>(canvas_width),
-                               static_cast<std::uint64_t>(canvas_height));
-      return false;
-    }
-    const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!colors) {
-      *error = "GIF without colours";
-      return false;
-    }
-    Image& image = out->image;
-    image.width = canvas_width;
-    image.height = canvas_height;
-    image.channels = 4;
-    image.pixels.assign(
-        std::size_t{static_cast<unsigned>(canvas_width)} * static_cast<unsigned>(canvas_height) * 4,
-        0);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 1)));
-    std::vector<int> rows;
-    if (frame.Interlace) {
-      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = start; y < frame.Height; y += step) rows.push_back(y);
-      }
-    } else {
-      for (int y = 0; y < frame.Height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return fail(gif->Error);
-      int canvas_y = frame.Top + y;
-      if (canvas_y < 0 || canvas_y >= canvas_height) continue;
-      for (int x = 0; x < frame.Width; ++x) {
-        int canvas_x = frame.Left + x;
-        int index = line[static_cast<std::size_t>(x)];
-        if (canvas_x < 0 || canvas_x >= canvas_width || index == transparent ||
-            index >= colors->ColorCount) {
-          continue;
-        }
-        std::uint8_t* px = &image.pixels[(std::size_t{static_cast<unsigned>(canvas_y)} *
-                                              static_cast<unsigned>(canvas_width) +
-                                          static_cast<unsigned>(canvas_x)) *
-                                         4];
-        const GifColorType& color = colors->Colors[index];
-        px[0] = color.Red;
-        px[1] = color.Green;
-        px[2] = color.Blue;
-        px[3] = 255;
-      }
-    }
-    return true;
-  }
-}
-
-// ---- WebP ------------------------------------------------------------------------------
-
-#ifdef RUKT_HAVE_WEBP
-bool DecodeWebp(std::span<const std::uint8_t> data, Decoded* out, std::string* error) {
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
-    *error = "damaged WebP";
-    return false;
-  }
-  out->header.stored = {features.width, features.height};
-  if (TooLarge(static_cast<std::uint64_t>(features.width),
-               static_cast<std::uint64_t>(features.height))) {
-    *error = TooLargeMessage(static_cast<std::uint64_t>(features.width),
-                             static_cast<std::uint64_t>(features.height));
-    return false;
-  }
-  Image& image = out->image;
-  image.width = features.width;
-  image.height = features.height;
-  image.channels = features.has_alpha ? 4 : 3;
-  image.pixels.resize(std::size_t{static_cast<unsigned>(image.width)} *
-                      static_cast<unsigned>(image.height) * static_cast<unsigned>(image.channels));
-  int stride = image.width * image.channels;
-  std::uint8_t* ok = features.has_alpha
-                         ? WebPDecodeRGBAInto(data.data(), data.size(), image.pixels.data(),
-                                              image.pixels.size(), stride)
-                         : WebPDecodeRGBInto(data.data(), data.size(), image.pixels.data(),
-                                             image.pixels.size(), stride);
   if (!ok) {
-    *error = features.has_animation ? "animated WebP is not read" : "damaged WebP";
-    return false;
+    out->image = Image{};
+    out->lease.Release();
+    if (source.failed()) *error = "cannot read the file";
   }
-  return true;
+  return ok;
 }
-#endif
 
 }  // namespace
 
 bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
-                 std::string* error) {
-  *out = Decoded{};
-  out->header.format = SniffFormat(data);
-  switch (out->header.format) {
+                 std::string* error, MemoryBudget& budget) {
+  codecs::ByteSource source(data);
+  return Decode(data, source, need, out, error, budget);
+}
+
+bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* error,
+                 MemoryBudget& budget) {
+  auto head = HeaderBytes(fd);
+  if (!head) {
+    *out = Decoded{};
+    *error = "cannot read the file";
+    return false;
+  }
+  codecs::ByteSource source(fd);
+  return Decode(*head, source, need, out, error, budget);
+}
+
+std::string ReadComment(std::span<const std::uint8_t> head) {
+  switch (SniffFormat(head)) {
     case ImageFormat::kJpeg:
-      if (auto header = ParseJpegHeader(data)) out->header.orientation = header->orientation;
-      return DecodeJpeg(data, need, out, error);
-    case ImageFormat::kPng:
-      return DecodePng(data, out, error);
-    case ImageFormat::kGif:
-      return DecodeGif(data, out, error);
-    case ImageFormat::kWebp:
-#ifdef RUKT_HAVE_WEBP
-      return DecodeWebp(data, out, error);
-#else
+      for (std::size_t pos = 2; pos + 4 <= head.size() && head[pos] == 0xFF;) {
+        unsigned marker = head[pos + 1];
+        std::size_t length = ReadBE16(&head[pos + 2]);
+        if (marker == 0xDA || length < 2 || pos + 2 + length > head.size()) break;
+        if (marker == 0xFE) {
+          return std::string(reinterpret_cast<const char*>(&head[pos + 4]), length - 2);
+        }
+        pos += 2 + length;
+      }
       break;
-#endif
-    case ImageFormat::kUnknown:
+    case ImageFormat::kPng: {
+      static constexpr std::string_view kKey("tEXtComment\0", 12);
+      for (std::size_t pos = 8; pos + 12 <= head.size();) {
+        std::size_t length = ReadBE32(&head[pos]);
+        if (length > head.size() - pos - 12) break;
+        std::string_view chunk(reinterpret_cast<const char*>(&head[pos + 4]), length + 4);
+        if (chunk.starts_with("IDAT")) break;
+        if (chunk.starts_with(kKey)) return std::string(chunk.substr(kKey.size()));
+        pos += 12 + length;
+      }
+      break;
+    }
+    default:
       break;
   }
-  *error = "not an image this program reads";
-  return false;
+  return {};
 }
 
 // ---- Resampling ------------------------------------------------------------------------
@@ -575,61 +452,16 @@ std::vector<Taps> MakeTaps(int in, int out) {
   return taps;
 }
 
-std::uint8_t ClampByte(float v) {
-  if (v <= 0.f) return 0;
-  if (v >= 255.f) return 255;
-  return static_cast<std::uint8_t>(v + 0.5f);
-}
-
-// Area average to an integer fraction, so that the windowed filter that follows never
-// spans hundreds of source pixels.
+// Area average to a smaller size, so that the windowed filter that follows never spans
+// hundreds of source pixels.
 Image BoxReduce(const Image& image, Size size) {
-  Image out;
-  out.width = size.width;
-  out.height = size.height;
-  out.channels = image.channels;
-  out.pixels.resize(std::size_t{static_cast<unsigned>(size.width)} *
-                    static_cast<unsigned>(size.height) * static_cast<unsigned>(image.channels));
-  const int ch = image.channels;
-  std::vector<double> sums(static_cast<std::size_t>(size.width) * 4);
-  for (int oy = 0; oy < size.height; ++oy) {
-    int y0 = static_cast<int>(std::int64_t{oy} * image.height / size.height);
-    int y1 = static_cast<int>(std::int64_t{oy + 1} * image.height / size.height);
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row =
-          &image.pixels[std::size_t{static_cast<unsigned>(y)} * static_cast<unsigned>(image.width) *
-                        static_cast<unsigned>(ch)];
-      for (int ox = 0; ox < size.width; ++ox) {
-        int x0 = static_cast<int>(std::int64_t{ox} * image.width / size.width);
-        int x1 = static_cast<int>(std::int64_t{ox + 1} * image.width / size.width);
-        double* s = &sums[static_cast<std::size_t>(ox) * 4];
-        for (int x = x0; x < x1; ++x) {
-          const std::uint8_t* px = row + x * ch;
-          double a = ch == 4 ? px[3] : 255.0;
-          s[0] += px[0] * a;
-          s[1] += px[1] * a;
-          s[2] += px[2] * a;
-          s[3] += a;
-        }
-      }
-    }
-    for (int ox = 0; ox < size.width; ++ox) {
-      const double* s = &sums[static_cast<std::size_t>(ox) * 4];
-      std::uint8_t* px =
-          &out.pixels[(std::size_t{static_cast<unsigned>(oy)} * static_cast<unsigned>(size.width) +
-                       static_cast<unsigned>(ox)) *
-                      static_cast<unsigned>(ch)];
-      int x0 = static_cast<int>(std::int64_t{ox} * image.width / size.width);
-      int x1 = static_cast<int>(std::int64_t{ox + 1} * image.width / size.width);
-      double count = static_cast<double>(x1 - x0) * (y1 - y0);
-      for (int c = 0; c < 3; ++c) {
-        px[c] = s[3] > 0 ? ClampByte(static_cast<float>(s[c] / s[3])) : 0;
-      }
-      if (ch == 4) px[3] = ClampByte(static_cast<float>(s[3] / count));
-    }
+  codecs::RowReducer reducer({image.width, image.height}, size, image.channels);
+  const std::size_t stride = static_cast<std::size_t>(static_cast<unsigned>(image.width)) *
+                             static_cast<unsigned>(image.channels);
+  for (int y = 0; y < image.height; ++y) {
+    reducer.AddRow(&image.pixels[static_cast<std::size_t>(y) * stride]);
   }
-  return out;
+  return reducer.Take();
 }
 
 }  // namespace
@@ -640,9 +472,7 @@ Image Resize(const Image& source, Size size) {
   if (size.width == source.width && size.height == source.height) return source;
   const Image* input = &source;
   Image reduced;
-  Size box{source.width, source.height};
-  if (source.width > size.width * 4) box.width = size.width * 2;
-  if (source.height > size.height * 4) box.height = size.height * 2;
+  Size box = codecs::BoxSize({source.width, source.height}, size);
   if (box.width != source.width || box.height != source.height) {
     reduced = BoxReduce(source, box);
     input = &reduced;
@@ -701,10 +531,10 @@ Image Resize(const Image& source, Size size) {
       std::uint8_t* px = dst + ox * ch;
       if (alpha) {
         float a = acc[3];
-        for (int c = 0; c < 3; ++c) px[c] = a > 1e-6f ? ClampByte(acc[c] / a) : 0;
-        px[3] = ClampByte(a * 255.f);
+        for (int c = 0; c < 3; ++c) px[c] = a > 1e-6f ? ClampPixel(acc[c] / a) : 0;
+        px[3] = ClampPixel(a * 255.f);
       } else {
-        for (int c = 0; c < 3; ++c) px[c] = ClampByte(acc[c]);
+        for (int c = 0; c < 3; ++c) px[c] = ClampPixel(acc[c]);
       }
     }
   }
@@ -787,65 +617,4 @@ Image WithoutAlpha(const Image& image) {
   }
   return out;
 }
-
-// ---- Encoding --------------------------------------------------------------------------
-
-std::string EncodeJpeg(const Image& image, int quality) {
-  if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
-  jpeg_compress_struct cinfo;
-  JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegFail;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return {};
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.optimize_coding = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(
-        &image.pixels[std::size_t{cinfo.next_scanline} * static_cast<unsigned>(image.width) * 3])};
-    jpeg_write_scanlines(&cinfo, row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string result(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return result;
-}
-
-std::string EncodePng(const Image& image) {
-  if (image.width <= 0 || image.height <= 0) return {};
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
-  std::string result(size, '\0');
-  if (!png_image_write_to_memory(&png, result.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
-  png_image_free(&png);
-  result.resize(size);
-  return result;
-}
-
 }  // namespace rukt::generator

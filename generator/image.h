@@ -2,12 +2,15 @@
 // Decoding, resampling and encoding of the images the thumbnails are made from.
 // Knows nothing of pages, folders or options; every function works on memory or one file.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rukt::generator {
@@ -52,22 +55,83 @@ std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, st
 // decoders that can reduce while decoding (JPEG) stay at or above it.
 using NeedFunction = std::function<Size(Size stored, int orientation)>;
 
-struct Decoded {
-  ImageHeader header;
-  Image image;  // as stored (orientation not applied), possibly reduced
+// Bytes of decoded pixels and working buffers that the decodes running at one time may
+// hold together. A decode reserves what its image needs before allocating it and keeps
+// the lease while the result is resized; when the budget is in use it waits, and an image
+// that needs more than the whole budget is refused.
+class MemoryBudget {
+ public:
+  class Lease {
+   public:
+    Lease() = default;
+    Lease(Lease&& other) noexcept : budget_(other.budget_), bytes_(other.bytes_) {
+      other.budget_ = nullptr;
+    }
+    Lease& operator=(Lease&& other) noexcept;
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { Release(); }
+    void Release();
+    std::uint64_t bytes() const { return budget_ ? bytes_ : 0; }
+
+   private:
+    friend class MemoryBudget;
+    Lease(MemoryBudget* budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
+    MemoryBudget* budget_ = nullptr;
+    std::uint64_t bytes_ = 0;
+  };
+
+  explicit MemoryBudget(std::uint64_t total) : total_(total) {}
+  // Waits until `bytes` are free; nullopt at once when they exceed the whole budget.
+  std::optional<Lease> Reserve(std::uint64_t bytes);
+  std::uint64_t total() const { return total_; }
+  // The most ever reserved at one time.
+  std::uint64_t peak() const;
+
+ private:
+  void Give(std::uint64_t bytes);
+  const std::uint64_t total_;
+  mutable std::mutex mutex_;
+  std::condition_variable freed_;
+  std::uint64_t used_ = 0;
+  std::uint64_t peak_ = 0;
 };
 
-// The first frame for animations. `error` says why when it returns false.
+// The budget every decode of the process shares: an eighth of the physical memory, at
+// most 512 MiB and at least 128 MiB.
+MemoryBudget& DecodeBudget();
+
+struct Decoded {
+  ImageHeader header;
+  Image image;                // as stored (orientation not applied), possibly reduced
+  MemoryBudget::Lease lease;  // covers `image` and resizing it to what `need` asked for
+};
+
+// Work a hostile file could make endless is capped by counts, so that what a file gives
+// never depends on the machine's speed.
+inline constexpr int kMaxJpegScans = 32;  // usual progressions take 6 to 12
+inline constexpr int kMaxGifRecords = 10'000;  // extension blocks before the first frame
+inline constexpr int kMaxPngChunks = 200'000;
+// Reading stops here whatever the file claims.
+inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
+
+// The first frame for animations. `error` says why when it returns false. The file form
+// reads from the descriptor's start only as far as decoding needs.
 bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, Decoded* out,
-                 std::string* error);
+                 std::string* error, MemoryBudget& budget = DecodeBudget());
+bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* error,
+                 MemoryBudget& budget = DecodeBudget());
 
 Image Resize(const Image& image, Size size);
 Image ApplyOrientation(const Image& image, int orientation);
 bool IsOpaque(const Image& image);
 Image WithoutAlpha(const Image& image);
 
-// Empty on failure. JPEG takes RGB only.
-std::string EncodeJpeg(const Image& image, int quality);
-std::string EncodePng(const Image& image);
+// Empty on failure. JPEG takes RGB only. `comment`, when not empty, is stored near the
+// start of the file (a COM segment, a tEXt chunk) where ReadComment finds it.
+std::string EncodeJpeg(const Image& image, int quality, std::string_view comment = {});
+std::string EncodePng(const Image& image, std::string_view comment = {});
+// The comment written above, from the first bytes of a JPEG or PNG; empty when none.
+std::string ReadComment(std::span<const std::uint8_t> head);
 
 }  // namespace rukt::generator

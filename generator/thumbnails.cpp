@@ -1,6 +1,7 @@
 #include "generator/thumbnails.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <new>
+#include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "generator/files.h"
@@ -20,12 +25,8 @@ namespace rukt::generator {
 namespace {
 
 constexpr int kJpegQuality = 85;
-constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 30;
 constexpr std::size_t kMaxNameBytes = 255;
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+constexpr std::size_t kThumbnailHeadBytes = 4096;
 
 std::string Hex64(std::uint64_t value) {
   char text[17];
@@ -34,8 +35,7 @@ std::string Hex64(std::uint64_t value) {
 }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-  std::size_t workers =
-      std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::size_t workers = std::min<std::size_t>(count, UsableCpus());
   if (workers <= 1) {
     for (std::size_t i = 0; i < count; ++i) body(i);
     return;
@@ -43,10 +43,14 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
   std::atomic<std::size_t> next{0};
   std::vector<std::jthread> threads;
   threads.reserve(workers);
-  for (std::size_t t = 0; t < workers; ++t) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < count; i = next++) body(i);
-    });
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) body(i);
+  };
+  try {
+    for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Short of memory for thread stacks: the threads already started, or this one, do it.
+    if (threads.empty()) work();
   }
 }
 
@@ -58,14 +62,26 @@ struct Job {
   const Folder* thumb_folder;  // null when no thumbnails are made
 };
 
+// What a thumbnail records of the source it was made from: the file (device, inode), its
+// size and time. A file replaced by another of the same time is then still seen.
+std::string SourceKey(const struct stat& st) {
+  return "ruk source " + Hex64(st.st_dev) + " " + Hex64(st.st_ino) + " " +
+         std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
 // The existing thumbnail when it was made from this very source version.
-bool FindCurrentThumbnail(Job& job, const std::string& stem) {
+bool FindCurrentThumbnail(Job& job, const std::string& stem, const std::string& key) {
   for (const char* extension : {".jpg", ".png"}) {
     std::string name = stem + extension;
-    struct stat st;
     std::string ignored;
-    UniqueFd fd = OpenRegularAt(job.thumb_folder->fd(), name, &ignored, &st);
-    if (!fd || !SameTime(st.st_mtim, job.image.mtime)) continue;
+    UniqueFd fd = OpenRegularAt(job.thumb_folder->fd(), name, &ignored);
+    if (!fd) continue;
+    auto head = ReadPrefix(fd.get(), kThumbnailHeadBytes);
+    if (!head) continue;
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head->data()),
+                                        head->size());
+    if (ReadComment(bytes) != key) continue;
     auto header = ReadImageHeader(fd.get(), &ignored);
     if (!header) continue;
     job.facts.thumbnail = name;
@@ -75,15 +91,14 @@ bool FindCurrentThumbnail(Job& job, const std::string& stem) {
   return false;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadSource(Job& job) {
-  UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &job.facts.error);
-  if (!fd) return std::nullopt;
-  return ReadWholeFile(fd.get(), kMaxSourceBytes, &job.facts.error);
+MemoryBudget& BudgetOf(const GatherRequest& request) {
+  return request.budget ? *request.budget : DecodeBudget();
 }
 
 void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::string& stem) {
-  auto data = ReadSource(job);
-  if (!data) return;
+  struct stat st;
+  UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &job.facts.error, &st);
+  if (!fd) return;
   Size shown_target;
   NeedFunction need = [&](Size stored, int orientation) {
     Size shown = SwapsAxes(orientation) ? Size{stored.height, stored.width} : stored;
@@ -91,13 +106,18 @@ void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::strin
     return SwapsAxes(orientation) ? Size{shown_target.height, shown_target.width} : shown_target;
   };
   Decoded decoded;
-  if (!DecodeImage(*data, need, &decoded, &job.facts.error)) return;
+  if (!DecodeImage(fd.get(), need, &decoded, &job.facts.error, BudgetOf(job.request))) return;
+  fd.Reset();
   if (job.request.want_pixels) job.facts.pixels = decoded.header.Shown();
   // Decoders that cannot scale do not call `need`.
   Size stored_target = need(decoded.header.stored, decoded.header.orientation);
   Image small = ApplyOrientation(Resize(decoded.image, stored_target), decoded.header.orientation);
+  decoded.image = Image{};
   bool opaque = IsOpaque(small);
-  std::string bytes = opaque ? EncodeJpeg(WithoutAlpha(small), kJpegQuality) : EncodePng(small);
+  std::string key = SourceKey(st);
+  std::string bytes =
+      opaque ? EncodeJpeg(WithoutAlpha(small), kJpegQuality, key) : EncodePng(small, key);
+  decoded.lease.Release();
   if (bytes.empty()) {
     job.facts.error = "cannot encode the thumbnail";
     return;
@@ -118,7 +138,10 @@ void RunJob(Job& job) {
   const auto& settings = job.request.thumbnails;
   if (settings) {
     std::string stem = ThumbnailStem(job.image.source_name, *settings);
-    if (!FindCurrentThumbnail(job, stem)) {
+    struct stat st;
+    bool regular = ::fstatat(job.folder.fd(), job.image.source_name.c_str(), &st, 0) == 0 &&
+                   S_ISREG(st.st_mode);
+    if (!regular || !FindCurrentThumbnail(job, stem, SourceKey(st))) {
       MakeThumbnail(job, *settings, stem);
       return;
     }
@@ -126,24 +149,91 @@ void RunJob(Job& job) {
   if (job.request.want_pixels) {
     std::string header_error;
     UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &header_error);
-    auto header = fd ? ReadImageHeader(fd.get(), &header_error) : std::nullopt;
+    if (!fd) {
+      job.facts.error = header_error;
+      return;
+    }
+    auto header = ReadImageHeader(fd.get(), &header_error);
     if (header && header->stored.width > 0 && header->stored.height > 0) {
       job.facts.pixels = header->Shown();
       return;
     }
     // The decoders take some files whose header the quick reader does not (a GIF screen of
     // size 0, say); their word decides, as it did when the thumbnail was made.
-    auto data = ReadSource(job);
-    if (!data) return;
     NeedFunction smallest = [](Size, int) { return Size{1, 1}; };
     Decoded decoded;
-    if (DecodeImage(*data, smallest, &decoded, &job.facts.error)) {
+    if (DecodeImage(fd.get(), smallest, &decoded, &job.facts.error, BudgetOf(job.request))) {
       job.facts.pixels = decoded.header.Shown();
     }
   }
 }
 
+// A failed allocation costs the one image, never the run.
+void RunJobSafely(Job& job) {
+  try {
+    RunJob(job);
+  } catch (const std::bad_alloc&) {
+    job.facts = ImageFacts{};
+    job.facts.error = "not enough memory";
+  } catch (const std::exception& e) {
+    job.facts = ImageFacts{};
+    job.facts.error = e.what();
+  }
+}
+
+std::optional<unsigned> CgroupCpuLimit() {
+  std::ifstream self("/proc/self/cgroup");
+  std::string line;
+  std::string path;
+  while (std::getline(self, line)) {
+    if (line.starts_with("0::")) path = line.substr(3);
+  }
+  if (path.empty()) return std::nullopt;
+  // The quota of any cgroup above this one binds as well.
+  std::optional<unsigned> limit;
+  std::filesystem::path root = "/sys/fs/cgroup";
+  std::filesystem::path relative = std::filesystem::path(path).relative_path();
+  for (;;) {
+    std::ifstream file(root / relative / "cpu.max");
+    std::stringstream text;
+    text << file.rdbuf();
+    if (auto cpus = CpusFromCpuMax(text.str())) limit = std::min(limit.value_or(*cpus), *cpus);
+    if (relative.empty()) break;
+    relative = relative.parent_path();
+  }
+  return limit;
+}
+
 }  // namespace
+
+unsigned UsableCpus() {
+  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    count = static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  if (auto quota = CgroupCpuLimit()) count = std::min(count, *quota);
+  return std::max(count, 1u);
+}
+
+std::optional<unsigned> CpusFromCpuMax(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::string quota;
+  long long period = 100000;
+  if (!(in >> quota) || quota == "max") return std::nullopt;
+  in >> period;
+  long long value = 0;
+  try {
+    std::size_t used = 0;
+    value = std::stoll(quota, &used);
+    if (used != quota.size()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (value <= 0 || period <= 0) return std::nullopt;
+  return static_cast<unsigned>(std::max<long long>(1, (value + period - 1) / period));
+}
 
 Size ThumbnailSize(Size image, const ThumbnailSettings& settings) {
   if (image.width <= 0 || image.height <= 0 || settings.size <= 0) return image;
@@ -208,7 +298,7 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   std::size_t done = 0;
   ParallelFor(jobs.size(), [&](std::size_t i) {
     Job job{effective, jobs[i], (*facts)[i], folder, thumb_folder ? &*thumb_folder : nullptr};
-    RunJob(job);
+    RunJobSafely(job);
     if (effective.progress) {
       std::lock_guard lock(progress_mutex);
       effective.progress(++done, jobs.size());

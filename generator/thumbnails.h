@@ -1,7 +1,8 @@
 #pragma once
 // Thumbnails of the listed images, kept in the thumbnail folder and made again only when
-// the source changed or the size options differ; and the pixel sizes the pages show.
-// All work runs on every core, one file per job.
+// the source changed (another file, size or time) or the size options differ; and the
+// pixel sizes the pages show. The work runs on every usable CPU, one file per job, within
+// one memory budget for the decodes.
 
 #include <sys/stat.h>
 
@@ -48,8 +49,16 @@ struct GatherRequest {
   int folder_fd = -1;            // the target folder held open; -1: `folder` is opened
   std::optional<ThumbnailSettings> thumbnails;  // nullopt: no thumbnails
   bool want_pixels = false;
-  ProgressFunction progress;  // may be empty; called from the worker threads, one at a time
+  ProgressFunction progress;       // may be empty; called from the worker threads, one at a time
+  MemoryBudget* budget = nullptr;  // null: the process-wide DecodeBudget()
 };
+
+// The CPUs this process may run on: its affinity mask, lowered by a cgroup CPU quota
+// where one is set. At least 1.
+unsigned UsableCpus();
+// The CPUs a cgroup v2 "cpu.max" text allows ("150000 100000" is 2), nullopt for "max"
+// or text that is not a quota.
+std::optional<unsigned> CpusFromCpuMax(std::string_view text);
 
 // One ImageFacts per job, in order. Returns false (with `error`) only when the thumbnail
 // folder cannot be made; the facts then carry no thumbnails.

@@ -1,8 +1,10 @@
-// Makes the benchmark's inputs: deterministic, photo-like JPEGs (smooth light, soft shapes,
-// texture and grain, so they code like camera pictures), or many small files.
+// Makes the benchmark's inputs: deterministic, photo-like JPEGs, PNGs or WebPs (smooth
+// light, soft shapes, texture and grain, so they code like camera pictures), many small
+// files, or folders of hostile images (COUNT of each kind, a folder per kind).
 //
-//   ruk_bench_photos photos DIR COUNT WIDTH HEIGHT
+//   ruk_bench_photos photos DIR COUNT WIDTH HEIGHT [jpg|png|webp]
 //   ruk_bench_photos files DIR COUNT
+//   ruk_bench_photos hostile DIR COUNT
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +21,13 @@
 // clang-format off
 #include <jpeglib.h>  // after <cstdio> and <cstddef>, which it needs
 // clang-format on
+#include <png.h>
+#include <webp/encode.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "generator/hostile_images.h"
 
 namespace {
 
@@ -68,7 +77,9 @@ struct Blob {
   float x, y, radius, r, g, b;
 };
 
-void MakePhoto(const std::string& path, int index, int width, int height) {
+// Rows of photo `index`, top to bottom.
+void PhotoRows(int index, int width, int height,
+               const std::function<void(const std::uint8_t*)>& sink) {
   Random random{0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(index + 1)};
   float top[3], bottom[3];
   for (int c = 0; c < 3; ++c) {
@@ -84,25 +95,7 @@ void MakePhoto(const std::string& path, int index, int width, int height) {
   Field light(random, width, height, 400);
   Field texture(random, width, height, 24);
   Field detail(random, width, height, 5);
-
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
   Random grain{static_cast<std::uint64_t>(index) * 7919 + 17};
   for (int y = 0; y < height; ++y) {
     float t = static_cast<float>(y) / height;
@@ -129,12 +122,115 @@ void MakePhoto(const std::string& path, int index, int width, int height) {
             static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
       }
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
+    sink(row.data());
   }
+}
+
+[[noreturn]] void Fail(const std::string& path) {
+  std::perror(path.c_str());
+  std::exit(1);
+}
+
+void WriteFile(const std::string& path, const void* data, std::size_t size) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) Fail(path);
+}
+
+void MakeJpegPhoto(const std::string& path, int index, int width, int height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail(path);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  PhotoRows(index, width, height, [&](const std::uint8_t* row) {
+    JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row)};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  });
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   std::fclose(file);
+}
+
+std::vector<std::uint8_t> PhotoPixels(int index, int width, int height) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  PhotoRows(index, width, height, [&](const std::uint8_t* row) {
+    pixels.insert(pixels.end(), row, row + static_cast<std::size_t>(width) * 3);
+  });
+  return pixels;
+}
+
+void MakePngPhoto(const std::string& path, int index, int width, int height) {
+  std::vector<std::uint8_t> pixels = PhotoPixels(index, width, height);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr)) Fail(path);
+}
+
+void MakeWebpPhoto(const std::string& path, int index, int width, int height) {
+  std::vector<std::uint8_t> pixels = PhotoPixels(index, width, height);
+  std::uint8_t* out = nullptr;
+  std::size_t size = WebPEncodeRGB(pixels.data(), width, height, width * 3, 85, &out);
+  if (size == 0) Fail(path);
+  WriteFile(path, out, size);
+  WebPFree(out);
+}
+
+void MakePhoto(const std::string& path, int index, int width, int height,
+               const std::string& format) {
+  if (format == "png") return MakePngPhoto(path, index, width, height);
+  if (format == "webp") return MakeWebpPhoto(path, index, width, height);
+  MakeJpegPhoto(path, index, width, height);
+}
+
+// A folder per kind of bomb, `count` files in each.
+void MakeHostile(const std::string& dir, int count) {
+  using namespace rukt::generator::testing;
+  auto folder = [&](const std::string& kind) {
+    std::string path = dir + "/" + kind;
+    std::filesystem::create_directories(path);
+    return path;
+  };
+  auto copies = [&](const std::string& kind, const std::string& extension,
+                    const std::string& bytes) {
+    std::string path = folder(kind);
+    for (int i = 0; i < count; ++i) {
+      WriteFile(path + "/" + kind + std::to_string(i) + extension, bytes.data(), bytes.size());
+    }
+  };
+  copies("progressive", ".jpg", ProgressiveJpeg(39000, 39000));
+  copies("scans", ".jpg", ProgressiveJpeg(8000, 8000, 1000));
+  copies("screen", ".gif", ScreenGif(10000, 10000));
+  // Lossless WebP of one colour: a few KB that decode into a whole frame.
+  {
+    const int side = 9000;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 3, 90);
+    std::uint8_t* out = nullptr;
+    std::size_t size = WebPEncodeLosslessRGB(pixels.data(), side, side, side * 3, &out);
+    if (size == 0) Fail("lossless WebP");
+    copies("lossless", ".webp", std::string(reinterpret_cast<const char*>(out), size));
+    WebPFree(out);
+  }
+  // Sparse files of 1 GB that start like a PNG.
+  std::string path = folder("sparse");
+  std::string start = std::string("\x89PNG\r\n\x1a\n", 8);
+  for (int i = 0; i < count; ++i) {
+    std::string name = path + "/sparse" + std::to_string(i) + ".png";
+    WriteFile(name, start.data(), start.size());
+    std::filesystem::resize_file(name, std::uintmax_t{1} << 30);
+  }
 }
 
 void MakeFiles(const std::string& dir, int count) {
@@ -155,11 +251,18 @@ int main(int argc, char** argv) {
     MakeFiles(argv[2], std::atoi(argv[3]));
     return 0;
   }
-  if (mode != "photos" || argc != 6) {
-    std::fprintf(stderr, "usage: %s photos DIR COUNT WIDTH HEIGHT\n       %s files DIR COUNT\n",
-                 argv[0], argv[0]);
+  if (mode == "hostile" && argc == 4) {
+    MakeHostile(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
+  if (mode != "photos" || argc < 6 || argc > 7) {
+    std::fprintf(stderr,
+                 "usage: %s photos DIR COUNT WIDTH HEIGHT [jpg|png|webp]\n"
+                 "       %s files DIR COUNT\n       %s hostile DIR COUNT\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
+  std::string format = argc == 7 ? argv[6] : "jpg";
   std::string dir = argv[2];
   int count = std::atoi(argv[3]);
   int width = std::atoi(argv[4]);
@@ -170,8 +273,8 @@ int main(int argc, char** argv) {
     threads.emplace_back([&] {
       for (int i = next++; i < count; i = next++) {
         char name[32];
-        std::snprintf(name, sizeof name, "/photo%03d.jpg", i);
-        MakePhoto(dir + name, i, width, height);
+        std::snprintf(name, sizeof name, "/photo%03d.%s", i, format.c_str());
+        MakePhoto(dir + name, i, width, height, format);
       }
     });
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,6 +301,115 @@ TEST(Thumbnails, UnreadableImageIsReported) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
+}
+
+// The first pixel of the thumbnail the page shows for `source`.
+std::array<std::uint8_t, 4> ShownColour(const TempFolder& folder, const std::string& source) {
+  auto shown = ShownThumbnail(folder, "Index.HTM", source);
+  EXPECT_TRUE(shown.has_value()) << source;
+  if (!shown) return {};
+  return PixelAt(DecodeFile(shown->file), 0, 0);
+}
+
+TEST(Thumbnails, ImageReplacedWithTheSameTimeIsMadeAgain) {
+  TempFolder folder;
+  Image red{30, 20, 3, std::vector<std::uint8_t>(30 * 20 * 3, 0)};
+  Image blue = red;
+  for (std::size_t i = 0; i < red.pixels.size(); i += 3) {
+    red.pixels[i] = 255;
+    blue.pixels[i + 2] = 255;
+  }
+  WriteBytes(folder / "photo.jpg", JpegBytes(red));
+  timespec when[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "photo.jpg").c_str(), when, 0), 0);
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
+  EXPECT_TRUE(Near(ShownColour(folder, "photo.jpg"), {255, 0, 0}));
+
+  // Another file in its place, as a copy or an unpacked archive leaves it: same time.
+  WriteBytes(folder / "new.jpg", JpegBytes(blue));
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "new.jpg").c_str(), when, 0), 0);
+  std::filesystem::rename(folder / "new.jpg", folder / "photo.jpg");
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
+  EXPECT_TRUE(Near(ShownColour(folder, "photo.jpg"), {0, 0, 255}));
+  // Unchanged since: the thumbnail stays as it is.
+  auto made = std::filesystem::last_write_time(folder / "ruk_thumbs" / "photo.jpg.10.jpg");
+  struct stat before;
+  ASSERT_EQ(::stat((folder / "ruk_thumbs" / "photo.jpg.10.jpg").c_str(), &before), 0);
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
+  struct stat after;
+  ASSERT_EQ(::stat((folder / "ruk_thumbs" / "photo.jpg.10.jpg").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(made, std::filesystem::last_write_time(folder / "ruk_thumbs" / "photo.jpg.10.jpg"));
+}
+
+// A FIFO put where a listed image was must not hold the run: the child is killed by its
+// alarm if it blocks.
+TEST(Thumbnails, ImageSwappedForAFifoDoesNotBlock) {
+  TempFolder folder;
+  WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(::mkfifo((folder / "pipe.jpg").c_str(), 0600), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(20);
+    GatherRequest request;
+    request.folder = folder.path();
+    request.thumbnails = ThumbnailSettings{20, false};
+    request.want_pixels = true;
+    std::vector<ImageJob> jobs = {{"pipe.jpg", {}}, {"fine.jpg", {}}};
+    std::vector<ImageFacts> facts;
+    std::string error;
+    bool ok = GatherImages(request, jobs, &facts, &error);
+    bool right = ok && !facts[0].error.empty() && facts[0].thumbnail.empty() &&
+                 facts[1].error.empty() && !facts[1].thumbnail.empty();
+    ::_exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "blocked on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(UsableCpus, FollowTheAffinityMask) {
+  cpu_set_t mine;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mine)) allowed.push_back(cpu);
+  }
+  for (std::size_t want : {std::size_t{1}, std::size_t{2}}) {
+    if (allowed.size() < want) continue;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (std::size_t i = 0; i < want; ++i) CPU_SET(allowed[i], &set);
+      if (::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(90);
+      ::_exit(UsableCpus() == want ? 0 : 10 + static_cast<int>(UsableCpus()));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << want << " CPUs allowed";
+  }
+}
+
+TEST(UsableCpus, CgroupQuotaText) {
+  struct Case {
+    std::string_view text;
+    std::optional<unsigned> cpus;
+  } cases[] = {
+      {"max 100000\n", std::nullopt},
+      {"200000 100000\n", 2u},
+      {"150000 100000", 2u},
+      {"50000 100000\n", 1u},
+      {"400000", 4u},
+      {"", std::nullopt},
+      {"abc 100000", std::nullopt},
+      {"-5 100000", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CpusFromCpuMax(c.text), c.cpus) << c.text;
 }
 
 }  // namespace

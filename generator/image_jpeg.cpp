@@ -1,0 +1,343 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+// libjpeg's headers need size_t and FILE declared first.
+// clang-format off
+#include <csetjmp>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "generator/image_codecs.h"
+
+namespace rukt::generator {
+namespace codecs {
+namespace {
+
+// ---- EXIF ----------------------------------------------------------------------------
+
+int ExifOrientation(std::span<const std::uint8_t> exif) {
+  // exif starts after "Exif\0\0": a TIFF header, then IFD0.
+  if (exif.size() < 8) return 1;
+  bool little = exif[0] == 'I' && exif[1] == 'I';
+  bool big = exif[0] == 'M' && exif[1] == 'M';
+  if (!little && !big) return 1;
+  auto u16 = [&](std::size_t at) -> unsigned {
+    return little ? ReadLE16(&exif[at]) : ReadBE16(&exif[at]);
+  };
+  auto u32 = [&](std::size_t at) -> std::uint32_t {
+    return little ? (std::uint32_t{u16(at + 2)} << 16) | u16(at)
+                  : (std::uint32_t{u16(at)} << 16) | u16(at + 2);
+  };
+  std::uint32_t ifd = u32(4);
+  if (ifd > exif.size() || exif.size() - ifd < 2) return 1;
+  unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    std::size_t at = ifd + 2 + std::size_t{i} * 12;
+    if (at + 12 > exif.size()) break;
+    if (u16(at) == 0x0112 && u16(at + 2) == 3) {
+      unsigned value = u16(at + 8);
+      return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+  }
+  return 1;
+}
+
+// ---- Headers ---------------------------------------------------------------------------
+
+bool IsJpegFrameMarker(unsigned marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+}  // namespace
+
+std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
+  ImageHeader header;
+  header.format = ImageFormat::kJpeg;
+  std::size_t pos = 2;
+  while (pos + 4 <= data.size()) {
+    if (data[pos] != 0xFF) {  // stray bytes between segments: libjpeg skips them too
+      ++pos;
+      continue;
+    }
+    unsigned marker = data[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      pos += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the scan
+    std::size_t length = ReadBE16(&data[pos + 2]);
+    if (length < 2) return std::nullopt;
+    std::size_t body = pos + 4;
+    std::size_t end = pos + 2 + length;
+    if (IsJpegFrameMarker(marker)) {
+      if (body + 5 > data.size()) return std::nullopt;
+      header.stored.height = static_cast<int>(ReadBE16(&data[body + 1]));
+      header.stored.width = static_cast<int>(ReadBE16(&data[body + 3]));
+      return header;
+    }
+    if (marker == 0xE1 && end <= data.size() && length >= 8 &&
+        std::memcmp(&data[body], "Exif\0\0", 6) == 0) {
+      header.orientation = ExifOrientation(data.subspan(body + 6, end - body - 6));
+    }
+    pos = end;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegFail(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// A truncated file is only a warning to libjpeg, which fills the rest with grey; here it
+// is a fault like any other.
+void JpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+  if (level < 0) ++cinfo->err->num_warnings;
+}
+
+int PickJpegDenominator(Size stored, Size need) {
+  for (int denominator : {8, 4, 2}) {
+    int w = (stored.width + denominator - 1) / denominator;
+    int h = (stored.height + denominator - 1) / denominator;
+    if (w >= need.width && h >= need.height) return denominator;
+  }
+  return 1;
+}
+
+void CmykToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int pixels, bool inverted) {
+  for (int i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
+    unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+    for (int c = 0; c < 3; ++c) {
+      unsigned v = inverted ? cmyk[c] : 255u - cmyk[c];
+      rgb[c] = static_cast<std::uint8_t>((v * k + 127) / 255);
+    }
+  }
+}
+
+// Feeds libjpeg from a ByteSource. At the end it stops with the same warning as libjpeg's
+// own sources, which JpegMessage turns into a failure.
+struct JpegSource {
+  jpeg_source_mgr manager;
+  ByteSource* bytes;
+};
+
+void JpegInitSource(j_decompress_ptr) {}
+void JpegTermSource(j_decompress_ptr) {}
+
+boolean JpegFillInput(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
+  auto chunk = source->bytes->Next(std::numeric_limits<std::size_t>::max());
+  if (chunk.empty()) {
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kEnd;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  source->manager.next_input_byte = chunk.data();
+  source->manager.bytes_in_buffer = chunk.size();
+  return TRUE;
+}
+
+void JpegSkipInput(j_decompress_ptr cinfo, long count) {
+  auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
+  if (count <= 0) return;
+  auto left = static_cast<std::size_t>(count);
+  while (left > source->manager.bytes_in_buffer) {
+    left -= source->manager.bytes_in_buffer;
+    JpegFillInput(cinfo);
+  }
+  source->manager.next_input_byte += left;
+  source->manager.bytes_in_buffer -= left;
+}
+
+// Built messages are copied first, so that no string is left behind by the jump.
+void JpegSetMessage(j_common_ptr cinfo, const std::string& message) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  std::snprintf(errors->message, sizeof errors->message, "%s", message.c_str());
+}
+
+[[noreturn]] void JpegJump(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
+}
+
+// Every scan walks the whole coefficient buffer, so a file of many empty scans costs
+// seconds without a cap.
+void JpegCountScans(j_common_ptr cinfo) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    JpegSetMessage(cinfo, "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans");
+    JpegJump(cinfo);
+  }
+}
+
+// What libjpeg allocates itself: a coefficient buffer for the whole image when the data
+// comes in several scans, and row buffers.
+std::uint64_t JpegLibraryBytes(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t bytes = (8u << 20) + std::uint64_t{cinfo.image_width} * 64 *
+                                         static_cast<unsigned>(cinfo.num_components);
+  if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      const jpeg_component_info& comp = cinfo.comp_info[c];
+      auto round_up = [](std::uint64_t n, int m) {
+        auto step = static_cast<std::uint64_t>(std::max(m, 1));
+        return (n + step - 1) / step * step;
+      };
+      bytes += round_up(comp.width_in_blocks, comp.h_samp_factor) *
+               round_up(comp.height_in_blocks, comp.v_samp_factor) * sizeof(JBLOCK);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
+                std::string* error) {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegFail;
+  errors.manager.emit_message = JpegMessage;
+  errors.message[0] = '\0';
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegCountScans;
+  // Changes after setjmp and is read after longjmp, hence volatile.
+  std::vector<std::uint8_t>* volatile cmyk_row = nullptr;
+  if (setjmp(errors.jump)) {
+    delete cmyk_row;
+    jpeg_destroy_decompress(&cinfo);
+    *error = errors.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
+  JpegSource source{};
+  source.bytes = &bytes;
+  source.manager.init_source = JpegInitSource;
+  source.manager.fill_input_buffer = JpegFillInput;
+  source.manager.skip_input_data = JpegSkipInput;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = JpegTermSource;
+  cinfo.src = &source.manager;
+  jpeg_read_header(&cinfo, TRUE);
+  Size stored{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
+  out->header.stored = stored;
+  Size target = NeededSize(need, stored, out->header.orientation);
+  int denominator = PickJpegDenominator(stored, target);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(denominator);
+  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(&cinfo);
+  auto* common = reinterpret_cast<j_common_ptr>(&cinfo);
+  if (TooLarge(cinfo.output_width, cinfo.output_height)) {
+    JpegSetMessage(common, TooLargeMessage(cinfo.output_width, cinfo.output_height));
+    JpegJump(common);
+  }
+  Size output{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)};
+  std::uint64_t library = JpegLibraryBytes(cinfo);
+  std::uint64_t wanted = library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
+                         AfterDecodeBytes(output, 3, target);
+  if (auto lease = budget.Reserve(wanted)) {
+    out->lease = std::move(*lease);
+  } else {
+    JpegSetMessage(common, NeedsTooMuchMemoryMessage(wanted, budget));
+  }
+  if (out->lease.bytes() == 0) JpegJump(common);
+  // libjpeg refuses rather than exceeds this when it sizes its whole-image buffers.
+  cinfo.mem->max_memory_to_use = static_cast<long>(library);
+  jpeg_start_decompress(&cinfo);
+  Image& image = out->image;
+  image.width = output.width;
+  image.height = output.height;
+  image.channels = 3;
+  try {
+    image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
+    if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
+  } catch (...) {
+    jpeg_destroy_decompress(&cinfo);
+    throw;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
+    if (cmyk) {
+      JSAMPROW rows[1] = {cmyk_row->data()};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      CmykToRgb(cmyk_row->data(), row, image.width, cinfo.saw_Adobe_marker);
+    } else {
+      JSAMPROW rows[1] = {row};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  delete cmyk_row;
+  return true;
+}
+
+}  // namespace codecs
+
+// ---- Encoding --------------------------------------------------------------------------
+
+std::string EncodeJpeg(const Image& image, int quality, std::string_view comment) {
+  if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
+  jpeg_compress_struct cinfo;
+  codecs::JpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = codecs::JpegFail;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return {};
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  if (!comment.empty() && comment.size() <= 60000) {
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row[1] = {const_cast<JSAMPLE*>(
+        &image.pixels[std::size_t{cinfo.next_scanline} * static_cast<unsigned>(image.width) * 3])};
+    jpeg_write_scanlines(&cinfo, row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string result(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return result;
+}
+
+}  // namespace rukt::generator

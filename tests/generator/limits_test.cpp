@@ -1,0 +1,130 @@
+// ruk.exe on hostile image folders, in a child whose memory is measured or limited. Not
+// built with the sanitizers, whose shadow memory defeats address-space limits.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostile_images.h"
+#include "support.h"
+
+namespace rukt::generator {
+namespace {
+
+using testing::Cat;
+using testing::InterlacedPngStart;
+using testing::JpegBytes;
+using testing::PngHeaderOnly;
+using testing::ProgressiveJpeg;
+using testing::QuadrantImage;
+using testing::ReadBytes;
+using testing::ScreenGif;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct Finished {
+  bool exited = false;
+  int exit_code = -1;
+  int signal = 0;
+  long peak_kb = 0;  // maximum resident set size
+  std::string errors;
+};
+
+// Runs ruk.exe in `folder`, with its address space limited to `limit_bytes` when given.
+Finished RunLimited(const std::filesystem::path& folder, std::vector<std::string> args,
+                    std::optional<rlim_t> limit_bytes = std::nullopt) {
+  TempFolder streams;
+  std::string err = (streams / "err").string();
+  std::string program = RUK_EXE;
+  std::vector<char*> argv = {program.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || out < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(out, 2) < 0 ||
+        ::chdir(folder.c_str()) != 0) {
+      ::_exit(120);
+    }
+    if (limit_bytes) {
+      rlimit limit{*limit_bytes, *limit_bytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(121);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(122);
+  }
+  Finished finished;
+  if (pid < 0) return finished;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) == pid) {
+    finished.exited = WIFEXITED(status);
+    finished.exit_code = finished.exited ? WEXITSTATUS(status) : -1;
+    finished.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    finished.peak_kb = usage.ru_maxrss;
+  }
+  finished.errors = ReadBytes(streams / "err");
+  return finished;
+}
+
+void WriteSparse(const std::filesystem::path& path, const std::string& start, std::uintmax_t size) {
+  WriteBytes(path, start);
+  std::filesystem::resize_file(path, size);
+}
+
+TEST(MemoryLimits, FailedAllocationCostsOneImage) {
+  TempFolder folder;
+  // 324 MB for the whole interlaced frame: within the decode budget, beyond the address
+  // space left.
+  WriteBytes(folder / "big.png", InterlacedPngStart(9000, 9000));
+  WriteBytes(folder / "small.jpg", JpegBytes(QuadrantImage(60, 40)));
+  Finished run = RunLimited(folder.path(), {"Index", "/P20"}, rlim_t{300} << 20);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.errors;
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_NE(run.errors.find("big.png: not enough memory"), std::string::npos) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "small.jpg.20.jpg"));
+}
+
+TEST(MemoryLimits, SparseFilesAreRefusedFromTheirHeader) {
+  TempFolder folder;
+  for (int i = 0; i < 4; ++i) {
+    WriteSparse(folder / Cat("empty", i, ".png"), PngHeaderOnly(100, 100), std::uintmax_t{1} << 30);
+  }
+  Finished run = RunLimited(folder.path(), {"Index", "/P20"});
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_LT(run.peak_kb, 200 * 1024) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
+}
+
+// Every kind of bomb at once; whatever the folder holds, the run stays within bounds.
+TEST(MemoryLimits, HostileFolderStaysUnderOneGigabyte) {
+  TempFolder folder;
+  for (int i = 0; i < 4; ++i) {
+    WriteBytes(folder / Cat("progressive", i, ".jpg"), ProgressiveJpeg(39000, 39000));
+  }
+  for (int i = 0; i < 6; ++i)
+    WriteBytes(folder / Cat("screen", i, ".gif"), ScreenGif(10000, 10000));
+  for (int i = 0; i < 2; ++i) {
+    WriteSparse(folder / Cat("sparse", i, ".png"), PngHeaderOnly(100, 100),
+                std::uintmax_t{1} << 30);
+  }
+  WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
+  Finished run = RunLimited(folder.path(), {"Index", "/P20"});
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_LT(run.peak_kb, 1024 * 1024) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "fine.jpg.20.jpg"));
+}
+
+}  // namespace
+}  // namespace rukt::generator
