@@ -25,21 +25,6 @@ if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" != 200 ]; then
 fi
 cat "$photos"/*.jpg >/dev/null  # every tool reads from the page cache
 
-now() { date +%s.%N; }
-# Best of $repeat runs of "$@" (after running $setup before each), in seconds.
-best() {
-  local best_time=""
-  for _ in $(seq "$repeat"); do
-    eval "$setup"
-    local start end t
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-  done
-  printf '%.3f' "$best_time"
-}
 
 vips_out=$work/vips_out
 run_vips() {

@@ -12,3 +12,20 @@ find_generator_tools() {
     maker=$work/maker/bin/ruk_bench_photos
   fi
 }
+
+now() { date +%s.%N; }
+
+# best CMD...: the best of $repeat runs of CMD (running $setup before each), in seconds.
+best() {
+  local best_time=""
+  for _ in $(seq "$repeat"); do
+    eval "$setup"
+    local start end t
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
+  done
+  printf '%.3f' "$best_time"
+}

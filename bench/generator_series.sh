@@ -27,38 +27,25 @@ remove_pages() { find "$files" -maxdepth 1 -name '*.HTM' -delete; }
 toggle_front() {
   if [ -e "$files/a-front.txt" ]; then rm "$files/a-front.txt"; else echo front >"$files/a-front.txt"; fi
 }
-now() { date +%s.%N; }
-# Best of $repeat runs of ruk.exe with the given arguments, after $setup before each.
-best() {
-  local best_time=""
-  for _ in $(seq "$repeat"); do
-    eval "$setup"
-    local start end t
-    start=$(now)
-    (cd "$files" && "$ruk" "$@")
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-  done
-  printf '%.3f' "$best_time"
-}
+# Runs ruk.exe in the folder of files.
+ruk_in_files() { (cd "$files" && "$ruk" "$@"); }
 
 setup=remove_pages
-split_first=$(best Index /D1 /S1 /R)
+split_first=$(best ruk_in_files Index /D1 /S1 /R)
 setup=true
-split_again=$(best Index /D1 /S1 /R)
+split_again=$(best ruk_in_files Index /D1 /S1 /R)
 split_pages=$(find "$files" -maxdepth 1 -name 'Inde*.HTM' | wc -l)
 setup=toggle_front
-split_changed=$(best Index /D1 /S1 /R)
+split_changed=$(best ruk_in_files Index /D1 /S1 /R)
 remove_pages
 rm -f "$files/a-front.txt"
 setup=remove_pages
-tour_first=$(best /t)
+tour_first=$(best ruk_in_files /t)
 setup=true
-tour_again=$(best /t)
+tour_again=$(best ruk_in_files /t)
 tour_pages=$(find "$files" -maxdepth 1 -name 'TOUR*.HTM' | wc -l)
 setup=toggle_front
-tour_changed=$(best /t)
+tour_changed=$(best ruk_in_files /t)
 remove_pages
 rm -f "$files/a-front.txt"
 

@@ -14,14 +14,12 @@ using widgets::Control;
 using widgets::FontRole;
 using widgets::Kind;
 
-class ButtonView : public LeafView {
+class ButtonView : public ClickableView {
  public:
-  using LeafView::LeafView;
+  using ClickableView::ClickableView;
   int handle(int event) override {
-    if (!IsMouse(event)) return 0;
-    if (event == FL_PUSH) control_.Focus();
-    if (clicks_.Handle(event, *this, control_.AcceptsInput())) control_.Click();
-    return 1;
+    if (event == FL_PUSH && IsMouse(event)) control_.Focus();
+    return ClickableView::handle(event);
   }
 
  protected:
@@ -58,9 +56,6 @@ class ButtonView : public LeafView {
       DrawFocusRect(x() + m, y() + m, w() - 2 * m, h() - 2 * m);
     }
   }
-
- private:
-  ClickTracker clicks_;
 };
 
 }  // namespace

@@ -11,14 +11,9 @@ namespace {
 using widgets::Control;
 using widgets::FontRole;
 
-class CheckBoxView : public LeafView {
+class CheckBoxView : public ClickableView {
  public:
-  using LeafView::LeafView;
-  int handle(int event) override {
-    if (!IsMouse(event)) return 0;
-    if (clicks_.Handle(event, *this, control_.AcceptsInput())) control_.Click();
-    return 1;
-  }
+  using ClickableView::ClickableView;
 
  protected:
   void DrawView() override {
@@ -29,9 +24,6 @@ class CheckBoxView : public LeafView {
     DrawCheckBox(x(), y() + (h() - 13) / 2, checked, enabled && !clicks_.Down());
     DrawCaptionAndFocus(*this, control_, Caption());
   }
-
- private:
-  ClickTracker clicks_;
 };
 
 }  // namespace

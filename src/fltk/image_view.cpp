@@ -12,14 +12,9 @@ namespace {
 
 using widgets::Control;
 
-class ImageView : public LeafView {
+class ImageView : public ClickableView {
  public:
-  using LeafView::LeafView;
-  int handle(int event) override {
-    if (!IsMouse(event)) return 0;
-    if (clicks_.Handle(event, *this, control_.AcceptsInput())) control_.Click();
-    return 1;
-  }
+  using ClickableView::ClickableView;
 
  protected:
   void DrawView() override {
@@ -28,9 +23,6 @@ class ImageView : public LeafView {
     const std::string& picture = static_cast<widgets::Image&>(control_).Picture();
     if (Fl_RGB_Image* image = host_.Images().Picture(picture)) image->draw(x(), y());
   }
-
- private:
-  ClickTracker clicks_;
 };
 
 }  // namespace

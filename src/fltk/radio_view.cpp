@@ -16,14 +16,9 @@ using widgets::Rect;
 // Radio items and radio buttons. A caption with a run of blanks followed by more text
 // (".HTM" after the name box) keeps that trailing part clear of a control lying over the
 // blanks, whatever the width of a blank in the font.
-class RadioView : public LeafView {
+class RadioView : public ClickableView {
  public:
-  using LeafView::LeafView;
-  int handle(int event) override {
-    if (!IsMouse(event)) return 0;
-    if (clicks_.Handle(event, *this, control_.AcceptsInput())) control_.Click();
-    return 1;
-  }
+  using ClickableView::ClickableView;
 
  protected:
   void DrawView() override {
@@ -60,7 +55,6 @@ class RadioView : public LeafView {
     }
     return static_cast<const widgets::RadioButton&>(control_).Checked();
   }
-  ClickTracker clicks_;
 };
 
 }  // namespace

@@ -74,6 +74,20 @@ class ClickTracker {
   bool down_ = false;
 };
 
+// A leaf that takes a push and release inside it as a click on its control.
+class ClickableView : public LeafView {
+ public:
+  using LeafView::LeafView;
+  int handle(int event) override {
+    if (!IsMouse(event)) return 0;
+    if (clicks_.Handle(event, *this, control_.AcceptsInput())) control_.Click();
+    return 1;
+  }
+
+ protected:
+  ClickTracker clicks_;
+};
+
 // Group boxes and radio groups: a one-pixel frame with the caption 8 px in.
 class BoxView : public Fl_Group, public View {
  public:
