@@ -16,7 +16,9 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  xvfb-run -a -s "-screen 0 1024x768x24" \
+  # -noreset: a client that connects while the server resets after the last one left
+  # would fail with "cannot open display".
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
