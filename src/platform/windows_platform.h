@@ -26,6 +26,7 @@ class WindowsPlatform : public Platform {
   explicit WindowsPlatform(std::vector<std::string> arguments = {});
   ~WindowsPlatform() override;
 
+  char Delimiter() const override { return '\\'; }
   std::string GetCurrentDir() override;
   int SetCurrentDir(const std::string& path) override;
   bool PathExists(const std::string& pattern) override;

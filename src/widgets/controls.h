@@ -374,6 +374,7 @@ class DriveBox : public Control {
   std::vector<std::string> drives_;
   int item_index_ = -1;
   FolderList* dir_list_ = nullptr;  // set by FolderList::Link
+  char delimiter_ = '/';            // the platform's, set by FolderList::Link
 };
 
 // The folder list: the root of the folder's volume, the folders on the way down, the
@@ -497,9 +498,10 @@ class Form : public Control {
 };
 
 // Label2's text: `folder` whole when it fits `max_width`; otherwise leading folders are
-// replaced by ".../" one at a time, then the volume `root` is dropped, then the remaining
-// ".../", stopping at the first text that fits. A root is shown whole.
-std::string ShortenFolder(std::string_view folder, std::string_view root,
+// replaced by "..." and the delimiter one at a time, then the drive or volume `root` is
+// dropped, then the remaining "...", stopping at the first text that fits. A root is shown
+// whole.
+std::string ShortenFolder(std::string_view folder, std::string_view root, char delimiter,
                           const TextMetrics& metrics, FontRole font, int max_width);
 
 }  // namespace rukt::widgets

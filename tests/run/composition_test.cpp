@@ -105,7 +105,7 @@ TEST(Compose, LinesAndPrimaryPages) {
   for (const auto& c : cases) {
     auto s = Defaults();
     c.change(s);
-    Composition result = Compose(s, c.target);
+    Composition result = Compose(s, c.target, '/');
     EXPECT_EQ(result.ParameterLine, c.line) << c.what;
     EXPECT_EQ(result.PrimaryPage, c.primary) << c.what;
   }
@@ -116,7 +116,7 @@ TEST(Compose, ProbePagesDoNotDependOnTheForm) {
   s.OutputName.Set("Photos");
   for (std::uint8_t star : {0, 1}) {
     s.StarLinks = star;
-    Composition result = Compose(s, "/pics");
+    Composition result = Compose(s, "/pics", '/');
     EXPECT_EQ(result.ProbePage[0], "/pics/Photos.HTM");
     EXPECT_EQ(result.ProbePage[1], "/pics/TOUR000.HTM");
     EXPECT_EQ(result.ProbePage[2], "/pics/Phot000.HTM");
@@ -146,7 +146,7 @@ TEST(Compose, PagesAreTheFilesTheGeneratorWrites) {
     platform::PosixPlatform posix;
     for (std::uint8_t split : {1, 0}) {
       s.SplitFiles = split;
-      Composition result = Compose(s, text::FromFileName(dir.Path()));
+      Composition result = Compose(s, text::FromFileName(dir.Path()), '/');
       const std::string& probed = result.ProbePage[split ? 2 : 0];
       EXPECT_EQ(result.PrimaryPage, probed) << utf8;
       EXPECT_TRUE(posix.PathExists(probed)) << utf8 << " split " << int(split);
@@ -168,7 +168,7 @@ TEST(Compose, LongestStarLineStaysWithinItsBound) {
   s.SetThumbsPerRow(-32768);
   s.DateMode = 'j';
   s.ImageInfo = 1;
-  EXPECT_EQ(Compose(s, "").ParameterLine.size(), 62u);
+  EXPECT_EQ(Compose(s, "", '/').ParameterLine.size(), 62u);
 }
 
 }  // namespace

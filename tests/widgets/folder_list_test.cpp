@@ -36,6 +36,7 @@ class TreePlatform : public platform::Platform {
   int SetDirCalls() const { return set_dir_calls_; }
   int VolumeCalls() const { return volume_calls_; }
 
+  char Delimiter() const override { return '/'; }
   std::string GetCurrentDir() override { return cwd_; }
   int SetCurrentDir(const std::string& path) override {
     ++set_dir_calls_;
@@ -458,7 +459,7 @@ TEST(Label2Text, ShortensStepByStepToTheFirstTextThatFits) {
   FixedMetrics metrics;
   for (const ShortenCase& c : cases) {
     SCOPED_TRACE(c.folder + " in " + std::to_string(c.max_width));
-    EXPECT_EQ(ShortenFolder(c.folder, c.root, metrics, FontRole::kPath, c.max_width), c.text);
+    EXPECT_EQ(ShortenFolder(c.folder, c.root, '/', metrics, FontRole::kPath, c.max_width), c.text);
   }
 }
 
