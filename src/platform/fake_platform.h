@@ -74,6 +74,7 @@ class FakePlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override { return arguments_; }
   std::vector<std::string> Volumes() override { return volumes_; }
+  std::string DriveCaption(const std::string& drive) override { return drive; }
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/command_line.h"
 #include "text/cp932.h"
 
 namespace rukt::platform {
@@ -59,6 +60,22 @@ std::string Cp932FromWide(std::wstring_view wide) {
   return text::FromFileName(utf8);
 }
 
+std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) {
+  if (command_line.empty() || command_line.size() > INT_MAX / 4) return {};
+  const int size = static_cast<int>(command_line.size());
+  int length =
+      WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, utf8.data(), length, nullptr, nullptr);
+  // Neither a blank nor a quote is ever a CP932 trail byte, so the bytes split as the
+  // characters would.
+  std::vector<std::string> words =
+      SplitCommandLine(text::FromFileName(utf8, nullptr, text::kNoCharacter));
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
 std::string VolumeLabel(const std::string& root) {
   auto wide = WideFromCp932(root);
   if (!wide) return {};
@@ -70,6 +87,8 @@ std::string VolumeLabel(const std::string& root) {
   SetErrorMode(old_mode);
   return known ? Cp932FromWide(label) : std::string();
 }
+
+WindowsPlatform::WindowsPlatform() : arguments_(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
 WindowsPlatform::WindowsPlatform(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)) {}
@@ -224,6 +243,13 @@ std::vector<std::string> WindowsPlatform::Volumes() {
   }
   std::sort(result.begin(), result.end());
   return result;
+}
+
+std::string WindowsPlatform::DriveCaption(const std::string& drive) {
+  std::string root = DriveRootOf(drive);
+  if (root.empty()) return drive;
+  std::string label = VolumeLabel(root);
+  return root.substr(0, 2) + (label.empty() ? std::string() : " [" + label + "]");
 }
 
 std::string WindowsPlatform::VolumeOf(const std::string& path) {

@@ -40,6 +40,11 @@ class TreePlatform : public platform::FakePlatform {
     ++volume_calls_;
     return FakePlatform::ChangeToVolume(volume);
   }
+  std::string DriveCaption(const std::string& drive) override {
+    auto it = captions_.find(drive);
+    return it == captions_.end() ? drive : it->second;
+  }
+  void SetCaption(const std::string& drive, std::string caption) { captions_[drive] = caption; }
   std::vector<std::string> Subfolders(const std::string& path) override {
     std::vector<std::string> names = FakePlatform::Subfolders(path);
     std::reverse(names.begin(), names.end());
@@ -47,6 +52,7 @@ class TreePlatform : public platform::FakePlatform {
   }
 
  private:
+  std::map<std::string, std::string> captions_;
   int set_dir_calls_ = 0;
   int volume_calls_ = 0;
 };
@@ -445,6 +451,29 @@ TEST(Label2Text, DrivesAndBackslashesShortenTheSameWay) {
     SCOPED_TRACE(c.folder + " in " + std::to_string(c.max_width));
     EXPECT_EQ(ShortenFolder(c.folder, c.root, '\\', metrics, FontRole::kPath, c.max_width), c.text);
   }
+}
+
+// A drive with no medium shows its letter alone, and choosing it gives the system's code while
+// the box and the list keep working.
+TEST(DriveChange, RowsShowThePlatformsCaptionsAndADriveWithNoMediumKeepsTheBoxWorking) {
+  Picker p("/data", testing::kPathForms[1]);
+  p.platform.SetCaption("C:\\", "C: [SYSTEM]");
+  p.platform.SetCaption("D:\\", "D: [USB]");
+  p.platform.SetCaption("E:\\", "E:");
+  p.platform.SetVolumes({"C:\\", "D:\\", "E:\\"});
+  p.platform.Add("E:\\");
+  p.platform.Deny("E:\\", 21);
+  p.list->Link(&p.platform, p.drive, p.label, &p.metrics, 145);
+  p.list->Refresh();
+  EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "D: [USB]", "E:"));
+  EXPECT_THAT(p.drive->Drives(), ElementsAre("C:\\", "D:\\", "E:\\"));
+  p.drive->Select(2);
+  EXPECT_THAT(p.errors, ElementsAre(21));
+  EXPECT_EQ(p.list->Folder(), "C:\\data");
+  EXPECT_EQ(p.list->Rows().front().path, "C:\\");
+  p.drive->Select(1);
+  EXPECT_EQ(p.list->Folder(), "D:\\");
+  EXPECT_THAT(p.errors, ElementsAre(21));
 }
 
 TEST(DriveChange, ALetterPicksTheDriveAndTheListFollowsInTheWindowsForm) {
