@@ -49,7 +49,7 @@ std::optional<std::wstring> WideFromCp932(std::string_view cp932) {
   return wide;
 }
 
-std::string Cp932FromWide(std::wstring_view wide) {
+std::string Cp932FromWide(std::wstring_view wide, char replacement) {
   if (wide.empty() || wide.size() > INT_MAX / 4) return {};
   const int size = static_cast<int>(wide.size());
   // A lone surrogate (NTFS allows one in a name) becomes U+FFFD and then "?".
@@ -57,7 +57,7 @@ std::string Cp932FromWide(std::wstring_view wide) {
   if (length <= 0) return {};
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return text::FromFileName(utf8);
+  return text::FromFileName(utf8, nullptr, replacement);
 }
 
 std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) {
@@ -107,7 +107,8 @@ std::string WindowsPlatform::GetCurrentDir() {
 int WindowsPlatform::SetCurrentDir(const std::string& path) {
   if (path.empty()) return kPathNotFound;
   auto wide = WideFromCp932(path);
-  if (!wide) return kInvalidName;
+  // Bytes no name holds (a character CP932 could not hold) name no folder.
+  if (!wide) return kPathNotFound;
   if (!SetCurrentDirectoryW(wide->c_str())) return LastError();
   std::string now = GetCurrentDir();
   std::string drive = VolumeOf(now);
@@ -274,7 +275,8 @@ std::vector<std::string> WindowsPlatform::Subfolders(const std::string& path) {
     std::wstring_view name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
       continue;
-    result.push_back(Cp932FromWide(name));
+    // A name CP932 cannot hold is shown, but stands for no folder, not even one named "?".
+    result.push_back(Cp932FromWide(name, text::kNoCharacter));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return result;

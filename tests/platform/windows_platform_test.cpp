@@ -117,7 +117,7 @@ TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
   } cases[] = {
       {temp / "missing", kFileNotFound},
       {temp / "missing\\deeper", kPathNotFound},
-      {temp / "a\x80", kInvalidName},  // bytes no name holds
+      {temp / "a\x80", kPathNotFound},  // bytes no name holds name no folder
       {"", kPathNotFound},
   };
   for (const Case& c : cases) {
