@@ -904,8 +904,8 @@ TEST(PanelMouseMove, AReportAtThePlaceOfTheLastOneIsNoMove) {
   w.panel->MouseMove(11, 10);
   w.panel->MouseLeave();
   w.panel->MouseMove(11, 10);
-  EXPECT_THAT(moves,
-              ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10), std::make_pair(11, 10)));
+  EXPECT_THAT(moves, ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10),
+                                 std::make_pair(11, 10)));
 }
 
 class RecordingObserver : public FormObserver {
