@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckField(settings.RowsPerFile);
   CheckField(settings.ThumbSize);
   CheckField(settings.FileTypeCode);
-  run::Composition composition = run::Compose(settings, form.State().TargetFolder);
+  run::Composition composition = run::Compose(settings, form.State().TargetFolder, '/');
   std::size_t bound = settings.StarLinks == 0 ? 13 : 62;
   if (composition.ParameterLine.size() > bound || composition.ParameterLine.back() != ' ')
     std::abort();

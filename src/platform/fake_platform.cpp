@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix_platform.h"
+#include "platform/paths.h"
 #include "text/cp932.h"
 
 namespace rukt::platform {
 
 namespace {
-
-std::string ParentOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == 0 || slash == std::string::npos) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 template <class Container>
 auto FindIgnoringCase(Container& container, const std::string& key) {
@@ -35,14 +24,60 @@ auto FindIgnoringCase(Container& container, const std::string& key) {
 
 }  // namespace
 
-FakePlatform::FakePlatform() { folders_.insert("/"); }
+FakePlatform::FakePlatform(char delimiter, std::string root)
+    : delimiter_(delimiter), root_(std::move(root)), cwd_(root_), volumes_{root_} {
+  folders_.insert(root_);
+}
+
+std::string FakePlatform::Native(std::string_view posix_path) const {
+  std::string result;
+  std::string_view rest = posix_path;
+  if (!rest.empty() && rest.front() == '/') {
+    result = root_;
+    rest.remove_prefix(1);
+  }
+  for (char c : rest) result += c == '/' ? delimiter_ : c;
+  return result;
+}
+
+std::string FakePlatform::RootOf(const std::string& path) const {
+  if (delimiter_ == '/') return !path.empty() && path[0] == '/' ? "/" : "";
+  if (path.size() >= 3 && path[1] == ':' && path[2] == delimiter_) {
+    char letter =
+        path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    return std::string(1, letter) + ":" + delimiter_;
+  }
+  // "\\a" lies on the working directory's drive.
+  if (!path.empty() && path[0] == delimiter_) return RootOf(cwd_);
+  return "";
+}
+
+std::string FakePlatform::ParentOf(const std::string& path) const {
+  std::size_t last = FindLastDelimiter(path, delimiter_);
+  std::string root = RootOf(path);
+  if (last == std::string::npos || last < root.size()) return root.empty() ? path : root;
+  return path.substr(0, last);
+}
+
+std::string FakePlatform::NameOf(const std::string& path) const {
+  std::size_t last = FindLastDelimiter(path, delimiter_);
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+bool FakePlatform::Inside(const std::string& path, const std::string& folder) const {
+  if (path == folder) return true;
+  std::string prefix = IsRoot(folder, delimiter_) ? folder : folder + delimiter_;
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string FakePlatform::Absolute(const std::string& path) const {
-  std::string joined = (!path.empty() && path[0] == '/') ? path : cwd_ + "/" + path;
+  std::string root = RootOf(path);
+  std::string joined = root.empty() ? JoinPath(cwd_, path, delimiter_) : path;
+  if (root.empty()) root = RootOf(cwd_);
   std::vector<std::string> parts;
-  std::size_t pos = 0;
+  std::size_t pos = root.size();
   while (pos <= joined.size()) {
-    std::size_t next = joined.find('/', pos);
+    std::size_t next = FindDelimiter(joined, delimiter_, pos);
     if (next == std::string::npos) next = joined.size();
     std::string part = joined.substr(pos, next - pos);
     pos = next + 1;
@@ -53,16 +88,16 @@ std::string FakePlatform::Absolute(const std::string& path) const {
     }
     parts.push_back(part);
   }
-  std::string result;
-  for (const auto& part : parts) result += "/" + part;
-  return result.empty() ? "/" : result;
+  std::string result = root;
+  for (const auto& part : parts) result = JoinPath(result, part, delimiter_);
+  return result;
 }
 
 void FakePlatform::AddFolder(const std::string& path) {
   std::string absolute = Absolute(path);
   while (true) {
     folders_.insert(absolute);
-    if (absolute == "/") break;
+    if (IsRoot(absolute, delimiter_)) break;
     absolute = ParentOf(absolute);
   }
 }
@@ -75,9 +110,7 @@ void FakePlatform::AddFile(const std::string& path, std::string content) {
 
 void FakePlatform::Remove(const std::string& path) {
   std::string absolute = Absolute(path);
-  auto inside = [&](const std::string& p) {
-    return p == absolute || p.compare(0, absolute.size() + 1, absolute + "/") == 0;
-  };
+  auto inside = [&](const std::string& p) { return Inside(p, absolute); };
   std::erase_if(folders_, inside);
   std::erase_if(files_, [&](const auto& entry) { return inside(entry.first); });
 }
@@ -134,7 +167,7 @@ bool FakePlatform::PathExists(const std::string& pattern) {
   std::string name = NameOf(absolute);
   if (!IsFolder(folder) || name.empty()) return false;
   auto matches = [&](const std::string& path) {
-    return text::EqualsIgnoreCase(ParentOf(path), folder) && path != "/" &&
+    return text::EqualsIgnoreCase(ParentOf(path), folder) && !IsRoot(path, delimiter_) &&
            MatchPattern(name, NameOf(path));
   };
   bool found = std::any_of(folders_.begin(), folders_.end(), matches) ||
@@ -207,10 +240,9 @@ int FakePlatform::SaveReplacing(const std::string& path, const void* data, std::
 
 std::string FakePlatform::VolumeOf(const std::string& path) {
   std::string absolute = Absolute(path);
-  std::string best = "/";
+  std::string best = RootOf(absolute);
   for (const auto& volume : volumes_) {
-    bool under = absolute == volume || (absolute.compare(0, volume.size() + 1, volume + "/") == 0);
-    if (under && volume.size() > best.size()) best = volume;
+    if (Inside(absolute, volume) && volume.size() > best.size()) best = volume;
   }
   return best;
 }
@@ -224,7 +256,8 @@ std::vector<std::string> FakePlatform::Subfolders(const std::string& path) {
   std::string absolute = Absolute(path);
   std::vector<std::string> names;
   for (const auto& folder : folders_)
-    if (folder != "/" && ParentOf(folder) == absolute) names.push_back(NameOf(folder));
+    if (!IsRoot(folder, delimiter_) && ParentOf(folder) == absolute)
+      names.push_back(NameOf(folder));
   return names;
 }
 

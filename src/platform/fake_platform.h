@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -21,9 +22,15 @@ class FakePlatform : public Platform {
     ShowMode show;
   };
 
-  FakePlatform();
+  // The delimiter and the root of the one drive there is at first: '/' with "/", or '\\'
+  // with "C:\\", so that a test runs against either system's form of paths.
+  explicit FakePlatform(char delimiter = '/', std::string root = "/");
 
-  // Tree building. Paths are absolute ("/a/b"); parents are made as needed.
+  // A path written with "/" ("/a/b") in this platform's form ("C:\\a\\b").
+  std::string Native(std::string_view posix_path) const;
+
+  // Tree building. Paths are absolute (in this platform's form) or taken from the working
+  // directory; parents are made as needed.
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path, std::string content = {});
   void Remove(const std::string& path);  // a file, or a folder with everything in it
@@ -34,6 +41,7 @@ class FakePlatform : public Platform {
   // Faults: a code returned by SetCurrentDir for that folder; a code for opening a
   // record; read-only files; a save failing at a given step with a code (kDiskFull etc.).
   void DenyEnter(const std::string& path, int code = kAccessDenied);
+  void AllowEnter() { deny_enter_.clear(); }
   void DenyOpen(const std::string& path, int code);
   void SetReadOnly(const std::string& path);
   void FailSaveAt(SaveStep step, int code);
@@ -52,6 +60,7 @@ class FakePlatform : public Platform {
   int SaveAttempts() const { return save_attempts_; }
 
   // Platform
+  char Delimiter() const override { return delimiter_; }
   std::string GetCurrentDir() override;
   int SetCurrentDir(const std::string& path) override;
   bool PathExists(const std::string& pattern) override;
@@ -65,6 +74,7 @@ class FakePlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override { return arguments_; }
   std::vector<std::string> Volumes() override { return volumes_; }
+  std::string DriveCaption(const std::string& drive) override { return drive; }
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;
@@ -75,6 +85,15 @@ class FakePlatform : public Platform {
   std::string Absolute(const std::string& path) const;
 
  private:
+  std::string ParentOf(const std::string& path) const;
+  std::string NameOf(const std::string& path) const;
+  // The root `path` starts with ("/", "D:\\"), or empty for a relative path.
+  std::string RootOf(const std::string& path) const;
+  // `path` itself and everything below it.
+  bool Inside(const std::string& path, const std::string& folder) const;
+
+  char delimiter_;
+  std::string root_;
   std::set<std::string> folders_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> deny_enter_;
@@ -82,9 +101,9 @@ class FakePlatform : public Platform {
   std::set<std::string> read_only_;
   std::optional<std::pair<SaveStep, int>> save_fault_;
   bool save_short_write_ = false;
-  std::string cwd_ = "/";
+  std::string cwd_;
   std::vector<std::string> arguments_;
-  std::vector<std::string> volumes_{"/"};
+  std::vector<std::string> volumes_;
   std::map<std::string, std::string> remembered_;
   int launch_result_ = 0;
   std::vector<Launch> launches_;

@@ -1,7 +1,7 @@
 #pragma once
-// The operating system as the program sees it. Paths and names are CP932 with "/" as the
-// delimiter; the implementation converts at the system's edge. Failures are Windows-style
-// codes (0 = success) from one table (ErrorCodeFromErrno).
+// The operating system as the program sees it. Paths and names are CP932 with the system's
+// delimiter ("/" or "\"), which the layers above ask for; the implementation converts at
+// the system's edge. Failures are Windows-style codes (0 = success).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,6 @@ inline constexpr int kSharingViolation = 32;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kInvalidName = 123;
 
-// errno -> code. `folder_part_missing` tells ENOENT apart: 3 when the folder part of the
-// path does not exist, 2 otherwise.
-int ErrorCodeFromErrno(int error, bool folder_part_missing = false);
-
 enum class ShowMode { kHide = 0, kShow = 5 };
 
 // Steps of the save, so that a fault can be injected at each of them.
@@ -35,7 +31,10 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Working directory, as the system reports it (no trailing delimiter except "/").
+  // The path delimiter; a path that ends with it is a root ("/", "C:\").
+  virtual char Delimiter() const = 0;
+
+  // Working directory, as the system reports it (a trailing delimiter only at a root).
   virtual std::string GetCurrentDir() = 0;
   // 0 or a code; the working directory stays when it fails.
   virtual int SetCurrentDir(const std::string& path) = 0;
@@ -69,10 +68,14 @@ class Platform {
   // so that the argument names no folder and using it fails with code 3.
   virtual std::vector<std::string> Arguments() = 0;
 
-  // Volumes standing in for drives: "/" and the mount points under /media, /mnt and
-  // /run/media, sorted.
+  // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,
+  // "/" and the mount points under /media, /mnt and /run/media.
   virtual std::vector<std::string> Volumes() = 0;
-  // The volume holding `path`: the longest mount point that is a prefix of it.
+  // The text of a drive's row in the drive box: the letter and the volume label when there
+  // is one ("C: [SYSTEM]"), the letter alone for a drive with no medium; a volume itself.
+  virtual std::string DriveCaption(const std::string& drive) = 0;
+  // The drive or volume holding `path` (for a volume, the longest mount point that is a
+  // prefix of it).
   virtual std::string VolumeOf(const std::string& path) = 0;
   // Changes to the folder remembered as current on `volume` (its root until one of its
   // folders was made current), as "D:" alone does on the old platform.

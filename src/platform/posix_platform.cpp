@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/command_line.h"
+#include "platform/paths.h"
 #include "text/cp932.h"
 
 extern char** environ;
@@ -152,29 +154,6 @@ int ErrorCodeFromErrno(int error, bool folder_part_missing) {
   }
 }
 
-std::vector<std::string> SplitCommandLine(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  bool quoted = false;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (byte <= 32 && !quoted) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
-
 std::vector<std::string> ParseVolumes(std::string_view mount_table) {
   static const char* const kPseudo[] = {
       "proc",       "sysfs",    "devpts",  "cgroup", "cgroup2", "tmpfs",     "devtmpfs",
@@ -208,40 +187,6 @@ std::vector<std::string> ParseVolumes(std::string_view mount_table) {
   }
   std::sort(volumes.begin(), volumes.end());
   return volumes;
-}
-
-bool MatchPattern(std::string_view pattern, std::string_view name) {
-  // Iterative wildcard match with backtracking over the last '*'; '?' matches one whole
-  // character.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-      continue;
-    }
-    if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      n += text::CharLength(name, n);
-      continue;
-    }
-    if (p < pattern.size()) {
-      std::size_t plen = text::CharLength(pattern, p);
-      std::size_t nlen = text::CharLength(name, n);
-      if (plen == nlen && text::EqualsIgnoreCase(pattern.substr(p, plen), name.substr(n, nlen))) {
-        p += plen;
-        n += nlen;
-        continue;
-      }
-    }
-    if (star == std::string_view::npos) return false;
-    // Let the last '*' take one more character and try again from there.
-    p = star + 1;
-    resume += text::CharLength(name, resume);
-    n = resume;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)

@@ -12,22 +12,20 @@
 
 namespace rukt::platform {
 
-// Splits a parameter text as the Windows runtime splits a command line: blanks and control
-// characters separate, double quotes group and are removed, a backslash is plain.
-std::vector<std::string> SplitCommandLine(std::string_view text);
+// errno -> code. `folder_part_missing` tells ENOENT apart: 3 when the folder part of the
+// path does not exist, 2 otherwise.
+int ErrorCodeFromErrno(int error, bool folder_part_missing = false);
 
 // Mount points that stand in for drives, from the text of /proc/self/mounts: "/" and
 // every real file system mounted under /media, /mnt and /run/media; sorted.
 std::vector<std::string> ParseVolumes(std::string_view mount_table);
-
-// Case-insensitive (ASCII) match of a CP932 name against a pattern with * and ?.
-bool MatchPattern(std::string_view pattern, std::string_view name);
 
 class PosixPlatform : public Platform {
  public:
   explicit PosixPlatform(std::vector<std::string> arguments_utf8 = {});
   ~PosixPlatform() override;
 
+  char Delimiter() const override { return '/'; }
   std::string GetCurrentDir() override;
   int SetCurrentDir(const std::string& path) override;
   bool PathExists(const std::string& pattern) override;
@@ -41,6 +39,7 @@ class PosixPlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override;
   std::vector<std::string> Volumes() override;
+  std::string DriveCaption(const std::string& drive) override { return drive; }
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;

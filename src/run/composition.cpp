@@ -1,16 +1,19 @@
 #include "run/composition.h"
 
+#include "platform/paths.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
 
-std::string PagePath(const std::string& target_folder, const std::string& page_name) {
-  std::string path = target_folder;
-  if (!path.empty() && !text::LastCharIs(path, '/')) path += '/';
-  return path + page_name;
+std::string PagePath(const std::string& target_folder, const std::string& page_name,
+                     char delimiter) {
+  // A bare page name stays bare: it is looked for in the working directory.
+  if (target_folder.empty()) return page_name;
+  return platform::JoinPath(target_folder, page_name, delimiter);
 }
 
-Composition Compose(const settings::GeneratorSettings& s, const std::string& target_folder) {
+Composition Compose(const settings::GeneratorSettings& s, const std::string& target_folder,
+                    char delimiter) {
   std::string line = s.OutputName.Get() + " ";
   std::string type_code = s.FileTypeCode.Get();
   line += type_code;
@@ -38,10 +41,10 @@ Composition Compose(const settings::GeneratorSettings& s, const std::string& tar
   // The generator names its pages after the name it was given as a file name, so the pages
   // looked for and opened here carry the file's form of the name: a split name cut through
   // a double-byte character ends in "_" there as here.
-  result.ProbePage[0] = PagePath(target_folder, text::FileNameForm(name + ".HTM"));
-  result.ProbePage[1] = PagePath(target_folder, "TOUR000.HTM");
+  result.ProbePage[0] = PagePath(target_folder, text::FileNameForm(name + ".HTM"), delimiter);
+  result.ProbePage[1] = PagePath(target_folder, "TOUR000.HTM", delimiter);
   result.ProbePage[2] =
-      PagePath(target_folder, text::FileNameForm(text::CutBytes(name, 4)) + "000.HTM");
+      PagePath(target_folder, text::FileNameForm(text::CutBytes(name, 4)) + "000.HTM", delimiter);
   if (s.StarLinks == 0)
     result.PrimaryPage = result.ProbePage[1];
   else if (s.SplitFiles == 1)

@@ -16,10 +16,13 @@ struct Composition {
   std::array<std::string, 3> ProbePage;
 };
 
-Composition Compose(const settings::GeneratorSettings& settings, const std::string& target_folder);
+// `delimiter` is the platform's path delimiter.
+Composition Compose(const settings::GeneratorSettings& settings, const std::string& target_folder,
+                    char delimiter);
 
 // TargetFolder, one delimiter when it is not empty and does not already end with one
 // (whole-character test), then the page name.
-std::string PagePath(const std::string& target_folder, const std::string& page_name);
+std::string PagePath(const std::string& target_folder, const std::string& page_name,
+                     char delimiter);
 
 }  // namespace rukt::run

@@ -181,7 +181,8 @@ void TForm1::CreationPreamble() {
   if (!platform.PathExists(kGeneratorFile))
     services_.dialogs.Message(kGeneratorMissing, services_.title, DialogIcon::kNone);
   settings::FillDefaults(state_.Settings);
-  if (!text::LastCharIs(state_.StartFolder, '/')) state_.StartFolder += '/';
+  if (!text::LastCharIs(state_.StartFolder, platform.Delimiter()))
+    state_.StartFolder += platform.Delimiter();
   if (platform.PathExists(state_.StartFolder + settings::kConfigFileName))
     settings::Load(platform, state_.Settings, settings::kConfigFileName);
   std::vector<std::string> arguments = platform.Arguments();
@@ -212,7 +213,8 @@ void TForm1::GoRUK() {
   platform::Platform& platform = services_.platform;
   widgets::Dialogs& dialogs = services_.dialogs;
   const settings::GeneratorSettings& s = state_.Settings;
-  const run::Composition composition = run::Compose(s, state_.TargetFolder);
+  const run::Composition composition =
+      run::Compose(s, state_.TargetFolder, services_.platform.Delimiter());
   state_.LastOutputPage = composition.PrimaryPage;
 
   // Which probe concerns the primary page of the chosen form.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/io_error.h"
 #include "text/cp932.h"
@@ -7,13 +8,6 @@
 
 namespace rukt::widgets {
 namespace {
-
-std::string Join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!text::LastCharIs(path, '/')) path += '/';
-  path.append(name);
-  return path;
-}
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -48,45 +42,51 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // Removes the first folder of `dir` ("/a/b/" -> "/.../b/", "/.../b/" -> "/.../",
-// ".../" -> ""), the way the old path label shortened its text.
-void CutFirstFolder(std::string& dir) {
-  if (dir == "/") {
+// ".../" -> "", with the platform's delimiter), the way the old path label shortened its
+// text.
+void CutFirstFolder(std::string& dir, char delimiter) {
+  const std::string delimiter_text(1, delimiter);
+  const std::string ellipsis = "..." + delimiter_text;
+  if (dir == delimiter_text) {
     dir.clear();
     return;
   }
-  bool rooted = StartsWith(dir, "/");
+  bool rooted = StartsWith(dir, delimiter_text);
   if (rooted) dir.erase(0, 1);
-  if (StartsWith(dir, ".../")) dir.erase(0, 4);
-  std::size_t slash = dir.find('/');
-  dir = slash == std::string::npos ? std::string() : ".../" + dir.substr(slash + 1);
-  if (rooted) dir.insert(0, "/");
+  if (StartsWith(dir, ellipsis)) dir.erase(0, ellipsis.size());
+  std::size_t cut = platform::FindDelimiter(dir, delimiter);
+  dir = cut == std::string::npos ? std::string() : ellipsis + dir.substr(cut + 1);
+  if (rooted) dir.insert(0, delimiter_text);
 }
 
 }  // namespace
 
-std::string ShortenFolder(std::string_view folder, std::string_view root,
+std::string ShortenFolder(std::string_view folder, std::string_view root, char delimiter,
                           const TextMetrics& metrics, FontRole font, int max_width) {
   std::string result(folder);
-  if (folder == root || folder == "/") return result;
+  if (folder == root || platform::IsRoot(folder, delimiter)) return result;
   auto fits = [&](const std::string& text) { return metrics.TextWidth(text, font) <= max_width; };
   if (fits(result)) return result;
 
-  // The volume plays the drive: "/" gives none, "/media/usb" is kept until the last steps.
+  // "C:\\" gives the drive "C:"; of the volumes that play drives, "/" gives none and
+  // "/media/usb" is kept until the last steps.
   std::string drive(root);
-  if (text::LastCharIs(drive, '/')) drive.pop_back();
-  if (!StartsWith(folder, drive + "/")) drive.clear();
-  std::size_t last = folder.rfind('/');
+  if (platform::IsRoot(drive, delimiter)) drive.pop_back();
+  if (!StartsWith(folder, drive + delimiter)) drive.clear();
+  std::size_t last = platform::FindLastDelimiter(folder, delimiter);
+  if (last == std::string_view::npos || last < drive.size()) return result;
   std::string name(folder.substr(last + 1));
   std::string dir(folder.substr(drive.size(), last + 1 - drive.size()));
+  const std::string top = delimiter + std::string("...") + delimiter;
 
   while ((!dir.empty() || !drive.empty()) && !fits(result)) {
-    if (dir == "/.../") {
+    if (dir == top) {
       drive.clear();
-      dir = ".../";
+      dir = top.substr(1);
     } else if (dir.empty()) {
       drive.clear();
     } else {
-      CutFirstFolder(dir);
+      CutFirstFolder(dir, delimiter);
     }
     result = drive + dir + name;
   }
@@ -98,7 +98,11 @@ std::string ShortenFolder(std::string_view folder, std::string_view root,
 DriveBox::DriveBox(std::string name, Control* parent, Rect bounds)
     : Control(Kind::kDriveBox, std::move(name), parent, bounds) {}
 
-void DriveBox::SetDrives(std::vector<std::string> drives) {
+void DriveBox::SetDrives(std::vector<std::string> drives, std::vector<std::string> captions) {
+  captions_ = std::move(captions);
+  captions_.resize(drives.size());
+  for (std::size_t i = 0; i < drives.size(); ++i)
+    if (captions_[i].empty()) captions_[i] = drives[i];
   drives_ = std::move(drives);
   if (item_index_ >= static_cast<int>(drives_.size())) item_index_ = -1;
   NotifyChanged();
@@ -155,15 +159,17 @@ bool DriveBox::KeyPress(const KeyEvent& key) {
 }
 
 int DriveBox::NextDriveStartingWith(char letter) const {
-  // A volume is known by its last folder name ("usb" for /media/usb), as a drive by its
-  // letter; the search starts after the chosen row and wraps.
+  // A drive is known by its letter, a volume by its last folder name ("usb" for
+  // /media/usb); the search starts after the chosen row and wraps.
   auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   const int count = static_cast<int>(drives_.size());
   for (int step = 1; step <= count; ++step) {
     int index = (item_index_ + step + count) % count;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
-    std::size_t slash = drive.find_last_of('/', drive.size() > 1 ? drive.size() - 2 : 0);
-    std::string name = drive.size() > 1 ? drive.substr(slash + 1) : drive;
+    std::string name = drive;
+    if (name.size() > 1 && platform::IsRoot(name, delimiter_)) name.pop_back();
+    std::size_t cut = platform::FindLastDelimiter(name, delimiter_);
+    if (cut != std::string::npos && name.size() > 1) name.erase(0, cut + 1);
     if (!name.empty() && fold(name[0]) == fold(letter)) return index;
   }
   return -1;
@@ -191,7 +197,8 @@ void FolderList::Link(platform::Platform* platform, DriveBox* drive_box, Label* 
   label_width_ = label_width;
   if (drive_box_) {
     drive_box_->dir_list_ = this;
-    if (platform_) drive_box_->SetDrives(platform_->Volumes());
+    if (platform_) drive_box_->delimiter_ = platform_->Delimiter();
+    if (platform_) FillDriveBox();
   }
 }
 
@@ -238,11 +245,12 @@ void FolderList::Rebuild() {
   int depth = 0;
   std::string_view rest = std::string_view(folder_).substr(root_.size());
   while (!rest.empty()) {
-    std::size_t slash = rest.find('/');
-    std::string_view name = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    const char delimiter = platform_->Delimiter();
+    std::size_t cut = platform::FindDelimiter(rest, delimiter);
+    std::string_view name = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
     if (name.empty()) continue;
-    path = Join(path, name);
+    path = platform::JoinPath(path, name, delimiter);
     rows_.push_back(Row{path, std::string(name), ++depth});
   }
   selected_ = static_cast<int>(rows_.size()) - 1;
@@ -250,7 +258,7 @@ void FolderList::Rebuild() {
   std::vector<std::string> subfolders = platform_->Subfolders(folder_);
   SortNames(subfolders);
   for (std::string& name : subfolders) {
-    std::string sub_path = Join(folder_, name);
+    std::string sub_path = platform::JoinPath(folder_, name, platform_->Delimiter());
     rows_.push_back(Row{std::move(sub_path), std::move(name), depth + 1});
   }
 
@@ -267,7 +275,8 @@ void FolderList::UpdateLabel() {
     dir_label_->SetCaption(folder_);
     return;
   }
-  std::string caption = ShortenFolder(folder_, root_, *metrics_, dir_label_->Font(), label_width_);
+  std::string caption = ShortenFolder(folder_, root_, platform_->Delimiter(), *metrics_,
+                                      dir_label_->Font(), label_width_);
   Rect bounds = dir_label_->Bounds();
   bounds.width = metrics_->TextWidth(caption, dir_label_->Font());
   dir_label_->SetCaption(std::move(caption));
@@ -284,10 +293,18 @@ void FolderList::UpdateDriveBox() {
   int index = index_of_root();
   if (index < 0) {
     // A volume mounted since the box was filled.
-    drive_box_->SetDrives(platform_->Volumes());
+    FillDriveBox();
     index = index_of_root();
   }
   drive_box_->SetItemIndex(index);
+}
+
+void FolderList::FillDriveBox() {
+  std::vector<std::string> drives = platform_->Volumes();
+  std::vector<std::string> captions;
+  // A drive with no medium is asked too, and answers with its letter alone.
+  for (const std::string& drive : drives) captions.push_back(platform_->DriveCaption(drive));
+  drive_box_->SetDrives(std::move(drives), std::move(captions));
 }
 
 int FolderList::VisibleRows() const { return std::max(1, Bounds().height / kRowHeight); }

@@ -4,9 +4,7 @@
 
 #include <functional>
 
-#include "generator/generator.h"
-#include "platform/posix_platform.h"
-#include "support/temp_dir.h"
+#include "support/path_forms.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
@@ -102,13 +100,34 @@ TEST(Compose, LinesAndPrimaryPages) {
        },
        "/", "a b x y /P100 /M /R /L /S2 /C ", "/a b.HTM"},
   };
-  for (const auto& c : cases) {
-    auto s = Defaults();
-    c.change(s);
-    Composition result = Compose(s, c.target);
-    EXPECT_EQ(result.ParameterLine, c.line) << c.what;
-    EXPECT_EQ(result.PrimaryPage, c.primary) << c.what;
+  for (const auto& form : testing::kPathForms) {
+    for (const auto& c : cases) {
+      auto s = Defaults();
+      c.change(s);
+      Composition result = Compose(s, testing::InForm(form, c.target), form.delimiter);
+      EXPECT_EQ(result.ParameterLine, c.line) << c.what << " " << form.name;
+      EXPECT_EQ(result.PrimaryPage, testing::InForm(form, c.primary)) << c.what << " " << form.name;
+    }
   }
+}
+
+TEST(PagePath, OneDelimiterByTheLastWholeCharacter) {
+  const std::string soft = "\x83\x5C";  // ソ, whose trail byte is "\\"
+  struct PathCase {
+    std::string folder;
+    char delimiter;
+    std::string path;
+  } cases[] = {
+      {"", '\\', "Index.HTM"},
+      {"C:\\", '\\', "C:\\Index.HTM"},
+      {"C:\\pics", '\\', "C:\\pics\\Index.HTM"},
+      {"C:\\pics\\", '\\', "C:\\pics\\Index.HTM"},
+      {"C:\\" + soft, '\\', "C:\\" + soft + "\\Index.HTM"},
+      {"/", '/', "/Index.HTM"},
+      {"/" + soft, '/', "/" + soft + "/Index.HTM"},
+      {"pics", '/', "pics/Index.HTM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PagePath(c.folder, "Index.HTM", c.delimiter), c.path);
 }
 
 TEST(Compose, ProbePagesDoNotDependOnTheForm) {
@@ -116,44 +135,10 @@ TEST(Compose, ProbePagesDoNotDependOnTheForm) {
   s.OutputName.Set("Photos");
   for (std::uint8_t star : {0, 1}) {
     s.StarLinks = star;
-    Composition result = Compose(s, "/pics");
-    EXPECT_EQ(result.ProbePage[0], "/pics/Photos.HTM");
-    EXPECT_EQ(result.ProbePage[1], "/pics/TOUR000.HTM");
-    EXPECT_EQ(result.ProbePage[2], "/pics/Phot000.HTM");
-  }
-}
-
-// The pages the generator writes are the ones the probes find and the result button opens,
-// also where the split name's fourth byte cuts a double-byte character.
-TEST(Compose, PagesAreTheFilesTheGeneratorWrites) {
-  const char* const names[] = {
-      "\xEF\xBE\x8C\xE5\x86\x99\xE7\x9C\x9F",   // ﾌ写真
-      "1\xE6\x9C\x88\xE3\x81\xAE\xE6\x97\x85",  // 1月の旅
-      "\xE3\x82\xBD\xE3\x83\x95\xE3\x82\xA1",   // ソファ
-      "Photos",
-      "ab",
-  };
-  for (const char* utf8 : names) {
-    auto s = Defaults();
-    s.OutputName.Set(*text::FromUTF8(utf8));
-    // The name as the launch hands it to the generator.
-    const std::string given = text::ToFileName(s.OutputName.Get());
-    const std::string split_page = generator::NumberedPageName(*generator::SplitPrefix(given), 0);
-    const std::string star_page = generator::StarPageName(given);
-    testing::TempDir dir;
-    dir.Write(split_page, "");
-    dir.Write(star_page, "");
-    platform::PosixPlatform posix;
-    for (std::uint8_t split : {1, 0}) {
-      s.SplitFiles = split;
-      Composition result = Compose(s, text::FromFileName(dir.Path()));
-      const std::string& probed = result.ProbePage[split ? 2 : 0];
-      EXPECT_EQ(result.PrimaryPage, probed) << utf8;
-      EXPECT_TRUE(posix.PathExists(probed)) << utf8 << " split " << int(split);
-      EXPECT_EQ(text::ToFileName(posix.ResolveCase(result.PrimaryPage)),
-                dir / (split ? split_page : star_page))
-          << utf8;
-    }
+    Composition result = Compose(s, "C:\\pics", '\\');
+    EXPECT_EQ(result.ProbePage[0], "C:\\pics\\Photos.HTM");
+    EXPECT_EQ(result.ProbePage[1], "C:\\pics\\TOUR000.HTM");
+    EXPECT_EQ(result.ProbePage[2], "C:\\pics\\Phot000.HTM");
   }
 }
 
@@ -168,7 +153,7 @@ TEST(Compose, LongestStarLineStaysWithinItsBound) {
   s.SetThumbsPerRow(-32768);
   s.DateMode = 'j';
   s.ImageInfo = 1;
-  EXPECT_EQ(Compose(s, "").ParameterLine.size(), 62u);
+  EXPECT_EQ(Compose(s, "", '/').ParameterLine.size(), 62u);
 }
 
 }  // namespace

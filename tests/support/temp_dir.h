@@ -1,22 +1,37 @@
 #pragma once
-// A fresh temporary folder per test, removed afterwards.
+// A fresh temporary folder per test, removed afterwards. Names are joined with the system's
+// own delimiter.
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace rukt::testing {
+
+inline const std::string kDelimiter(1,
+                                    static_cast<char>(std::filesystem::path::preferred_separator));
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rukt-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path candidate =
+          base / ("rukt-test-" + std::to_string(random() % 1000000000));
+      std::error_code error;
+      // Made here and not before: a folder that is already there is someone else's.
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = candidate.string();
+        break;
+      }
+    }
   }
   ~TempDir() {
+    if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
     std::filesystem::remove_all(path_, ignored);
@@ -25,13 +40,16 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names may be written with "/"; they come back with the system's delimiter.
+  std::string operator/(const std::string& name) const {
+    return (std::filesystem::path(path_) / std::filesystem::path(name).make_preferred()).string();
+  }
 
   void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << content;
+    std::ofstream(*this / name, std::ios::binary) << content;
   }
   std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::ifstream in(*this / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 

@@ -1,5 +1,3 @@
-#include "run/launch.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "platform/posix_platform.h"
+#include "run/launch.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
 

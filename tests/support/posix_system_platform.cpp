@@ -1,0 +1,10 @@
+#include "platform/posix_platform.h"
+#include "support/system_platform.h"
+
+namespace rukt::testing {
+
+std::unique_ptr<platform::Platform> SystemPlatform() {
+  return std::make_unique<platform::PosixPlatform>();
+}
+
+}  // namespace rukt::testing
