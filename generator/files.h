@@ -108,8 +108,7 @@ class RunLock {
   static State Take(const Folder& folder, RunLock* lock, std::string* error);
 
  private:
-  std::intptr_t handle_ = -1;
-  std::filesystem::path file_;  // a lock file of ours, removed at the end; empty for none
+  std::intptr_t handle_ = -1;  // what holds the lock
 };
 
 // Writes `data` under a hidden temporary name in the folder and renames it over `name`, so
@@ -145,7 +144,8 @@ UniqueFd OpenRegular(const std::filesystem::path& path, std::string* error,
 // The stamp of an open file; nullopt with `error` when the system cannot say.
 std::optional<FileStamp> StampOf(int fd, std::string* error);
 
-// Reads up to `size` bytes at `offset` without moving the file position; -1 on an error.
+// Reads up to `size` bytes at `offset`; -1 on an error. Where the file position is
+// afterwards differs between systems, so a ReadSome after it may start anywhere.
 std::int64_t ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 // Reads up to `size` bytes at the file position; -1 on an error.
 std::int64_t ReadSome(int fd, void* buffer, std::size_t size);

@@ -125,8 +125,7 @@ RunLock::~RunLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-RunLock::RunLock(RunLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), file_(std::move(other.file_)) {}
+RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 // The lock goes with a descriptor of the folder itself, so it is released however the run
 // ends, a kill included, and leaves no file behind.

@@ -411,12 +411,40 @@ struct Taps {
   std::vector<float> weights;
 };
 
+// sin(pi t) from additions and multiplications alone, which every system rounds alike:
+// the C libraries' sin differ in the last bit between systems, and a weight one bit off
+// can turn a thumbnail's pixel. Exact folding into [0, 1/2], then Taylor series to well
+// below the last bit of a double.
+double SinPi(double t) {
+  double r = t - 2.0 * std::floor(t / 2.0);  // [0, 2)
+  double sign = 1.0;
+  if (r >= 1.0) {
+    r -= 1.0;
+    sign = -1.0;
+  }
+  if (r > 0.5) r = 1.0 - r;
+  auto sin_series = [](double y) {
+    double y2 = y * y;
+    double sum = 0.0;
+    for (int n = 17; n >= 3; n -= 2) sum = (sum + 1.0) * (-y2 / (n * (n - 1)));
+    return y * (1.0 + sum);
+  };
+  auto cos_series = [](double y) {
+    double y2 = y * y;
+    double sum = 0.0;
+    for (int n = 18; n >= 2; n -= 2) sum = (sum + 1.0) * (-y2 / (n * (n - 1)));
+    return 1.0 + sum;
+  };
+  if (r <= 0.25) return sign * sin_series(std::numbers::pi * r);
+  return sign * cos_series(std::numbers::pi * (0.5 - r));
+}
+
 double Lanczos3(double x) {
   x = std::fabs(x);
   if (x < 1e-8) return 1.0;
   if (x >= 3.0) return 0.0;
   double pi_x = std::numbers::pi * x;
-  return 3.0 * std::sin(pi_x) * std::sin(pi_x / 3.0) / (pi_x * pi_x);
+  return 3.0 * SinPi(x) * SinPi(x / 3.0) / (pi_x * pi_x);
 }
 
 std::vector<Taps> MakeTaps(int in, int out) {
