@@ -449,5 +449,22 @@ TEST_F(PagesTest, OddNamesAreEscapedAndTheirLinksNameTheFile) {
   }
 }
 
+TEST(FolderLinks, AbsoluteFolderOfEitherSystem) {
+  struct Case {
+    std::string folder;
+    std::string url;
+  } cases[] = {
+      {"/home/a b/写真", "file:///home/a%20b/%E5%86%99%E7%9C%9F/"},
+      {"/", "file:///"},
+      {"/odd\\name", "file:///odd%5Cname/"},  // a POSIX name may hold "\"
+      {"C:\\Users\\a b\\写真", "file:///C:/Users/a%20b/%E5%86%99%E7%9C%9F/"},
+      {"d:\\", "file:///d:/"},
+      {"\\\\?\\C:\\long", "file:///C:/long/"},
+      {"\\\\host\\share\\x", "file://host/share/x/"},
+      {"\\\\?\\UNC\\host\\share", "file://host/share/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderURL(c.folder), c.url) << c.folder;
+}
+
 }  // namespace
 }  // namespace rukt::generator
