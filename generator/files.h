@@ -53,8 +53,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// A folder held open. `path` is kept for messages and links only; the descriptor is what
-// every operation goes through.
+// A folder held open. On POSIX every operation goes through the descriptor and `path` is
+// for messages and links only; on Windows, which has no calls relative to a folder, the
+// operations name `path`, and the hold (without delete sharing) keeps it from being
+// renamed or removed while the folder is open.
 class Folder {
  public:
   static std::optional<Folder> Open(const std::filesystem::path& path, std::string* error);
@@ -132,9 +134,9 @@ void RemoveTemporaryFiles(const Folder& folder);
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                          const std::optional<std::int64_t>& mtime_ns, std::string* error);
 
-// Opens `name` in the folder for reading when it is a regular file (through a symbolic
-// link unless `follow_links` is false); never blocks on a FIFO or a device. `stamp`, when
-// given, gets the file's.
+// Opens `name` in the folder for reading when it is a regular file (on POSIX through a
+// symbolic link unless `follow_links` is false; on Windows never through a reparse point);
+// never blocks on a FIFO or a device. `stamp`, when given, gets the file's.
 UniqueFd OpenRegularAt(const Folder& folder, const std::string& name, std::string* error,
                        FileStamp* stamp = nullptr, bool follow_links = true);
 // The same for a path.
