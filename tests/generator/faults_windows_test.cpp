@@ -1,9 +1,12 @@
 // What the Windows file system adds: a folder held during the run, the lock file, paths past
-// MAX_PATH, made-up short names, the affinity mask.
+// MAX_PATH, made-up short names, wide names, a killed run's leftovers, the affinity mask.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "generator/files.h"
 #include "generator/generator.h"
@@ -95,6 +98,46 @@ TEST(ShortNames, DoNotWidenTheExtensionFilters) {
     std::vector<std::string> names;
     for (const Entry& entry : entries) names.push_back(entry.name);
     EXPECT_EQ(names, c.listed);
+  }
+}
+
+// The listing reads the wide names, so names code page 932 cannot hold are listed and
+// linked as they are, and their images get thumbnails.
+TEST(WideNames, NamesTheCodePageCannotHoldAreListedWhole) {
+  TempFolder folder;
+  const std::vector<std::string> names = {"한글.txt", "Ærø ü.jpg", "日本.txt", "𝄞.txt"};
+  for (const std::string& name : names) {
+    WriteBytes(folder / name,
+               name.ends_with(".jpg") ? JpegBytes(QuadrantImage(40, 30)) : std::string("text"));
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  std::string html = ReadBytes(folder / "Index.HTM");
+  EXPECT_EQ(Hrefs(html), std::multiset<std::string>(names.begin(), names.end()));
+  auto images = testing::FindTags(html, "img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Get("alt"), "Ærø ü.jpg");
+  EXPECT_TRUE(std::filesystem::exists(folder / testing::PercentDecode(images[0].Get("src"))));
+}
+
+TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P20", "/R"}).exit_code, kExitDone);
+  const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-zzzzzz"};
+  const std::vector<std::string> others = {".ruk-Ab12C", ".ruk-Ab12Cde", "ruk-Ab12Cd"};
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    for (const auto& name : others) WriteBytes(place / name, "someone's");
+    std::filesystem::create_directory(place / ".ruk-Dir123");
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    SCOPED_TRACE(place.string());
+    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
   }
 }
 
