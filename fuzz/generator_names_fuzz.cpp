@@ -340,8 +340,8 @@ void CheckInMemory(const Input& input) {
                                           : EntryKind::kFile;
     file.entry.size = std::uintmax_t{1} << (name.size() % 40);
     // Far past and future too: dates outside what localtime can say must not break the page.
-    file.entry.mtime.tv_sec =
-        static_cast<time_t>((name.size() * 0x9E3779B97F4A7C15ull) >> (input.flags & 0x40 ? 0 : 34));
+    file.entry.mtime_ns = static_cast<std::int64_t>(
+        (name.size() * 0x9E3779B97F4A7C15ull) >> (input.flags & 0x40 ? 0 : 34));
     if (file.entry.kind == EntryKind::kImage) {
       file.pixels = Size{static_cast<int>(name.size()) + 1, 7};
       // Some images could not be read and have no thumbnail.

@@ -105,12 +105,12 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
   std::string write_error;
   Check(WriteFileAtomically(
       folder / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-      timespec{1'000'000'000, 0}, &write_error));
+      std::int64_t{1'000'000'000'000'000'000}, &write_error));
   GatherRequest request;
   request.folder = folder;
   request.thumbnails = settings;
   request.want_pixels = true;
-  std::vector<ImageJob> jobs = {{name, timespec{1'000'000'000, 0}}};
+  std::vector<ImageJob> jobs = {{name, std::int64_t{1'000'000'000'000'000'000}}};
   std::vector<ImageFacts> first;
   std::string error;
   Check(GatherImages(request, jobs, &first, &error));

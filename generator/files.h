@@ -3,8 +3,6 @@
 // touches is named relative to a folder it holds open, so that a rename of the folder's
 // path during the run cannot send the work elsewhere.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,6 +11,24 @@
 #include <vector>
 
 namespace rukt::generator {
+
+// What the generator knows of a file: enough to tell one version of a file from another,
+// the same on every system.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;  // since 1970-01-01 UTC
+  std::uint64_t volume = 0;   // the device, or the volume serial number
+  std::uint64_t file_id = 0;  // the inode, or the file index on the volume
+};
+
+// The UTF-8 bytes of a path and back, whatever the system's own form.
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path PathOfUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 // A descriptor that closes itself.
 class UniqueFd {
@@ -37,17 +53,17 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// A folder held open. `path` is kept for messages and links only; the descriptor is what
-// every operation goes through.
+// A folder held open. On POSIX every operation goes through the descriptor and `path` is
+// for messages and links only; on Windows, which has no calls relative to a folder, the
+// operations name `path`, and the hold (without delete sharing) keeps it from being
+// renamed or removed while the folder is open.
 class Folder {
  public:
   static std::optional<Folder> Open(const std::filesystem::path& path, std::string* error);
-  // Takes over a descriptor of a folder already open.
-  static Folder Adopt(UniqueFd fd, std::filesystem::path path) {
-    return Folder(std::move(fd), std::move(path));
-  }
   int fd() const { return fd_.get(); }
   const std::filesystem::path& path() const { return path_; }
+  // The path of `name` inside this folder, for messages.
+  std::string PathOf(std::string_view name) const;
   // The folder `name` inside this one, made first when `create` and it is missing.
   std::optional<Folder> OpenChild(const std::string& name, bool create, std::string* error) const;
 
@@ -57,12 +73,55 @@ class Folder {
   std::filesystem::path path_;
 };
 
+// One name of a folder, as the listing reads it, and what the listing says of its kind
+// without looking further (a link or an unknown kind needs StatAt).
+struct FolderItem {
+  std::string name;  // UTF-8
+  enum class Hint { kFile, kFolder, kLink, kOther, kUnknown } hint = Hint::kUnknown;
+};
+
+// Every name in the folder but "." and ".."; false with `error` when it cannot be read.
+bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::string* error);
+
+enum class FileKind { kRegular, kFolder, kOther };
+
+struct FileStatus {
+  FileKind kind = FileKind::kOther;
+  FileStamp stamp;
+};
+
+// The status of `name` in the folder, through a symbolic link; nullopt when it is gone or
+// the link is broken. Links of other kinds (Windows reparse points) are kOther.
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name);
+
+// Removes the file `name` from the folder; false when it is not there or cannot go.
+bool RemoveFileAt(const Folder& folder, const std::string& name);
+
+// An exclusive hold on a folder for one run, released however the run ends.
+class RunLock {
+ public:
+  enum class State { kHeld, kBusy, kNoLocks };
+  RunLock() = default;
+  ~RunLock();
+  RunLock(RunLock&& other) noexcept;
+  RunLock& operator=(RunLock&&) = delete;
+  RunLock(const RunLock&) = delete;
+  // kNoLocks when the folder's system does not lock; `error` then says why.
+  static State Take(const Folder& folder, RunLock* lock, std::string* error);
+
+ private:
+  std::intptr_t handle_ = -1;  // what holds the lock
+};
+
 // Writes `data` under a hidden temporary name in the folder and renames it over `name`, so
-// a reader sees either the old file or the new one, never a part. `mtime`, when given,
+// a reader sees either the old file or the new one, never a part. `mtime_ns`, when given,
 // becomes the new file's modification time. The new file gets the user's default mode. On
 // failure `error` says why (naming `folder.path() / name`) and the old file is untouched.
 bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<timespec>& mtime, std::string* error);
+                 const std::optional<std::int64_t>& mtime_ns, std::string* error);
+
+// A fresh hidden name of the form IsTemporaryName takes.
+std::string TemporaryName();
 
 // True for the hidden names WriteFileAt writes under before its rename.
 bool IsTemporaryName(std::string_view name);
@@ -73,16 +132,30 @@ void RemoveTemporaryFiles(const Folder& folder);
 
 // The same for a path: its parent folder is opened for the one write.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
-                         const std::optional<timespec>& mtime, std::string* error);
+                         const std::optional<std::int64_t>& mtime_ns, std::string* error);
 
-// Opens `name` in the folder for reading when it is a regular file (or a link to one);
-// never blocks on a FIFO or a device. `st`, when given, gets the file's status.
-UniqueFd OpenRegularAt(int dir_fd, const std::string& name, std::string* error,
-                       struct stat* st = nullptr);
+// Opens `name` in the folder for reading when it is a regular file (on POSIX through a
+// symbolic link unless `follow_links` is false; on Windows never through a reparse point);
+// never blocks on a FIFO or a device. `stamp`, when given, gets the file's.
+UniqueFd OpenRegularAt(const Folder& folder, const std::string& name, std::string* error,
+                       FileStamp* stamp = nullptr, bool follow_links = true);
+// The same for a path.
+UniqueFd OpenRegular(const std::filesystem::path& path, std::string* error,
+                     FileStamp* stamp = nullptr);
+
+// The stamp of an open file; nullopt with `error` when the system cannot say.
+std::optional<FileStamp> StampOf(int fd, std::string* error);
+
+// Reads up to `size` bytes at `offset`; -1 on an error. Where the file position is
+// afterwards differs between systems, so a ReadSome after it may start anywhere.
+std::int64_t ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+// Reads up to `size` bytes at the file position; -1 on an error.
+std::int64_t ReadSome(int fd, void* buffer, std::size_t size);
 
 // Up to `limit` bytes from the start of the file; nullopt when it cannot be read.
 std::optional<std::string> ReadPrefix(int fd, std::size_t limit);
-std::optional<std::string> ReadPrefixAt(int dir_fd, const std::string& name, std::size_t limit);
+std::optional<std::string> ReadPrefixAt(const Folder& folder, const std::string& name,
+                                        std::size_t limit);
 std::optional<std::string> ReadPrefix(const std::filesystem::path& path, std::size_t limit);
 
 // The whole file; nullopt (and `error`) when it cannot be read or exceeds `limit`.

@@ -1,8 +1,5 @@
 #include "generator/generator.h"
 
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -99,23 +96,10 @@ std::vector<Page> TourPages(const PageContext& context, const std::vector<Listed
   return pages;
 }
 
-enum class LockState { kHeld, kBusy, kNoLocks };
-
-// An exclusive lock on the folder for the whole run. It goes with the descriptor, so it is
-// released however the run ends, a kill included, and leaves no file behind.
-LockState LockFolder(const Folder& folder, int* err) {
-  for (;;) {
-    if (::flock(folder.fd(), LOCK_EX | LOCK_NB) == 0) return LockState::kHeld;
-    *err = errno;
-    if (*err == EINTR) continue;
-    return *err == EWOULDBLOCK ? LockState::kBusy : LockState::kNoLocks;
-  }
-}
-
 std::string FolderTitle(const std::filesystem::path& folder) {
-  std::string name = folder.filename().string();
-  if (name.empty()) name = folder.parent_path().filename().string();
-  return name.empty() ? folder.string() : name;
+  std::string name = Utf8Of(folder.filename());
+  if (name.empty()) name = Utf8Of(folder.parent_path().filename());
+  return name.empty() ? Utf8Of(folder) : name;
 }
 
 }  // namespace
@@ -159,17 +143,18 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     errors << "ruk.exe: " << MessageText(error) << "\n";
     return kExitNotWritten;
   }
-  int lock_error = 0;
-  switch (LockFolder(*target, &lock_error)) {
-    case LockState::kBusy:
-      errors << "ruk.exe: another run is writing pages in " << MessageText(folder.string())
+  RunLock lock;
+  std::string lock_error;
+  switch (RunLock::Take(*target, &lock, &lock_error)) {
+    case RunLock::State::kBusy:
+      errors << "ruk.exe: another run is writing pages in " << MessageText(Utf8Of(folder))
              << "; nothing written\n";
       return kExitBusy;
-    case LockState::kNoLocks:
-      errors << "ruk.exe: cannot lock the folder " << MessageText(folder.string()) << ": "
-             << std::strerror(lock_error) << "; going on without the lock\n";
+    case RunLock::State::kNoLocks:
+      errors << "ruk.exe: cannot lock the folder " << MessageText(Utf8Of(folder)) << ": "
+             << MessageText(lock_error) << "; going on without the lock\n";
       break;
-    case LockState::kHeld: {
+    case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
       // run that was killed.
       RemoveTemporaryFiles(*target);
@@ -206,7 +191,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   if (!in_the_way.empty()) {
     std::sort(in_the_way.begin(), in_the_way.end(), NaturalLess);
-    errors << "ruk.exe: " << MessageText((folder / in_the_way.front()).string())
+    errors << "ruk.exe: " << MessageText(target->PathOf(in_the_way.front()))
            << " is not a page of ruk.exe";
     if (in_the_way.size() > 1) errors << " (nor are " << in_the_way.size() - 1 << " more)";
     errors << "; no page written\n";
@@ -218,12 +203,12 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<std::size_t> job_entry;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].kind != EntryKind::kImage) continue;
-    jobs.push_back({entries[i].name, entries[i].mtime});
+    jobs.push_back({entries[i].name, entries[i].mtime_ns});
     job_entry.push_back(i);
   }
   GatherRequest request;
   request.folder = folder;
-  request.folder_fd = target->fd();
+  request.held = &*target;
   if (star && options.thumb_size > 0) {
     request.thumbnails = ThumbnailSettings{options.thumb_size, options.bound_both};
   }
@@ -258,7 +243,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   PageContext context;
   context.options = &options;
   context.title = FolderTitle(folder);
-  if (!options.relative) context.link_prefix = FolderURL(folder.string());
+  if (!options.relative) context.link_prefix = FolderURL(Utf8Of(folder));
   std::vector<Page> pages =
       star ? StarPages(context, files, names) : TourPages(context, files, names);
 
@@ -279,7 +264,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   // Pages of ours left over from a longer earlier run.
   for (const OwnPage& page : series.own) {
-    if (planned.count(page.name) == 0) ::unlinkat(target->fd(), page.name.c_str(), 0);
+    if (planned.count(page.name) == 0) RemoveFileAt(*target, page.name);
   }
   return exit_code;
 }

@@ -1,6 +1,9 @@
 #include "generator/html.h"
 
+#include <algorithm>
 #include <ctime>
+
+#include "generator/system.h"
 
 namespace rukt::generator {
 namespace {
@@ -65,10 +68,9 @@ std::string FileLink(const PageContext& context, const Entry& entry) {
   return link;
 }
 
-std::string FormatDate(const timespec& mtime, DateForm form) {
-  std::tm local{};
-  time_t seconds = mtime.tv_sec;
-  localtime_r(&seconds, &local);
+std::string FormatDate(std::int64_t mtime_ns, DateForm form) {
+  std::int64_t seconds = mtime_ns / 1'000'000'000 - (mtime_ns % 1'000'000'000 < 0 ? 1 : 0);
+  std::tm local = LocalTime(seconds);
   char text[32];
   if (form == DateForm::kYearFirst) {
     std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
@@ -96,7 +98,7 @@ std::string FormatBytes(std::uintmax_t bytes) {
 std::string Details(const Options& options, const ListedFile& file) {
   std::string out;
   if (options.date != DateForm::kNone) {
-    out += " <span class=\"date\">" + FormatDate(file.entry.mtime, options.date) + "</span>";
+    out += " <span class=\"date\">" + FormatDate(file.entry.mtime_ns, options.date) + "</span>";
   }
   if (options.image_info && file.entry.kind == EntryKind::kImage) {
     out += " <span class=\"info\">";
@@ -240,7 +242,25 @@ std::string PercentEncode(std::string_view bytes, bool keep_slash) {
 }
 
 std::string FolderURL(std::string_view absolute_folder) {
-  std::string url = "file://" + PercentEncode(absolute_folder, true);
+  std::string path(absolute_folder);
+  // The long form of a Windows path names the same folder as the short one.
+  if (path.starts_with("\\\\?\\UNC\\")) {
+    path = "\\\\" + path.substr(8);
+  } else if (path.starts_with("\\\\?\\")) {
+    path = path.substr(4);
+  }
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  bool drive = path.size() >= 2 && is_letter(path[0]) && path[1] == ':';
+  bool server = path.starts_with("\\\\");
+  std::string url;
+  if (drive || server) {
+    // A Windows path: C:\a is file:///C:/a/ and \\host\share is file://host/share/.
+    std::replace(path.begin(), path.end(), '\\', '/');
+    url = drive ? "file:///" + path.substr(0, 2) + PercentEncode(path.substr(2), true)
+                : "file:" + PercentEncode(path, true);
+  } else {
+    url = "file://" + PercentEncode(path, true);
+  }
   if (url.back() != '/') url += '/';
   return url;
 }

@@ -22,7 +22,7 @@ std::string EscapeHTML(std::string_view bytes);
 // names exactly the file's bytes.
 std::string PercentEncode(std::string_view bytes, bool keep_slash);
 
-// "file:///a/b/" for /a/b, the prefix of absolute links.
+// "file:///a/b/" for /a/b and "file:///C:/a/b/" for C:\a\b, the prefix of absolute links.
 std::string FolderURL(std::string_view absolute_folder);
 
 struct ListedFile {

@@ -1,9 +1,5 @@
 #include "generator/image.h"
 
-#include <fcntl.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +10,7 @@
 
 #include "generator/files.h"
 #include "generator/image_codecs.h"
+#include "generator/system.h"
 
 namespace rukt::generator {
 namespace codecs {
@@ -44,10 +41,7 @@ std::span<const std::uint8_t> ByteSource::Next(std::size_t limit) {
     buffer_pos_ = 0;
     if (failed_ || offset_ >= kMaxImageFileBytes) return {};
     buffer_.resize(kChunk);
-    ssize_t got = -1;
-    do {
-      got = ::pread(fd_, buffer_.data(), kChunk, static_cast<off_t>(offset_));
-    } while (got < 0 && errno == EINTR);
+    std::int64_t got = ReadAt(fd_, buffer_.data(), kChunk, offset_);
     if (got < 0) failed_ = true;
     buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     offset_ += buffer_.size();
@@ -216,9 +210,7 @@ MemoryBudget& DecodeBudget() {
   // still fits the largest image read at all (kMaxPixels of RGBA).
   static MemoryBudget budget([] {
     constexpr std::uint64_t kMiB = 1 << 20;
-    struct sysinfo info;
-    std::uint64_t physical = ::sysinfo(&info) == 0 ? std::uint64_t{info.totalram} * info.mem_unit
-                                                   : std::uint64_t{4096} * kMiB;
+    std::uint64_t physical = PhysicalMemory().value_or(std::uint64_t{4096} * kMiB);
     return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, 512 * kMiB);
   }());
   return budget;
@@ -243,8 +235,7 @@ std::optional<std::vector<std::uint8_t>> HeaderBytes(int fd) {
     std::size_t have = bytes.size();
     bytes.resize(want);
     while (have < want) {
-      ssize_t n = ::pread(fd, bytes.data() + have, want - have, static_cast<off_t>(have));
-      if (n < 0 && errno == EINTR) continue;
+      std::int64_t n = ReadAt(fd, bytes.data() + have, want - have, have);
       if (n < 0) return std::nullopt;
       if (n == 0) break;
       have += static_cast<std::size_t>(n);
@@ -309,7 +300,7 @@ std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) 
 }
 
 std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, std::string* error) {
-  UniqueFd fd = OpenRegularAt(AT_FDCWD, path.string(), error);
+  UniqueFd fd = OpenRegular(path, error);
   if (!fd) return std::nullopt;
   return ReadImageHeader(fd.get(), error);
 }
@@ -420,12 +411,40 @@ struct Taps {
   std::vector<float> weights;
 };
 
+// sin(pi t) from additions and multiplications alone, which every system rounds alike:
+// the C libraries' sin differ in the last bit between systems, and a weight one bit off
+// can turn a thumbnail's pixel. Exact folding into [0, 1/2], then Taylor series to well
+// below the last bit of a double.
+double SinPi(double t) {
+  double r = t - 2.0 * std::floor(t / 2.0);  // [0, 2)
+  double sign = 1.0;
+  if (r >= 1.0) {
+    r -= 1.0;
+    sign = -1.0;
+  }
+  if (r > 0.5) r = 1.0 - r;
+  auto sin_series = [](double y) {
+    double y2 = y * y;
+    double sum = 0.0;
+    for (int n = 17; n >= 3; n -= 2) sum = (sum + 1.0) * (-y2 / (n * (n - 1)));
+    return y * (1.0 + sum);
+  };
+  auto cos_series = [](double y) {
+    double y2 = y * y;
+    double sum = 0.0;
+    for (int n = 18; n >= 2; n -= 2) sum = (sum + 1.0) * (-y2 / (n * (n - 1)));
+    return 1.0 + sum;
+  };
+  if (r <= 0.25) return sign * sin_series(std::numbers::pi * r);
+  return sign * cos_series(std::numbers::pi * (0.5 - r));
+}
+
 double Lanczos3(double x) {
   x = std::fabs(x);
   if (x < 1e-8) return 1.0;
   if (x >= 3.0) return 0.0;
   double pi_x = std::numbers::pi * x;
-  return 3.0 * std::sin(pi_x) * std::sin(pi_x / 3.0) / (pi_x * pi_x);
+  return 3.0 * SinPi(x) * SinPi(x / 3.0) / (pi_x * pi_x);
 }
 
 std::vector<Taps> MakeTaps(int in, int out) {

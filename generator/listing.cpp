@@ -1,15 +1,8 @@
 #include "generator/listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 #include "generator/files.h"
 #include "text/cp932.h"
@@ -86,8 +79,7 @@ bool ReadMore(int fd, std::string* data, std::size_t size) {
   data->resize(start + size);
   std::size_t got = 0;
   while (got < size) {
-    ssize_t n = ::read(fd, data->data() + start + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
+    std::int64_t n = ReadSome(fd, data->data() + start + got, size - got);
     if (n < 0) return false;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -98,16 +90,18 @@ bool ReadMore(int fd, std::string* data, std::size_t size) {
 
 // A page of ours under a name of the run's series: a regular file of its own, never a
 // link, that carries our mark. Its size and digest go to `page`. `buffer` is scratch.
-bool ReadOwnSeriesPage(int dir_fd, const char* name, unsigned char type, OwnPage* page,
+bool ReadOwnSeriesPage(const Folder& folder, const FolderItem& item, OwnPage* page,
                        std::string* buffer) {
-  if (type != DT_REG && type != DT_UNKNOWN) return false;
-  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
-  UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st;
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (item.hint != FolderItem::Hint::kFile && item.hint != FolderItem::Hint::kUnknown) {
+    return false;
+  }
+  std::string ignored;
+  FileStamp stamp;
+  UniqueFd fd = OpenRegularAt(folder, item.name, &ignored, &stamp, false);
+  if (!fd) return false;
   // Small pages in one read; of a bigger file only the head until it shows the mark.
   constexpr std::size_t kOneRead = 64 * 1024;
-  auto size = static_cast<std::size_t>(st.st_size);
+  auto size = static_cast<std::size_t>(stamp.size);
   buffer->clear();
   if (!ReadMore(fd.get(), buffer, size <= kOneRead ? size + 1 : kMarkWindow)) return false;
   if (std::string_view(*buffer).substr(0, kMarkWindow).find(kGeneratorMark) ==
@@ -119,10 +113,6 @@ bool ReadOwnSeriesPage(int dir_fd, const char* name, unsigned char type, OwnPage
   page->digest = ContentDigest(*buffer);
   return true;
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 }  // namespace
 
@@ -145,12 +135,15 @@ bool IsImageName(std::string_view name) {
 
 std::uint64_t ContentDigest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
-bool IsOwnPage(int dir_fd, const std::string& name) {
-  auto prefix = ReadPrefixAt(dir_fd, name, kMarkWindow);
+bool IsOwnPage(const Folder& folder, const std::string& name) {
+  auto prefix = ReadPrefixAt(folder, name, kMarkWindow);
   return prefix && prefix->find(kGeneratorMark) != std::string::npos;
 }
 
-bool IsOwnPage(const std::filesystem::path& path) { return IsOwnPage(AT_FDCWD, path.string()); }
+bool IsOwnPage(const std::filesystem::path& path) {
+  auto prefix = ReadPrefix(path, kMarkWindow);
+  return prefix && prefix->find(kGeneratorMark) != std::string::npos;
+}
 
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, std::string* error) {
@@ -160,62 +153,49 @@ bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
 
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
                 std::string* error, SeriesFound* series) {
-  // The stream gets a descriptor of its own, so the folder's stays usable.
-  int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::unique_ptr<DIR, DirCloser> dir(own_fd >= 0 ? fdopendir(own_fd) : nullptr);
-  if (!dir) {
-    if (own_fd >= 0) ::close(own_fd);
-    *error = "cannot read the folder " + folder.path().string() + ": " + std::strerror(errno);
-    return false;
-  }
+  std::vector<FolderItem> items;
+  if (!ReadFolder(folder, &items, error)) return false;
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
-  int dir_fd = dirfd(dir.get());
   std::string buffer;
   entries->clear();
-  for (;;) {
-    errno = 0;  // readdir reports its errors only through errno
-    dirent* item = readdir(dir.get());
-    if (!item) break;
-    std::string_view name = item->d_name;
-    if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
+  for (const FolderItem& item : items) {
+    std::string_view name = item.name;
+    if (name.empty() || name[0] == '.') continue;  // hidden
     if (text::EqualsIgnoreCase(name, "RUKT.CFG") || text::EqualsIgnoreCase(name, "ruk.exe")) {
       continue;
     }
     if (rules.is_page_name && rules.is_page_name(name)) continue;
     if (rules.is_series_name && rules.is_series_name(name)) {
       OwnPage page;
-      if (ReadOwnSeriesPage(dir_fd, item->d_name, item->d_type, &page, &buffer)) {
+      if (ReadOwnSeriesPage(folder, item, &page, &buffer)) {
         page.name = std::string(name);
         if (series) series->own.push_back(std::move(page));
         continue;
       }
       if (series) series->foreign.emplace_back(name);
     }
+    using Hint = FolderItem::Hint;
     bool maybe_folder =
-        item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
+        item.hint == Hint::kFolder || item.hint == Hint::kLink || item.hint == Hint::kUnknown;
     if (!maybe_folder && !IsListedType(name, rules.type_code)) continue;
 
-    struct stat st;
-    if (fstatat(dir_fd, item->d_name, &st, 0) != 0) continue;  // vanished or a broken link
+    auto status = StatAt(folder, item.name);
+    if (!status) continue;  // vanished or a broken link
     Entry entry;
-    if (S_ISDIR(st.st_mode)) {
+    if (status->kind == FileKind::kFolder) {
       if (!all || name == kThumbnailFolder) continue;
       entry.kind = EntryKind::kFolder;
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (status->kind == FileKind::kRegular) {
       if (!IsListedType(name, rules.type_code)) continue;
-      if (IsHtmlName(name) && IsOwnPage(folder.fd(), std::string(name))) continue;
+      if (IsHtmlName(name) && IsOwnPage(folder, item.name)) continue;
       entry.kind = IsImageName(name) ? EntryKind::kImage : EntryKind::kFile;
     } else {
       continue;  // devices, sockets, pipes
     }
-    entry.name = std::string(name);
-    entry.size = static_cast<std::uintmax_t>(st.st_size);
-    entry.mtime = st.st_mtim;
+    entry.name = item.name;
+    entry.size = status->stamp.size;
+    entry.mtime_ns = status->stamp.mtime_ns;
     entries->push_back(std::move(entry));
-  }
-  if (errno != 0) {
-    *error = "cannot read the folder " + folder.path().string() + ": " + std::strerror(errno);
-    return false;
   }
   std::sort(entries->begin(), entries->end(),
             [](const Entry& a, const Entry& b) { return NaturalLess(a.name, b.name); });

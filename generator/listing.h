@@ -3,8 +3,6 @@
 // file status and (for .htm/.html files) the first bytes that carry the generator mark;
 // never decodes images.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,7 +24,7 @@ struct Entry {
   std::string name;  // file-system bytes, usually UTF-8
   EntryKind kind = EntryKind::kFile;
   std::uintmax_t size = 0;
-  timespec mtime{};
+  std::int64_t mtime_ns = 0;  // since 1970
 };
 
 struct ListingRules {
@@ -64,7 +62,7 @@ bool HasExtension(std::string_view name, std::string_view extension);
 bool IsImageName(std::string_view name);
 
 // True when the file starts like one of our pages.
-bool IsOwnPage(int dir_fd, const std::string& name);
+bool IsOwnPage(const Folder& folder, const std::string& name);
 bool IsOwnPage(const std::filesystem::path& path);
 
 // The listed entries in order. On failure to read the folder, returns false with `error`.

@@ -1,17 +1,18 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "generator/generator.h"
 #include "generator/options.h"
+#include "generator/system.h"
 
 int main(int argc, char** argv) {
   using namespace rukt::generator;
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> words = ProgramArguments(argc, argv);
+  std::vector<std::string_view> args(words.begin(), words.end());
   ParseResult parsed = ParseArguments(args);
   switch (parsed.action) {
     case ParseResult::Action::kHelp:
@@ -32,5 +33,5 @@ int main(int argc, char** argv) {
     std::cerr << "ruk.exe: cannot find the current folder: " << ec.message() << "\n";
     return kExitNotWritten;
   }
-  return Run(parsed.options, folder, std::cerr, isatty(STDERR_FILENO) == 1);
+  return Run(parsed.options, folder, std::cerr, ErrorsGoToTerminal());
 }

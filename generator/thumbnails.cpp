@@ -1,17 +1,10 @@
 #include "generator/thumbnails.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -20,6 +13,7 @@
 
 #include "generator/files.h"
 #include "generator/listing.h"
+#include "generator/system.h"
 
 namespace rukt::generator {
 namespace {
@@ -64,10 +58,17 @@ struct Job {
 
 // What a thumbnail records of the source it was made from: the file (device, inode), its
 // size and time. A file replaced by another of the same time is then still seen.
-std::string SourceKey(const struct stat& st) {
-  return "ruk source " + Hex64(st.st_dev) + " " + Hex64(st.st_ino) + " " +
-         std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
+std::string SourceKey(const FileStamp& stamp) {
+  // Seconds and nanoseconds as the first thumbnails had them, so those stay current.
+  std::int64_t seconds = stamp.mtime_ns / 1'000'000'000;
+  std::int64_t nanoseconds = stamp.mtime_ns % 1'000'000'000;
+  if (nanoseconds < 0) {
+    seconds -= 1;
+    nanoseconds += 1'000'000'000;
+  }
+  return "ruk source " + Hex64(stamp.volume) + " " + Hex64(stamp.file_id) + " " +
+         std::to_string(stamp.size) + " " + std::to_string(seconds) + "." +
+         std::to_string(nanoseconds);
 }
 
 // The existing thumbnail when it was made from this very source version.
@@ -75,7 +76,7 @@ bool FindCurrentThumbnail(Job& job, const std::string& stem, const std::string& 
   for (const char* extension : {".jpg", ".png"}) {
     std::string name = stem + extension;
     std::string ignored;
-    UniqueFd fd = OpenRegularAt(job.thumb_folder->fd(), name, &ignored);
+    UniqueFd fd = OpenRegularAt(*job.thumb_folder, name, &ignored);
     if (!fd) continue;
     auto head = ReadPrefix(fd.get(), kThumbnailHeadBytes);
     if (!head) continue;
@@ -96,8 +97,8 @@ MemoryBudget& BudgetOf(const GatherRequest& request) {
 }
 
 void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::string& stem) {
-  struct stat st;
-  UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &job.facts.error, &st);
+  FileStamp stamp;
+  UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &job.facts.error, &stamp);
   if (!fd) return;
   Size shown_target;
   NeedFunction need = [&](Size stored, int orientation) {
@@ -114,7 +115,7 @@ void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::strin
   Image small = ApplyOrientation(Resize(decoded.image, stored_target), decoded.header.orientation);
   decoded.image = Image{};
   bool opaque = IsOpaque(small);
-  std::string key = SourceKey(st);
+  std::string key = SourceKey(stamp);
   std::string bytes =
       opaque ? EncodeJpeg(WithoutAlpha(small), kJpegQuality, key) : EncodePng(small, key);
   decoded.lease.Release();
@@ -125,11 +126,11 @@ void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::strin
   std::string name = stem + (opaque ? ".jpg" : ".png");
   std::string other = stem + (opaque ? ".png" : ".jpg");
   std::string write_error;
-  if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime, &write_error)) {
+  if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &write_error)) {
     job.facts.error = write_error;
     return;
   }
-  ::unlinkat(job.thumb_folder->fd(), other.c_str(), 0);
+  RemoveFileAt(*job.thumb_folder, other);
   job.facts.thumbnail = name;
   job.facts.thumbnail_size = {small.width, small.height};
 }
@@ -138,17 +139,16 @@ void RunJob(Job& job) {
   const auto& settings = job.request.thumbnails;
   if (settings) {
     std::string stem = ThumbnailStem(job.image.source_name, *settings);
-    struct stat st;
-    bool regular = ::fstatat(job.folder.fd(), job.image.source_name.c_str(), &st, 0) == 0 &&
-                   S_ISREG(st.st_mode);
-    if (!regular || !FindCurrentThumbnail(job, stem, SourceKey(st))) {
+    auto status = StatAt(job.folder, job.image.source_name);
+    bool regular = status && status->kind == FileKind::kRegular;
+    if (!regular || !FindCurrentThumbnail(job, stem, SourceKey(status->stamp))) {
       MakeThumbnail(job, *settings, stem);
       return;
     }
   }
   if (job.request.want_pixels) {
     std::string header_error;
-    UniqueFd fd = OpenRegularAt(job.folder.fd(), job.image.source_name, &header_error);
+    UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &header_error);
     if (!fd) {
       job.facts.error = header_error;
       return;
@@ -181,39 +181,12 @@ void RunJobSafely(Job& job) {
   }
 }
 
-std::optional<unsigned> CgroupCpuLimit() {
-  std::ifstream self("/proc/self/cgroup");
-  std::string line;
-  std::string path;
-  while (std::getline(self, line)) {
-    if (line.starts_with("0::")) path = line.substr(3);
-  }
-  if (path.empty()) return std::nullopt;
-  // The quota of any cgroup above this one binds as well.
-  std::optional<unsigned> limit;
-  std::filesystem::path root = "/sys/fs/cgroup";
-  std::filesystem::path relative = std::filesystem::path(path).relative_path();
-  for (;;) {
-    std::ifstream file(root / relative / "cpu.max");
-    std::stringstream text;
-    text << file.rdbuf();
-    if (auto cpus = CpusFromCpuMax(text.str())) limit = std::min(limit.value_or(*cpus), *cpus);
-    if (relative.empty()) break;
-    relative = relative.parent_path();
-  }
-  return limit;
-}
-
 }  // namespace
 
 unsigned UsableCpus() {
   unsigned count = std::max(1u, std::thread::hardware_concurrency());
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    count = static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  if (auto quota = CgroupCpuLimit()) count = std::min(count, *quota);
+  if (auto allowed = AffinityCpus()) count = *allowed;
+  if (auto quota = QuotaCpus()) count = std::min(count, *quota);
   return std::max(count, 1u);
 }
 
@@ -269,18 +242,11 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   GatherRequest effective = request;
   if (!effective.thumbnails && !effective.want_pixels) return true;
   std::optional<Folder> opened;
-  if (request.folder_fd < 0) {
+  if (!request.held) {
     opened = Folder::Open(request.folder, error);
     if (!opened) return false;
-  } else {
-    int own = ::fcntl(request.folder_fd, F_DUPFD_CLOEXEC, 0);
-    if (own >= 0) opened = Folder::Adopt(UniqueFd(own), request.folder);
-    if (!opened) {
-      *error = "cannot use the folder " + request.folder.string() + ": " + std::strerror(errno);
-      return false;
-    }
   }
-  const Folder& folder = *opened;
+  const Folder& folder = request.held ? *request.held : *opened;
   std::optional<Folder> thumb_folder;
   bool folder_ok = true;
   if (effective.thumbnails && !jobs.empty()) {

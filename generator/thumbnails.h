@@ -4,8 +4,6 @@
 // pixel sizes the pages show. The work runs on every usable CPU, one file per job, within
 // one memory budget for the decodes.
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/files.h"
 #include "generator/image.h"
 
 namespace rukt::generator {
@@ -32,7 +31,7 @@ std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings&
 
 struct ImageJob {
   std::string source_name;  // inside the target folder
-  timespec mtime{};
+  std::int64_t mtime_ns = 0;
 };
 
 struct ImageFacts {
@@ -45,8 +44,8 @@ struct ImageFacts {
 using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
 
 struct GatherRequest {
-  std::filesystem::path folder;  // for messages; the work goes through `folder_fd`
-  int folder_fd = -1;            // the target folder held open; -1: `folder` is opened
+  std::filesystem::path folder;  // for messages; the work goes through `held`
+  const Folder* held = nullptr;  // the target folder held open; null: `folder` is opened
   std::optional<ThumbnailSettings> thumbnails;  // nullopt: no thumbnails
   bool want_pixels = false;
   ProgressFunction progress;       // may be empty; called from the worker threads, one at a time

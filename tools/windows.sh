@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 rukt_install_packages windows
+rukt_install_packages run  # the Linux generator, to compare with
 
 build=$(realpath -m "${1:-build-windows}")
 jobs=${RUKT_JOBS:-$(nproc)}
@@ -205,3 +206,13 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
   -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# ---- The same pages and thumbnails from the Linux and the Windows generator
+
+echo "== the same folder through both generators"
+linux_build=$build/linux-generator
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
+  -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
+cmake --build "$linux_build" -j "$jobs" --target ruk_exe ruk_bench_photos >/dev/null
+tests/e2e/windows_same_output.sh "$linux_build/bin/ruk.exe" "$linux_build/bin/ruk_bench_photos" \
+  "$build/bin/ruk.exe" "$build/same-output" "${wine_env[@]}" wine

@@ -1,22 +1,9 @@
-// Runs against real file systems that fail: a full disk, a folder that links to itself,
-// folders and images the user may not read.
-#include <fcntl.h>
+// Faults any system can show: odd image headers, and two runs in one folder at once.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <functional>
-#include <iterator>
 #include <map>
-#include <set>
-#include <streambuf>
-#include <utility>
+#include <string>
 
 #include "generator/generator.h"
 #include "generator/image.h"
@@ -28,196 +15,17 @@ namespace {
 
 using testing::Cat;
 using testing::FindTags;
+using testing::Hrefs;
 using testing::JpegBytes;
 using testing::PercentDecode;
 using testing::QuadrantImage;
 using testing::ReadBytes;
 using testing::RunGenerator;
 using testing::RunOutcome;
+using testing::RunWithProgress;
 using testing::Snapshot;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-std::multiset<std::string> Hrefs(const std::string& html) {
-  std::multiset<std::string> out;
-  for (const auto& tag : FindTags(html, "a")) {
-    std::string href = tag.Get("href");
-    if (tag.attributes.count("class") == 0) out.insert(PercentDecode(href));
-  }
-  return out;
-}
-
-// A small tmpfs, unmounted when the test ends.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::filesystem::path& at) : path_(at) {
-    std::filesystem::create_directory(path_);
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
-      error_ = std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (error_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  const std::string& error() const { return error_; }
-
-  // Writes until the file system has no byte left; returns false when it never filled.
-  bool Fill(const std::filesystem::path& filler) {
-    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::string chunk(64 * 1024, 'x');
-    bool full = false;
-    for (std::size_t size : {chunk.size(), std::size_t{4096}, std::size_t{1}}) {
-      for (;;) {
-        ssize_t n = ::write(fd, chunk.data(), size);
-        if (n < 0 && errno == ENOSPC) {
-          full = true;
-          break;
-        }
-        if (n <= 0) break;
-      }
-    }
-    ::close(fd);
-    return full;
-  }
-
- private:
-  std::filesystem::path path_;
-  std::string error_;
-};
-
-TEST(FullDisk, OldPagesAndThumbnailsSurviveWhole) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> pages;
-  } cases[] = {
-      {{"Index", "/P40", "/R"}, {"Index.HTM"}},
-      {{"Index", "/D1", "/S1", "/P40"}, {"Inde000.HTM", "Inde001.HTM", "Inde002.HTM"}},
-      {{"/t"}, {"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.pages[0]);
-    TempFolder base;
-    SmallDisk disk(base / "disk");
-    if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-    std::filesystem::path folder = base / "disk" / "photos";
-    std::filesystem::create_directory(folder);
-    WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(120, 80)));
-    WriteBytes(folder / "b.jpg", JpegBytes(QuadrantImage(80, 120)));
-    WriteBytes(folder / "c.txt", "notes");
-    ASSERT_EQ(RunGenerator(folder, c.args).exit_code, kExitDone);
-    auto before = Snapshot(folder);
-    for (const std::string& page : c.pages) ASSERT_TRUE(before.count(page)) << page;
-
-    // Changes that would alter every page and one thumbnail, then no room for any of it.
-    WriteBytes(folder / "d.txt", "");
-    timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "a.jpg").c_str(), later, 0), 0);
-    ASSERT_TRUE(disk.Fill(base / "disk" / "filler"));
-    RunOutcome full = RunGenerator(folder, c.args);
-    EXPECT_EQ(full.exit_code, kExitNotWritten);
-    EXPECT_NE(full.errors.find(std::strerror(ENOSPC)), std::string::npos) << full.errors;
-    auto after = Snapshot(folder);
-    after.erase("d.txt");
-    EXPECT_EQ(after, before);  // same names, same bytes: no page or thumbnail half written
-
-    // With room again the next run writes everything.
-    std::filesystem::remove(base / "disk" / "filler");
-    RunOutcome again = RunGenerator(folder, c.args);
-    EXPECT_EQ(again.exit_code, kExitDone) << again.errors;
-    EXPECT_NE(ReadBytes(folder / c.pages.back()), before[c.pages.back()]);
-  }
-}
-
-TEST(FolderFaults, LinkToItsOwnFolderIsListedOnceAndNotFollowed) {
-  TempFolder folder;
-  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
-  WriteBytes(folder / "b.txt", "b");
-  std::filesystem::create_directory(folder / "sub");
-  std::filesystem::create_directory_symlink(".", folder / "loop");
-  std::filesystem::create_directory_symlink("..", folder / "sub" / "up");
-  std::filesystem::create_symlink("missing.jpg", folder / "gone.jpg");
-  struct Case {
-    std::string type;
-    std::multiset<std::string> listed;
-  } cases[] = {
-      {"ALL", {"a.jpg", "b.txt", "loop/", "sub/"}},
-      {"GRA", {"a.jpg"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    RunOutcome outcome = RunGenerator(folder.path(), {"Index", c.type, "/P20", "/R"});
-    EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
-    EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")), c.listed);
-    // Nothing was written through the links.
-    EXPECT_FALSE(std::filesystem::exists(folder / "sub" / "Index.HTM"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "ruk_thumbs"), {}), 1);
-  }
-}
-
-// Root reads everything, so these runs happen in a child that became an unprivileged user.
-RunOutcome RunAsNobody(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    RunOutcome outcome = RunGenerator(folder, args);
-    ssize_t ignored = ::write(pipe_fds[1], outcome.errors.data(), outcome.errors.size());
-    (void)ignored;
-    ::_exit(outcome.exit_code);
-  }
-  ::close(pipe_fds[1]);
-  RunOutcome outcome;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.errors.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  return outcome;
-}
-
-TEST(FolderFaults, UnreadableFoldersAndImagesAreReportedAndTheRunGoesOn) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
-  using std::filesystem::perms;
-  TempFolder folder;
-  std::filesystem::permissions(folder.path(), perms::all);
-  std::filesystem::create_directory(folder / "locked");
-  WriteBytes(folder / "locked" / "inside.jpg", JpegBytes(QuadrantImage(40, 40)));
-  std::filesystem::permissions(folder / "locked", perms::none);
-  WriteBytes(folder / "open.jpg", JpegBytes(QuadrantImage(40, 40)));
-  WriteBytes(folder / "secret.jpg", JpegBytes(QuadrantImage(40, 40)));
-  std::filesystem::permissions(folder / "open.jpg", perms::all);
-  std::filesystem::permissions(folder / "secret.jpg", perms::owner_write);
-
-  RunOutcome outcome = RunAsNobody(folder.path(), {"Index", "ALL", "/P20", "/R"});
-  EXPECT_EQ(outcome.exit_code, kExitSkipped);
-  EXPECT_NE(outcome.errors.find(Cat("ruk.exe: secret.jpg: ", std::strerror(EACCES))),
-            std::string::npos)
-      << outcome.errors;
-  EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
-  std::string html = ReadBytes(folder / "Index.HTM");
-  EXPECT_EQ(Hrefs(html), (std::multiset<std::string>{"locked/", "open.jpg", "secret.jpg"}));
-  std::set<std::string> thumbnails;
-  for (const auto& img : FindTags(html, "img")) thumbnails.insert(img.Get("alt"));
-  EXPECT_EQ(thumbnails, std::set<std::string>{"open.jpg"});
-
-  // A target folder that cannot be read: nothing is written and the exit code says so.
-  std::filesystem::remove(folder / "Index.HTM");
-  std::filesystem::permissions(folder.path(), perms::owner_all | perms::others_write |
-                                                  perms::others_exec | perms::group_all);
-  RunOutcome unreadable = RunAsNobody(folder.path(), {"Index", "ALL", "/P20", "/R"});
-  EXPECT_EQ(unreadable.exit_code, kExitNotWritten);
-  EXPECT_NE(unreadable.errors.find(std::strerror(EACCES)), std::string::npos) << unreadable.errors;
-  EXPECT_FALSE(std::filesystem::exists(folder / "Index.HTM"));
-  std::filesystem::permissions(folder / "locked", perms::all);
-}
 
 // Files the decoders take although their header is odd: the second run, which reads only
 // headers, must say what the first said.
@@ -249,76 +57,6 @@ TEST(OddHeaders, UnchangedImagesReadTheSameOnTheNextRun) {
   }
 }
 
-// File names and arguments may hold line breaks; each message still takes one line.
-TEST(Messages, OneLineEachWhateverTheBytes) {
-  TempFolder folder;
-  WriteBytes(folder / "two\nlines.jpg", "not an image");
-  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20"});
-  EXPECT_EQ(outcome.exit_code, kExitSkipped);
-  EXPECT_EQ(outcome.errors, "ruk.exe: two\\x0Alines.jpg: not an image this program reads\n");
-
-  std::vector<std::string_view> args = {"Index", "GRA", "three\nwords\x7F"};
-  ParseResult parsed = ParseArguments(args);
-  EXPECT_EQ(parsed.action, ParseResult::Action::kError);
-  EXPECT_NE(parsed.error.find("\"three\\x0Awords\\x7F\""), std::string::npos) << parsed.error;
-}
-
-// A message stream that runs `act` once, at the first text written to it, while the run
-// that writes there is under way: the progress line comes after the listing and before
-// the pages.
-class ActOnFirstMessage : public std::streambuf {
- public:
-  explicit ActOnFirstMessage(std::function<void()> act) : act_(std::move(act)) {}
-  const std::string& text() const { return text_; }
-
- protected:
-  int overflow(int c) override {
-    if (c != traits_type::eof()) Take(std::string(1, static_cast<char>(c)));
-    return c == traits_type::eof() ? 0 : c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    Take(std::string(s, static_cast<std::size_t>(n)));
-    return n;
-  }
-
- private:
-  void Take(const std::string& text) {
-    text_ += text;
-    if (act_) std::exchange(act_, nullptr)();
-  }
-  std::function<void()> act_;
-  std::string text_;
-};
-
-// Runs with progress shown and thumbnails on, so that `during` happens mid-run.
-RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during) {
-  std::vector<std::string_view> args = {"Index", "/P20", "/R"};
-  ParseResult parsed = ParseArguments(args);
-  ActOnFirstMessage messages(std::move(during));
-  std::ostream errors(&messages);
-  RunOutcome outcome;
-  outcome.exit_code = Run(parsed.options, folder, errors, true);
-  outcome.errors = messages.text();
-  return outcome;
-}
-
-TEST(MovedFolder, PagesGoToTheFolderTheRunOpened) {
-  TempFolder base;
-  std::filesystem::path folder = base / "photos";
-  std::filesystem::create_directory(folder);
-  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
-  WriteBytes(folder / "b.txt", "b");
-  RunOutcome outcome = RunWithProgress(folder, [&] {
-    std::filesystem::rename(folder, base / "moved");
-    std::filesystem::create_directory(folder);
-  });
-  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
-  std::string html = ReadBytes(base / "moved" / "Index.HTM");
-  EXPECT_EQ(Hrefs(html), (std::multiset<std::string>{"a.jpg", "b.txt"}));
-  EXPECT_TRUE(std::filesystem::exists(base / "moved" / FindTags(html, "img").at(0).Get("src")));
-}
-
 TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
   TempFolder folder;
   WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
@@ -340,32 +78,6 @@ TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
 
   // With the first run over, the next one goes ahead.
   EXPECT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
-}
-
-TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
-  TempFolder folder;
-  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
-  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"}).exit_code, kExitDone);
-  const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-000000", ".ruk-zzzzzz"};
-  const std::vector<std::string> others = {".ruk-Ab12C",      ".ruk-Ab12Cde", ".ruk-Ab_2Cd",
-                                           ".ruk-ab12cd.jpg", "ruk-Ab12Cd",   ".RUK-Ab12Cd"};
-  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
-    for (const auto& name : ours) WriteBytes(place / name, "half a page");
-    for (const auto& name : others) WriteBytes(place / name, "someone's");
-    std::filesystem::create_directory(place / ".ruk-Dir123");
-    std::filesystem::create_symlink(place / "ruk-Ab12Cd", place / ".ruk-Link12");
-  }
-  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"});
-  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
-  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
-    SCOPED_TRACE(place);
-    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
-    for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
-    EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
-    EXPECT_TRUE(std::filesystem::is_symlink(place / ".ruk-Link12"));
-  }
-  EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")),
-            (std::multiset<std::string>{"a.jpg", "ruk-Ab12Cd"}));
 }
 
 }  // namespace

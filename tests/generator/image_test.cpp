@@ -196,7 +196,7 @@ TEST(ImageSources, FileDecodeReadsOnlyWhatTheImageNeeds) {
   WriteBytes(folder / "padded.png", png);
   std::filesystem::resize_file(folder / "padded.png", std::uintmax_t{1} << 30);
   std::string open_error;
-  UniqueFd fd = OpenRegularAt(AT_FDCWD, (folder / "padded.png").string(), &open_error);
+  UniqueFd fd = OpenRegular(folder / "padded.png", &open_error);
   ASSERT_TRUE(fd) << open_error;
   MemoryBudget budget(4 << 20);
   Decoded decoded;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/generator.h"
+#include "generator/system.h"
 
 namespace rukt::generator {
 namespace {
@@ -134,6 +135,28 @@ TEST(Arguments, HelpAndVersionWinOverEverythingElse) {
   for (int code : {kExitDone, kExitSkipped, kExitBadArguments, kExitNotWritten, kExitBusy}) {
     EXPECT_NE(status.find(std::to_string(code) + " "), std::string::npos) << code;
   }
+}
+
+// The words the program gets from the command line the front end composes: the same rule
+// as its launcher's, so "C:\" stays C:\ and a quoted name keeps its blanks.
+TEST(CommandLine, SplitAsTheLauncherJoins) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"ruk.exe Index /P100", {"ruk.exe", "Index", "/P100"}},
+      {"  \"C:\\Program Files\\ruk.exe\"\t\"写真 帳\"  /S2 ",
+       {"C:\\Program Files\\ruk.exe", "写真 帳", "/S2"}},
+      {"ruk.exe \"C:\\\" /R", {"ruk.exe", "C:\\", "/R"}},
+      {"ruk.exe a\\\"b c\"d", {"ruk.exe", "a\\b cd"}},
+      {"ruk.exe \"\" x", {"ruk.exe", "", "x"}},
+      {"ruk.exe\x01"
+       "a\x1F\x7F",
+       {"ruk.exe", "a", "\x7F"}},
+      {"ruk.exe \"open", {"ruk.exe", "open"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // ruk.exe as the front end starts it: a separate process in the target folder.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -13,44 +9,16 @@
 namespace rukt::generator {
 namespace {
 
+using testing::Finished;
 using testing::JpegBytes;
 using testing::QuadrantImage;
 using testing::ReadBytes;
+using testing::StartProgram;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-struct Finished {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-Finished Start(const std::filesystem::path& folder, std::vector<std::string> args) {
-  TempFolder streams;
-  std::filesystem::path out = streams / "out";
-  std::filesystem::path err = streams / "err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = RUK_EXE;
-  std::vector<char*> argv = {program.data()};
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Finished finished;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0);
-  int status = 0;
-  if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    finished.exit_code = WEXITSTATUS(status);
-  }
-  finished.out = ReadBytes(out);
-  finished.err = ReadBytes(err);
-  return finished;
+Finished Start(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  return StartProgram(RUK_EXE, folder, args);
 }
 
 std::size_t EntryCount(const std::filesystem::path& folder) {

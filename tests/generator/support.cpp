@@ -1,11 +1,14 @@
 #include "support.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "generator/files.h"
 #include "generator/generator.h"
@@ -13,10 +16,17 @@
 namespace rukt::generator::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ruk-test-XXXXXX").string();
-  char* made = ::mkdtemp(pattern.data());
-  if (!made) throw std::runtime_error("mkdtemp failed");
-  path_ = made;
+  std::random_device random;
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = base / Cat("ruk-test-", random(), "-", random());
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -171,6 +181,78 @@ RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<s
   outcome.exit_code = Run(parsed.options, folder, errors, false);
   outcome.errors = errors.str();
   return outcome;
+}
+
+namespace {
+
+// A message stream that runs `act` once, at the first text written to it, while the run
+// that writes there is under way: the progress line comes after the listing and before
+// the pages.
+class ActOnFirstMessage : public std::streambuf {
+ public:
+  explicit ActOnFirstMessage(std::function<void()> act) : act_(std::move(act)) {}
+  const std::string& text() const { return text_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) Take(std::string(1, static_cast<char>(c)));
+    return c == traits_type::eof() ? 0 : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Take(std::string(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  void Take(const std::string& text) {
+    text_ += text;
+    if (act_) std::exchange(act_, nullptr)();
+  }
+  std::function<void()> act_;
+  std::string text_;
+};
+
+}  // namespace
+
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during) {
+  std::vector<std::string_view> args = {"Index", "/P20", "/R"};
+  ParseResult parsed = ParseArguments(args);
+  ActOnFirstMessage messages(std::move(during));
+  std::ostream errors(&messages);
+  RunOutcome outcome;
+  outcome.exit_code = Run(parsed.options, folder, errors, true);
+  outcome.errors = messages.text();
+  return outcome;
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+  std::string text = Utf8Of(path);
+  if (text.size() < 2 || text[1] != ':') return "file://" + text;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return "file:///" + text;
+}
+
+std::filesystem::path PathOfFileUrl(std::string_view url) {
+  url.remove_prefix(std::min(url.size(), std::string_view("file://").size()));
+  if (url.size() >= 3 && url[2] == ':') url.remove_prefix(1);  // "/C:/..."
+  return PathOfUtf8(url);
+}
+
+FileStamp StampOfPath(const std::filesystem::path& path) {
+  std::string error;
+  UniqueFd fd = OpenRegular(path, &error);
+  EXPECT_TRUE(fd) << path << ": " << error;
+  if (!fd) return {};
+  return StampOf(fd.get(), &error).value_or(FileStamp{});
+}
+
+std::multiset<std::string> Hrefs(const std::string& html) {
+  std::multiset<std::string> out;
+  for (const auto& tag : FindTags(html, "a")) {
+    std::string href = tag.Get("href");
+    if (tag.attributes.count("class") == 0) out.insert(PercentDecode(href));
+  }
+  return out;
 }
 
 bool Tag::HasClass(std::string_view name) const {

@@ -6,12 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "generator/files.h"
 #include "generator/image.h"
 
 namespace rukt::generator::testing {
@@ -40,7 +43,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / PathOfUtf8(name); }
 
  private:
   std::filesystem::path path_;
@@ -48,6 +51,20 @@ class TempFolder {
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// The decoded absolute link a page gives for `path`: file:///a/b, or file:///C:/a/b for
+// C:\a\b; and back.
+std::string FileUrl(const std::filesystem::path& path);
+std::filesystem::path PathOfFileUrl(std::string_view url);
+
+// False for a name the system's files cannot have (on Windows: < > : " / \ | ? *, control
+// characters, bytes that are not UTF-8).
+bool SystemTakesName(std::string_view name);
+
+// Sets a file's modification time to `seconds` since 1970.
+void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds);
+// The generator's stamp of a file.
+FileStamp StampOfPath(const std::filesystem::path& path);
+
 // Every regular file below `folder`, by relative path, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
@@ -72,6 +89,21 @@ struct RunOutcome {
 };
 // Parses `args` as the command line and runs in `folder`.
 RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args);
+// Runs "Index /P20 /R" with progress shown and thumbnails on; `during` runs at the first
+// message, after the listing and before the pages.
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during);
+
+// The targets of a page's plain links (not the navigation's), percent-decoded.
+std::multiset<std::string> Hrefs(const std::string& html);
+
+// Starts `program` in `folder` as a process of its own, with `args` (UTF-8) after its name.
+struct Finished {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
+                      const std::vector<std::string>& args);
 
 // A tag found in a page: attributes with entities decoded, and the raw text up to the
 // first matching end tag.

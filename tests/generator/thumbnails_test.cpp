@@ -1,11 +1,6 @@
 #include "generator/thumbnails.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "generator/image.h"
 #include "support.h"
@@ -195,16 +190,10 @@ TEST(Thumbnails, ManyImagesOnManyCoresEachGetTheirOwn) {
   }
 }
 
-struct FileStamp {
-  ino_t inode = 0;
-  timespec mtime{};
-};
+using testing::SetModificationTime;
+using testing::StampOfPath;
 
-FileStamp Stamp(const std::filesystem::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return {st.st_ino, st.st_mtim};
-}
+FileStamp Stamp(const std::filesystem::path& path) { return StampOfPath(path); }
 
 TEST(Thumbnails, SecondRunRemakesOnlyWhatChanged) {
   TempFolder folder;
@@ -228,17 +217,16 @@ TEST(Thumbnails, SecondRunRemakesOnlyWhatChanged) {
 
   run({"Index", "/P30", "/R"});
   for (const char* name : {"a.jpg", "b.jpg", "c.png"}) {
-    EXPECT_EQ(Stamp(thumb(name)).inode, first[name].inode) << name << " was written again";
+    EXPECT_EQ(Stamp(thumb(name)).file_id, first[name].file_id) << name << " was written again";
   }
 
   // A newer source, even of another size, is made again; the others are left alone.
   WriteBytes(folder / "b.jpg", JpegBytes(QuadrantImage(60, 90)));
-  timespec later[2] = {{0, UTIME_OMIT}, {first["b.jpg"].mtime.tv_sec + 10, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "b.jpg").c_str(), later, 0), 0);
+  SetModificationTime(folder / "b.jpg", first["b.jpg"].mtime_ns / 1'000'000'000 + 10);
   run({"Index", "/P30", "/R"});
-  EXPECT_NE(Stamp(thumb("b.jpg")).inode, first["b.jpg"].inode);
+  EXPECT_NE(Stamp(thumb("b.jpg")).file_id, first["b.jpg"].file_id);
   EXPECT_EQ(DecodeFile(thumb("b.jpg")).width, 20);
-  EXPECT_EQ(Stamp(thumb("a.jpg")).inode, first["a.jpg"].inode);
+  EXPECT_EQ(Stamp(thumb("a.jpg")).file_id, first["a.jpg"].file_id);
 
   // Other size options get thumbnails of their own.
   run({"Index", "/P20", "/M", "/R"});
@@ -279,30 +267,6 @@ TEST(Thumbnails, DamagedImagesAreReportedListedAndSkipped) {
   EXPECT_EQ(thumbs, std::vector<std::string>{"good.jpg.40.jpg"});
 }
 
-// Root reads every file, so the run happens in a child that has become an unprivileged user.
-TEST(Thumbnails, UnreadableImageIsReported) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
-  TempFolder folder;
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
-  WriteBytes(folder / "locked.jpg", JpegBytes(QuadrantImage(40, 40)));
-  WriteBytes(folder / "open.jpg", JpegBytes(QuadrantImage(40, 40)));
-  std::filesystem::permissions(folder / "locked.jpg", std::filesystem::perms::owner_read);
-  std::filesystem::permissions(folder / "open.jpg", std::filesystem::perms::all);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    auto outcome = RunGenerator(folder.path(), {"Index", "/P20"});
-    bool reported = outcome.errors.find("locked.jpg") != std::string::npos;
-    ::_exit(outcome.exit_code == 1 && reported ? 0 : 10 + outcome.exit_code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
-}
-
 // The first pixel of the thumbnail the page shows for `source`.
 std::array<std::uint8_t, 4> ShownColour(const TempFolder& folder, const std::string& source) {
   auto shown = ShownThumbnail(folder, "Index.HTM", source);
@@ -320,79 +284,22 @@ TEST(Thumbnails, ImageReplacedWithTheSameTimeIsMadeAgain) {
     blue.pixels[i + 2] = 255;
   }
   WriteBytes(folder / "photo.jpg", JpegBytes(red));
-  timespec when[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "photo.jpg").c_str(), when, 0), 0);
+  SetModificationTime(folder / "photo.jpg", 1'600'000'000);
   ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
   EXPECT_TRUE(Near(ShownColour(folder, "photo.jpg"), {255, 0, 0}));
 
   // Another file in its place, as a copy or an unpacked archive leaves it: same time.
   WriteBytes(folder / "new.jpg", JpegBytes(blue));
-  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "new.jpg").c_str(), when, 0), 0);
+  SetModificationTime(folder / "new.jpg", 1'600'000'000);
   std::filesystem::rename(folder / "new.jpg", folder / "photo.jpg");
   ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
   EXPECT_TRUE(Near(ShownColour(folder, "photo.jpg"), {0, 0, 255}));
   // Unchanged since: the thumbnail stays as it is.
   auto made = std::filesystem::last_write_time(folder / "ruk_thumbs" / "photo.jpg.10.jpg");
-  struct stat before;
-  ASSERT_EQ(::stat((folder / "ruk_thumbs" / "photo.jpg.10.jpg").c_str(), &before), 0);
+  FileStamp before = Stamp(folder / "ruk_thumbs" / "photo.jpg.10.jpg");
   ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P10", "/R"}).exit_code, 0);
-  struct stat after;
-  ASSERT_EQ(::stat((folder / "ruk_thumbs" / "photo.jpg.10.jpg").c_str(), &after), 0);
-  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(Stamp(folder / "ruk_thumbs" / "photo.jpg.10.jpg").file_id, before.file_id);
   EXPECT_EQ(made, std::filesystem::last_write_time(folder / "ruk_thumbs" / "photo.jpg.10.jpg"));
-}
-
-// A FIFO put where a listed image was must not hold the run: the child is killed by its
-// alarm if it blocks.
-TEST(Thumbnails, ImageSwappedForAFifoDoesNotBlock) {
-  TempFolder folder;
-  WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(40, 40)));
-  ASSERT_EQ(::mkfifo((folder / "pipe.jpg").c_str(), 0600), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::alarm(20);
-    GatherRequest request;
-    request.folder = folder.path();
-    request.thumbnails = ThumbnailSettings{20, false};
-    request.want_pixels = true;
-    std::vector<ImageJob> jobs = {{"pipe.jpg", {}}, {"fine.jpg", {}}};
-    std::vector<ImageFacts> facts;
-    std::string error;
-    bool ok = GatherImages(request, jobs, &facts, &error);
-    bool right = ok && !facts[0].error.empty() && facts[0].thumbnail.empty() &&
-                 facts[1].error.empty() && !facts[1].thumbnail.empty();
-    ::_exit(right ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "blocked on the FIFO";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(UsableCpus, FollowTheAffinityMask) {
-  cpu_set_t mine;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
-  std::vector<int> allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &mine)) allowed.push_back(cpu);
-  }
-  for (std::size_t want : {std::size_t{1}, std::size_t{2}}) {
-    if (allowed.size() < want) continue;
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (std::size_t i = 0; i < want; ++i) CPU_SET(allowed[i], &set);
-      if (::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(90);
-      ::_exit(UsableCpus() == want ? 0 : 10 + static_cast<int>(UsableCpus()));
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << want << " CPUs allowed";
-  }
 }
 
 TEST(UsableCpus, CgroupQuotaText) {

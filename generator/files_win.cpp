@@ -1,0 +1,380 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "generator/files.h"
+
+namespace rukt::generator {
+namespace {
+
+// FILETIME counts 100 ns steps from 1601; the stamp counts nanoseconds from 1970.
+constexpr std::int64_t kFileTimeTo1970 = 116'444'736'000'000'000;
+constexpr std::wstring_view kLockName = L".ruk-lock";
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+  return utf8;
+}
+
+std::string SystemText(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", length);
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  std::string out = Utf8(message);
+  if (out.empty()) out = "system error " + std::to_string(code);
+  return out;
+}
+
+std::string LastErrorText() { return SystemText(::GetLastError()); }
+
+// The full form of a path, through \\?\ so that paths past MAX_PATH work: the system
+// makes it absolute and turns "/" into "\" first, which the long form does not.
+std::wstring LongPath(const std::filesystem::path& path) {
+  std::wstring given = path.wstring();
+  if (given.starts_with(L"\\\\?\\")) return given;
+  DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return given;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  if (full.starts_with(L"\\\\.\\")) return full;  // a device: left as it is, and refused
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::wstring LongPathIn(const Folder& folder, std::string_view name) {
+  std::wstring base = LongPath(folder.path());
+  if (!base.empty() && base.back() != L'\\') base += L'\\';
+  return base + Wide(name);
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStamp stamp;
+  stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  std::int64_t ticks =
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
+  stamp.mtime_ns = (ticks - kFileTimeTo1970) * 100;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.file_id = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return stamp;
+}
+
+// A handle in a C runtime descriptor, which then owns it; -1 (and the handle closed) when
+// the runtime has no descriptor left.
+int Descriptor(HANDLE handle, int flags) {
+  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
+
+// The folder at a full path, held without FILE_SHARE_DELETE: while it is held, no one can
+// rename or remove it, so a name inside it means the same file for the whole run.
+HANDLE OpenFolderHandle(const std::wstring& full, DWORD* err, bool* not_folder) {
+  *not_folder = false;
+  HANDLE handle = ::CreateFileW(full.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = ::GetLastError();
+    return handle;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(handle);
+    *not_folder = true;
+    *err = ERROR_DIRECTORY;
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+}  // namespace
+
+void UniqueFd::Reset() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+std::optional<Folder> Folder::Open(const std::filesystem::path& path, std::string* error) {
+  DWORD err = 0;
+  bool not_folder = false;
+  HANDLE handle = OpenFolderHandle(LongPath(path), &err, &not_folder);
+  UniqueFd fd(handle == INVALID_HANDLE_VALUE ? -1 : Descriptor(handle, _O_RDONLY));
+  if (!fd) {
+    *error = "cannot open the folder " + Utf8Of(path) + ": " + SystemText(err);
+    return std::nullopt;
+  }
+  return Folder(std::move(fd), path);
+}
+
+std::optional<Folder> Folder::OpenChild(const std::string& name, bool create,
+                                        std::string* error) const {
+  std::filesystem::path child_path = path_ / PathOfUtf8(name);
+  std::wstring full = LongPathIn(*this, name);
+  if (create && !::CreateDirectoryW(full.c_str(), nullptr) &&
+      ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    *error = "cannot make the folder " + Utf8Of(child_path) + ": " + LastErrorText();
+    return std::nullopt;
+  }
+  DWORD err = 0;
+  bool not_folder = false;
+  HANDLE handle = OpenFolderHandle(full, &err, &not_folder);
+  UniqueFd child(handle == INVALID_HANDLE_VALUE ? -1 : Descriptor(handle, _O_RDONLY));
+  if (!child) {
+    *error = not_folder ? Utf8Of(child_path) + " is not a folder"
+                        : "cannot open the folder " + Utf8Of(child_path) + ": " + SystemText(err);
+    return std::nullopt;
+  }
+  return Folder(std::move(child), std::move(child_path));
+}
+
+bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::string* error) {
+  std::wstring pattern = LongPathIn(folder, "*");
+  WIN32_FIND_DATAW data;
+  // Every name, matched by no pattern of the system's: its patterns also match the made-up
+  // short names, by which "x.jpeg2" would pass for "*.jpe".
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  items->clear();
+  if (find == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    *error = "cannot read the folder " + Utf8Of(folder.path()) + ": " + LastErrorText();
+    return false;
+  }
+  do {
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderItem item;
+    item.name = Utf8(name);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      item.hint = FolderItem::Hint::kLink;
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      item.hint = FolderItem::Hint::kFolder;
+    } else {
+      item.hint = FolderItem::Hint::kFile;
+    }
+    items->push_back(std::move(item));
+  } while (::FindNextFileW(find, &data));
+  DWORD err = ::GetLastError();
+  ::FindClose(find);
+  if (err != ERROR_NO_MORE_FILES) {
+    *error = "cannot read the folder " + Utf8Of(folder.path()) + ": " + SystemText(err);
+    return false;
+  }
+  return true;
+}
+
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) {
+  // The entry itself: a reparse point (a link, a junction) is not followed.
+  HANDLE handle =
+      ::CreateFileW(LongPathIn(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(handle, &info);
+  DWORD type = ::GetFileType(handle);
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  FileStatus status;
+  status.stamp = StampFrom(info);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    status.kind = FileKind::kOther;
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    status.kind = FileKind::kFolder;
+  } else {
+    status.kind = type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
+  }
+  return status;
+}
+
+bool RemoveFileAt(const Folder& folder, const std::string& name) {
+  return ::DeleteFileW(LongPathIn(folder, name).c_str());
+}
+
+RunLock::~RunLock() {
+  if (handle_ == -1) return;
+  auto handle = reinterpret_cast<HANDLE>(handle_);
+  OVERLAPPED whole{};
+  ::UnlockFileEx(handle, 0, 1, 0, &whole);
+  ::CloseHandle(handle);  // and the lock file goes with it
+}
+
+RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+// A folder cannot be locked itself, so a hidden file of ours in it is. It is removed when
+// its last holder closes it, a killed run included.
+RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* error) {
+  std::wstring full = LongPathIn(folder, Utf8(kLockName));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    handle = ::CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // Refused while the file of a run that just ended waits to be removed.
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_ACCESS_DENIED) break;
+    ::Sleep(10);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = LastErrorText();
+    return State::kNoLocks;
+  }
+  OVERLAPPED whole{};
+  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+    DWORD err = ::GetLastError();
+    ::CloseHandle(handle);
+    if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return State::kBusy;
+    *error = SystemText(err);
+    return State::kNoLocks;
+  }
+  lock->handle_ = reinterpret_cast<std::intptr_t>(handle);
+  return State::kHeld;
+}
+
+bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
+                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+  std::wstring temp;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = LongPathIn(folder, TemporaryName());
+    handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = "cannot create a file in " + Utf8Of(folder.path()) + ": " + LastErrorText();
+    return false;
+  }
+  auto give_up = [&](const std::string& what, bool open) {
+    DWORD err = ::GetLastError();
+    if (open) ::CloseHandle(handle);
+    ::DeleteFileW(temp.c_str());
+    *error = what + " " + folder.PathOf(name) + ": " + SystemText(err);
+    return false;
+  };
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(handle, p, chunk, &written, nullptr)) return give_up("cannot write", true);
+    p += written;
+    left -= written;
+  }
+  if (mtime_ns) {
+    auto ticks = static_cast<std::uint64_t>(*mtime_ns / 100 + kFileTimeTo1970);
+    FILETIME when{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    if (!::SetFileTime(handle, nullptr, nullptr, &when)) {
+      return give_up("cannot set the time of", true);
+    }
+  }
+  if (!::CloseHandle(handle)) return give_up("cannot write", false);
+  std::wstring target = LongPathIn(folder, name);
+  if (!::MoveFileExW(temp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return give_up("cannot replace", false);
+  }
+  return true;
+}
+
+namespace {
+
+// Regular files only: a link or junction is never followed to an image elsewhere, and a
+// device is never opened (the long form makes "CON" the file of that name).
+UniqueFd OpenRegularFull(const std::wstring& full, std::string* error, FileStamp* stamp) {
+  HANDLE handle = ::CreateFileW(
+      full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = LastErrorText();
+    return UniqueFd();
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    *error = LastErrorText();
+    ::CloseHandle(handle);
+    return UniqueFd();
+  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    *error = "not a regular file";
+    ::CloseHandle(handle);
+    return UniqueFd();
+  }
+  if (stamp) *stamp = StampFrom(info);
+  UniqueFd fd(Descriptor(handle, _O_RDONLY | _O_BINARY));
+  if (!fd) *error = "too many open files";
+  return fd;
+}
+
+}  // namespace
+
+UniqueFd OpenRegularAt(const Folder& folder, const std::string& name, std::string* error,
+                       FileStamp* stamp, bool /*follow_links*/) {
+  return OpenRegularFull(LongPathIn(folder, name), error, stamp);
+}
+
+UniqueFd OpenRegular(const std::filesystem::path& path, std::string* error, FileStamp* stamp) {
+  return OpenRegularFull(LongPath(path), error, stamp);
+}
+
+std::optional<FileStamp> StampOf(int fd, std::string* error) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(HandleOf(fd), &info)) {
+    *error = LastErrorText();
+    return std::nullopt;
+  }
+  return StampFrom(info);
+}
+
+std::int64_t ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(HandleOf(fd), buffer, chunk, &got, &at)) {
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+std::int64_t ReadSome(int fd, void* buffer, std::size_t size) {
+  DWORD got = 0;
+  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(HandleOf(fd), buffer, chunk, &got, nullptr)) {
+    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+  return got;
+}
+
+}  // namespace rukt::generator

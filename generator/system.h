@@ -1,0 +1,37 @@
+#pragma once
+// What the generator asks of the system beyond files: CPUs, memory, local time and its
+// own command line.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rukt::generator {
+
+// The CPUs the process's affinity mask allows; nullopt when the system does not say.
+std::optional<unsigned> AffinityCpus();
+// The CPUs a CPU quota of the process's control group allows; nullopt for none.
+std::optional<unsigned> QuotaCpus();
+
+// The machine's memory in bytes; nullopt when the system does not say.
+std::optional<std::uint64_t> PhysicalMemory();
+
+// The local calendar time of `seconds` since 1970.
+std::tm LocalTime(std::int64_t seconds);
+
+// The program's arguments after its name, in UTF-8 (on Windows split from the
+// wide command line as the runtime does).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// True when the standard error is a terminal (where progress is shown).
+bool ErrorsGoToTerminal();
+
+// Splits a command line as the front end's launcher does: blanks and control characters
+// (bytes up to 0x20) separate, double quotes group and are dropped, a backslash is a plain
+// character (also before a quote, so "C:\" is C:\).
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+}  // namespace rukt::generator

@@ -1,0 +1,156 @@
+// What the Windows file system adds: a folder held during the run, the lock file, paths past
+// MAX_PATH, made-up short names, wide names, a killed run's leftovers, the affinity mask.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/files.h"
+#include "generator/generator.h"
+#include "generator/listing.h"
+#include "generator/thumbnails.h"
+#include "support.h"
+
+namespace rukt::generator {
+namespace {
+
+using testing::Hrefs;
+using testing::JpegBytes;
+using testing::QuadrantImage;
+using testing::ReadBytes;
+using testing::RunGenerator;
+using testing::RunOutcome;
+using testing::RunWithProgress;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(HeldFolder, CannotBeRenamedDuringTheRunAndItsLockGoesAfter) {
+  TempFolder base;
+  std::filesystem::path folder = base / "photos";
+  std::filesystem::create_directory(folder);
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "b.txt", "b");
+  const std::wstring lock = (folder / ".ruk-lock").wstring();
+  bool renamed = true;
+  bool locked = false;
+  RunOutcome outcome = RunWithProgress(folder, [&] {
+    renamed = ::MoveFileExW(folder.wstring().c_str(), (base / "moved").wstring().c_str(), 0);
+    locked = Exists(lock);
+  });
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  EXPECT_FALSE(renamed);
+  EXPECT_TRUE(locked);
+  EXPECT_FALSE(Exists(lock));
+  EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")), (std::multiset<std::string>{"a.jpg", "b.txt"}));
+  // Held no more: the folder can go.
+  EXPECT_TRUE(::MoveFileExW(folder.wstring().c_str(), (base / "moved").wstring().c_str(), 0));
+}
+
+TEST(LongPaths, FoldersPastMaxPathGetTheirPagesAndThumbnails) {
+  TempFolder base;
+  std::filesystem::path folder = base.path();
+  std::wstring long_form = L"\\\\?\\" + folder.wstring();
+  while (long_form.size() < 400) {
+    folder /= std::wstring(60, L'x');
+    long_form += L"\\" + std::wstring(60, L'x');
+    ASSERT_TRUE(::CreateDirectoryW(long_form.c_str(), nullptr)) << ::GetLastError();
+  }
+  std::string error;
+  ASSERT_TRUE(
+      WriteFileAtomically(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)), std::nullopt, &error))
+      << error;
+  RunOutcome outcome = RunGenerator(folder, {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  auto page = ReadPrefix(folder / "Index.HTM", 1 << 20);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(Hrefs(*page), std::multiset<std::string>{"a.jpg"});
+  EXPECT_TRUE(Exists(long_form + L"\\ruk_thumbs\\a.jpg.20.jpg"));
+  // The long folder goes with the short one's removal only through the long form.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(L"\\\\?\\" + base.path().wstring()), ignored);
+}
+
+// The system matches "*.jpe" against made-up short names too ("X~1.JPE" for x.jpeg2); the
+// listing compares whole extensions of the names as they are.
+TEST(ShortNames, DoNotWidenTheExtensionFilters) {
+  TempFolder folder;
+  for (const char* name : {"x.jpeg2", "y.jpe", "photo.jpgx", "z.htmls", "w.txt"}) {
+    WriteBytes(folder / name, "data");
+  }
+  struct Case {
+    std::string type_code;
+    std::vector<std::string> listed;
+  } cases[] = {{"jpe", {"y.jpe"}}, {"jpg", {}}, {"", {"w.txt"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type_code);
+    ListingRules rules;
+    rules.type_code = c.type_code;
+    std::vector<Entry> entries;
+    std::string error;
+    ASSERT_TRUE(ListFolder(folder.path(), rules, &entries, &error)) << error;
+    std::vector<std::string> names;
+    for (const Entry& entry : entries) names.push_back(entry.name);
+    EXPECT_EQ(names, c.listed);
+  }
+}
+
+// The listing reads the wide names, so names code page 932 cannot hold are listed and
+// linked as they are, and their images get thumbnails.
+TEST(WideNames, NamesTheCodePageCannotHoldAreListedWhole) {
+  TempFolder folder;
+  const std::vector<std::string> names = {"한글.txt", "Ærø ü.jpg", "日本.txt", "𝄞.txt"};
+  for (const std::string& name : names) {
+    WriteBytes(folder / name,
+               name.ends_with(".jpg") ? JpegBytes(QuadrantImage(40, 30)) : std::string("text"));
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  std::string html = ReadBytes(folder / "Index.HTM");
+  EXPECT_EQ(Hrefs(html), std::multiset<std::string>(names.begin(), names.end()));
+  auto images = testing::FindTags(html, "img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Get("alt"), "Ærø ü.jpg");
+  EXPECT_TRUE(std::filesystem::exists(folder / testing::PercentDecode(images[0].Get("src"))));
+}
+
+TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P20", "/R"}).exit_code, kExitDone);
+  const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-zzzzzz"};
+  const std::vector<std::string> others = {".ruk-Ab12C", ".ruk-Ab12Cde", "ruk-Ab12Cd"};
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    for (const auto& name : others) WriteBytes(place / name, "someone's");
+    std::filesystem::create_directory(place / ".ruk-Dir123");
+  }
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+  for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
+    SCOPED_TRACE(place.string());
+    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
+  }
+}
+
+TEST(UsableCpus, FollowTheAffinityMask) {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system));
+  DWORD_PTR lowest = process & (~process + 1);
+  ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), lowest));
+  unsigned narrowed = UsableCpus();
+  ::SetProcessAffinityMask(::GetCurrentProcess(), process);
+  EXPECT_EQ(narrowed, 1u);
+}
+
+}  // namespace
+}  // namespace rukt::generator
