@@ -29,9 +29,4 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // True when the standard error is a terminal (where progress is shown).
 bool ErrorsGoToTerminal();
 
-// Splits a command line as the front end's launcher does: blanks and control characters
-// (bytes up to 0x20) separate, double quotes group and are dropped, a backslash is a plain
-// character (also before a quote, so "C:\" is C:\).
-std::vector<std::string> SplitCommandLine(std::string_view line);
-
 }  // namespace rukt::generator

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "generator/system.h"
+#include "platform/command_line.h"
 
 namespace rukt::generator {
 
@@ -45,7 +46,7 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
     ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), size,
                           nullptr, nullptr);
   }
-  std::vector<std::string> words = SplitCommandLine(utf8);
+  std::vector<std::string> words = platform::SplitCommandLine(utf8);
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }

@@ -7,6 +7,7 @@
 
 #include "generator/generator.h"
 #include "generator/system.h"
+#include "platform/command_line.h"
 
 namespace rukt::generator {
 namespace {
@@ -156,7 +157,7 @@ TEST(CommandLine, SplitAsTheLauncherJoins) {
       {"ruk.exe \"open", {"ruk.exe", "open"}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(platform::SplitCommandLine(c.line), c.words) << c.line;
 }
 
 }  // namespace

@@ -13,6 +13,16 @@ namespace rukt::testing {
 inline const std::string kDelimiter(1,
                                     static_cast<char>(std::filesystem::path::preferred_separator));
 
+// Names in tests are UTF-8 on every system; a narrow path on Windows would be read in the
+// ANSI code page instead.
+inline std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8String(const std::filesystem::path& path) {
+  std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -25,7 +35,7 @@ class TempDir {
       std::error_code error;
       // Made here and not before: a folder that is already there is someone else's.
       if (std::filesystem::create_directory(candidate, error)) {
-        path_ = candidate.string();
+        path_ = Utf8String(candidate);
         break;
       }
     }
@@ -33,8 +43,8 @@ class TempDir {
   ~TempDir() {
     if (path_.empty()) return;
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::permissions(Utf8Path(path_), std::filesystem::perms::all, ignored);
+    std::filesystem::remove_all(Utf8Path(path_), ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -42,14 +52,14 @@ class TempDir {
   const std::string& Path() const { return path_; }
   // Names may be written with "/"; they come back with the system's delimiter.
   std::string operator/(const std::string& name) const {
-    return (std::filesystem::path(path_) / std::filesystem::path(name).make_preferred()).string();
+    return Utf8String(Utf8Path(path_) / Utf8Path(name).make_preferred());
   }
 
   void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(*this / name, std::ios::binary) << content;
+    std::ofstream(Utf8Path(*this / name), std::ios::binary) << content;
   }
   std::string Read(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
+    std::ifstream in(Utf8Path(*this / name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
