@@ -29,5 +29,5 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_suite build-asan -DRUKT_SANITIZE=ON -DRUKT_BENCH=OFF
 echo "== Windows cross build and test under Wine"
 windows_start=$SECONDS
-tools/windows.sh build-windows
+RUKT_LINUX_BUILD=build-test tools/windows.sh build-windows
 echo "== Windows suite: $((SECONDS - windows_start)) s"

@@ -4,7 +4,8 @@
 # The third-party libraries come from Debian's own source packages, fetched through a
 # private apt configuration in the build folder (the machine's apt sources stay as they
 # are), and are built into a prefix named after their versions, reused while it is there.
-# RUKT_JOBS limits the parallel jobs (default: every core).
+# RUKT_JOBS limits the parallel jobs (default: every core); RUKT_LINUX_BUILD names a Linux
+# build whose generator the Windows one is compared with (built here when it has none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -210,9 +211,14 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 # ---- The same pages and thumbnails from the Linux and the Windows generator
 
 echo "== the same folder through both generators"
-linux_build=$build/linux-generator
-cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
-  -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
-cmake --build "$linux_build" -j "$jobs" --target ruk_exe ruk_bench_photos >/dev/null
+# RUKT_LINUX_BUILD names a Linux build that already holds both programs (test.sh's).
+linux_build=${RUKT_LINUX_BUILD:+$(realpath -m "$RUKT_LINUX_BUILD")}
+if [ -z "$linux_build" ] || [ ! -x "$linux_build/bin/ruk.exe" ] ||
+  [ ! -x "$linux_build/bin/ruk_bench_photos" ]; then
+  linux_build=$build/linux-generator
+  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
+    -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target ruk_exe ruk_bench_photos >/dev/null
+fi
 tests/e2e/windows_same_output.sh "$linux_build/bin/ruk.exe" "$linux_build/bin/ruk_bench_photos" \
   "$build/bin/ruk.exe" "$build/same-output" "${wine_env[@]}" wine
