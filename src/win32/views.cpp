@@ -1,0 +1,155 @@
+#include "win32/views.h"
+
+#include <uxtheme.h>
+
+#include <map>
+
+#include "win32/fonts.h"
+#include "win32/view_parts.h"
+#include "win32/wide.h"
+
+namespace rukt::win32 {
+
+namespace {
+
+using widgets::Control;
+using widgets::Kind;
+
+int sync_depth = 0;
+
+class SyncGuard {
+ public:
+  SyncGuard() { ++sync_depth; }
+  ~SyncGuard() { --sync_depth; }
+  SyncGuard(const SyncGuard&) = delete;
+  SyncGuard& operator=(const SyncGuard&) = delete;
+};
+
+}  // namespace
+
+bool Syncing() { return sync_depth > 0; }
+
+HBRUSH Brush(COLORREF colour) {
+  static std::map<COLORREF, HBRUSH> brushes;
+  HBRUSH& brush = brushes[colour];
+  if (!brush) brush = CreateSolidBrush(colour);
+  return brush;
+}
+
+std::wstring ButtonText(const std::string& cp932) {
+  std::wstring out;
+  for (wchar_t c : Wide(cp932)) {
+    if (c == L'&') out += L'&';
+    out += c;
+  }
+  return out;
+}
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour) { FillRect(dc, &rect, Brush(colour)); }
+
+void DrawBevel(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) {
+  FillSolid(dc, {r.left, r.top, r.right - 1, r.top + 1}, top_left);
+  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
+  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
+  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottom_right);
+}
+
+RECT View::Place() const {
+  const Fonts& fonts = host_.GetFonts();
+  const widgets::Rect& b = control_.Bounds();
+  int left = fonts.Px(b.left);
+  int top = fonts.Px(b.top);
+  return {left, top, left + fonts.Px(b.width), top + fonts.Px(b.height)};
+}
+
+void View::Create(const wchar_t* window_class, DWORD style, DWORD ex_style) {
+  RECT r = Place();
+  hwnd_ = CreateWindowExW(ex_style, window_class, L"", style | WS_CHILD | WS_CLIPSIBLINGS, r.left,
+                          r.top, r.right - r.left, r.bottom - r.top, host_.ParentWindow(control_),
+                          nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // The flat look of the layout, also on themed Windows.
+  SetWindowTheme(hwnd_, L"", L"");
+  SendMessageW(hwnd_, WM_SETFONT,
+               reinterpret_cast<WPARAM>(host_.GetFonts().Get(
+                   control_.kind() == Kind::kLabel ? static_cast<widgets::Label&>(control_).Font()
+                                                   : widgets::FontRole::kNormal)),
+               FALSE);
+  // Controls made later lie on those made before, as the layout draws them.
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void View::Sync() {
+  if (!hwnd_) return;
+  SyncGuard guard;
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&now), 2);
+  RECT place = Place();
+  if (!EqualRect(&now, &place)) {
+    SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // A blocked box blocks without greying: only the control's own flag greys it.
+  bool enabled = control_.Enabled();
+  if ((IsWindowEnabled(hwnd_) != FALSE) != enabled) EnableWindow(hwnd_, enabled);
+  SyncContent();
+  bool visible = control_.Visible();
+  bool shown = (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != visible) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+HBRUSH View::Colours(HDC dc) {
+  SetTextColor(dc, control_.Enabled() ? kWindowText : kShadow);
+  SetBkColor(dc, kFace);
+  return Brush(kFace);
+}
+
+View* CreateView(Control& control, ViewHost& host) {
+  View* view = nullptr;
+  switch (control.kind()) {
+    case Kind::kLabel:
+      view = CreateLabelView(control, host);
+      break;
+    case Kind::kEdit:
+      view = CreateEditView(control, host);
+      break;
+    case Kind::kCheckBox:
+      view = CreateCheckBoxView(control, host);
+      break;
+    case Kind::kRadioItem:
+    case Kind::kRadioButton:
+      view = CreateRadioView(control, host);
+      break;
+    case Kind::kRadioGroup:
+    case Kind::kGroupBox:
+      view = new BoxView(control, host);
+      break;
+    case Kind::kPanel:
+      view = CreatePanelView(control, host);
+      break;
+    case Kind::kButton:
+    case Kind::kBitButton:
+      view = CreateButtonView(control, host);
+      break;
+    case Kind::kImage:
+      view = CreateImageView(control, host);
+      break;
+    case Kind::kUpDown:
+      view = CreateUpDownView(control, host);
+      break;
+    case Kind::kDriveBox:
+      view = CreateDriveBoxView(control, host);
+      break;
+    case Kind::kFolderList:
+      view = CreateFolderListView(control, host);
+      break;
+    case Kind::kForm:
+      return nullptr;
+  }
+  view->Sync();
+  return view;
+}
+
+}  // namespace rukt::win32
