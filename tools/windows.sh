@@ -208,10 +208,13 @@ echo "== Windows build and test"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -LE window
 
 # ---- The window, on a display of its own; Wine's services start again with it
 echo "== Windows window checks under Wine"
+"${wine_env[@]}" wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
 "${wine_env[@]}" wineserver -k 2>/dev/null || true
 for check in tests/e2e/windows_*.sh; do
   [ "$check" = tests/e2e/windows_lib.sh ] && continue

@@ -133,6 +133,11 @@ HWND MainWindow::ParentWindow(const Control& control) const {
   return found != views_.end() ? found->second->Handle() : hwnd_;
 }
 
+HWND MainWindow::HandleOf(const Control& control) const {
+  auto found = views_.find(&control);
+  return found != views_.end() ? found->second->Handle() : nullptr;
+}
+
 View* MainWindow::ViewOf(HWND hwnd) const {
   for (HWND h = hwnd; h && h != hwnd_; h = GetParent(h)) {
     auto found = by_handle_.find(h);

@@ -21,6 +21,8 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND Handle() const { return hwnd_; }
+  // The native control of `control`; nullptr for the form.
+  HWND HandleOf(const widgets::Control& control) const;
   bool IsClosed() const { return closed_; }
   void Show();
   // Gives the keyboard focus to the control of the model's focused control.
