@@ -38,7 +38,7 @@ class DriveBoxView : public LeafView {
     auto& box = static_cast<widgets::DriveBox&>(control_);
     if (event != FL_PUSH || !box.AcceptsInput()) return 1;
     box.Focus();
-    const auto& drives = box.Drives();
+    const auto& drives = box.Captions();
     if (drives.empty()) return 1;
     std::vector<std::string> labels;
     for (const std::string& drive : drives) labels.push_back(MenuLabel(DisplayText(drive)));
@@ -72,7 +72,7 @@ class DriveBoxView : public LeafView {
     DrawArrow(bx, y() + 1, button_w, h() - 2, false, box.Enabled());
     int index = box.ItemIndex();
     if (index < 0 || index >= static_cast<int>(box.Drives().size())) return;
-    std::string text = DisplayText(box.Drives()[static_cast<std::size_t>(index)]);
+    std::string text = DisplayText(box.Captions()[static_cast<std::size_t>(index)]);
     DrawDriveIcon(x() + 3, y() + (h() - 13) / 2);
     int text_x = x() + 21;
     int top = TextTop(y(), h());

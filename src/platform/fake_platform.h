@@ -41,6 +41,7 @@ class FakePlatform : public Platform {
   // Faults: a code returned by SetCurrentDir for that folder; a code for opening a
   // record; read-only files; a save failing at a given step with a code (kDiskFull etc.).
   void DenyEnter(const std::string& path, int code = kAccessDenied);
+  void AllowEnter() { deny_enter_.clear(); }
   void DenyOpen(const std::string& path, int code);
   void SetReadOnly(const std::string& path);
   void FailSaveAt(SaveStep step, int code);
@@ -73,6 +74,7 @@ class FakePlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override { return arguments_; }
   std::vector<std::string> Volumes() override { return volumes_; }
+  std::string DriveCaption(const std::string& drive) override { return drive; }
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;

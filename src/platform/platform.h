@@ -71,6 +71,9 @@ class Platform {
   // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,
   // "/" and the mount points under /media, /mnt and /run/media.
   virtual std::vector<std::string> Volumes() = 0;
+  // The text of a drive's row in the drive box: the letter and the volume label when there
+  // is one ("C: [SYSTEM]"), the letter alone for a drive with no medium; a volume itself.
+  virtual std::string DriveCaption(const std::string& drive) = 0;
   // The drive or volume holding `path` (for a volume, the longest mount point that is a
   // prefix of it).
   virtual std::string VolumeOf(const std::string& path) = 0;

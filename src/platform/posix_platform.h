@@ -39,6 +39,7 @@ class PosixPlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override;
   std::vector<std::string> Volumes() override;
+  std::string DriveCaption(const std::string& drive) override { return drive; }
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;

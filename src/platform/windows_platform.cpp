@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/command_line.h"
 #include "text/cp932.h"
 
 namespace rukt::platform {
@@ -48,7 +49,7 @@ std::optional<std::wstring> WideFromCp932(std::string_view cp932) {
   return wide;
 }
 
-std::string Cp932FromWide(std::wstring_view wide) {
+std::string Cp932FromWide(std::wstring_view wide, char replacement) {
   if (wide.empty() || wide.size() > INT_MAX / 4) return {};
   const int size = static_cast<int>(wide.size());
   // A lone surrogate (NTFS allows one in a name) becomes U+FFFD and then "?".
@@ -56,7 +57,23 @@ std::string Cp932FromWide(std::wstring_view wide) {
   if (length <= 0) return {};
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return text::FromFileName(utf8);
+  return text::FromFileName(utf8, nullptr, replacement);
+}
+
+std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) {
+  if (command_line.empty() || command_line.size() > INT_MAX / 4) return {};
+  const int size = static_cast<int>(command_line.size());
+  int length =
+      WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, utf8.data(), length, nullptr, nullptr);
+  // Neither a blank nor a quote is ever a CP932 trail byte, so the bytes split as the
+  // characters would.
+  std::vector<std::string> words =
+      SplitCommandLine(text::FromFileName(utf8, nullptr, text::kNoCharacter));
+  if (!words.empty()) words.erase(words.begin());
+  return words;
 }
 
 std::string VolumeLabel(const std::string& root) {
@@ -70,6 +87,8 @@ std::string VolumeLabel(const std::string& root) {
   SetErrorMode(old_mode);
   return known ? Cp932FromWide(label) : std::string();
 }
+
+WindowsPlatform::WindowsPlatform() : arguments_(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
 WindowsPlatform::WindowsPlatform(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)) {}
@@ -88,7 +107,8 @@ std::string WindowsPlatform::GetCurrentDir() {
 int WindowsPlatform::SetCurrentDir(const std::string& path) {
   if (path.empty()) return kPathNotFound;
   auto wide = WideFromCp932(path);
-  if (!wide) return kInvalidName;
+  // Bytes no name holds (a character CP932 could not hold) name no folder.
+  if (!wide) return kPathNotFound;
   if (!SetCurrentDirectoryW(wide->c_str())) return LastError();
   std::string now = GetCurrentDir();
   std::string drive = VolumeOf(now);
@@ -226,6 +246,13 @@ std::vector<std::string> WindowsPlatform::Volumes() {
   return result;
 }
 
+std::string WindowsPlatform::DriveCaption(const std::string& drive) {
+  std::string root = DriveRootOf(drive);
+  if (root.empty()) return drive;
+  std::string label = VolumeLabel(root);
+  return root.substr(0, 2) + (label.empty() ? std::string() : " [" + label + "]");
+}
+
 std::string WindowsPlatform::VolumeOf(const std::string& path) {
   std::string root = DriveRootOf(path);
   return root.empty() ? DriveRootOf(GetCurrentDir()) : root;
@@ -248,7 +275,8 @@ std::vector<std::string> WindowsPlatform::Subfolders(const std::string& path) {
     std::wstring_view name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
       continue;
-    result.push_back(Cp932FromWide(name));
+    // A name CP932 cannot hold is shown, but stands for no folder, not even one named "?".
+    result.push_back(Cp932FromWide(name, text::kNoCharacter));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return result;

@@ -15,15 +15,22 @@ namespace rukt::platform {
 
 // CP932 -> UTF-16 by src/text's rules; nullopt for bytes no file name can hold.
 std::optional<std::wstring> WideFromCp932(std::string_view cp932);
-// UTF-16 -> CP932; characters CP932 cannot hold become "?" (as on Linux).
-std::string Cp932FromWide(std::wstring_view wide);
+// UTF-16 -> CP932; characters CP932 cannot hold become `replacement`.
+std::string Cp932FromWide(std::wstring_view wide, char replacement = '?');
 
 // The volume label of a drive root such as "D:\", empty when it has none or no medium.
 std::string VolumeLabel(const std::string& root);
 
+// A command line as GetCommandLineW gives it, split by the launcher's rule, without the
+// program's own name; in CP932, where a character CP932 cannot hold becomes
+// text::kNoCharacter, so that the argument names no folder.
+std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line);
+
 class WindowsPlatform : public Platform {
  public:
-  explicit WindowsPlatform(std::vector<std::string> arguments = {});
+  // The process's own command line.
+  WindowsPlatform();
+  explicit WindowsPlatform(std::vector<std::string> arguments);
   ~WindowsPlatform() override;
 
   char Delimiter() const override { return '\\'; }
@@ -40,6 +47,7 @@ class WindowsPlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<std::string> Arguments() override;
   std::vector<std::string> Volumes() override;
+  std::string DriveCaption(const std::string& drive) override;
   std::string VolumeOf(const std::string& path) override;
   int ChangeToVolume(const std::string& volume) override;
   std::vector<std::string> Subfolders(const std::string& path) override;

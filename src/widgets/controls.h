@@ -357,7 +357,9 @@ class DriveBox : public Control {
   DriveBox(std::string name, Control* parent, Rect bounds);
   bool IsTabStop() const override { return true; }
   const std::vector<std::string>& Drives() const { return drives_; }
-  void SetDrives(std::vector<std::string> drives);
+  // The row texts, one per drive; a drive without one shows itself.
+  const std::vector<std::string>& Captions() const { return captions_; }
+  void SetDrives(std::vector<std::string> drives, std::vector<std::string> captions = {});
   int ItemIndex() const { return item_index_; }
   // Program change: runs nothing.
   void SetItemIndex(int index);
@@ -372,6 +374,7 @@ class DriveBox : public Control {
   int NextDriveStartingWith(char letter) const;
   friend class FolderList;
   std::vector<std::string> drives_;
+  std::vector<std::string> captions_;
   int item_index_ = -1;
   FolderList* dir_list_ = nullptr;  // set by FolderList::Link
   char delimiter_ = '/';            // the platform's, set by FolderList::Link
@@ -432,6 +435,7 @@ class FolderList : public Control {
   void UpdateLabel();
   void UpdateDriveBox();
   int VisibleRows() const;
+  void FillDriveBox();
   void ScrollIntoView();
   // A keyboard selection: selects `row` and runs OnClick, when it is another row.
   void SelectByKey(int row);

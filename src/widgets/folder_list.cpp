@@ -98,7 +98,11 @@ std::string ShortenFolder(std::string_view folder, std::string_view root, char d
 DriveBox::DriveBox(std::string name, Control* parent, Rect bounds)
     : Control(Kind::kDriveBox, std::move(name), parent, bounds) {}
 
-void DriveBox::SetDrives(std::vector<std::string> drives) {
+void DriveBox::SetDrives(std::vector<std::string> drives, std::vector<std::string> captions) {
+  captions_ = std::move(captions);
+  captions_.resize(drives.size());
+  for (std::size_t i = 0; i < drives.size(); ++i)
+    if (captions_[i].empty()) captions_[i] = drives[i];
   drives_ = std::move(drives);
   if (item_index_ >= static_cast<int>(drives_.size())) item_index_ = -1;
   NotifyChanged();
@@ -194,7 +198,7 @@ void FolderList::Link(platform::Platform* platform, DriveBox* drive_box, Label* 
   if (drive_box_) {
     drive_box_->dir_list_ = this;
     if (platform_) drive_box_->delimiter_ = platform_->Delimiter();
-    if (platform_) drive_box_->SetDrives(platform_->Volumes());
+    if (platform_) FillDriveBox();
   }
 }
 
@@ -289,10 +293,18 @@ void FolderList::UpdateDriveBox() {
   int index = index_of_root();
   if (index < 0) {
     // A volume mounted since the box was filled.
-    drive_box_->SetDrives(platform_->Volumes());
+    FillDriveBox();
     index = index_of_root();
   }
   drive_box_->SetItemIndex(index);
+}
+
+void FolderList::FillDriveBox() {
+  std::vector<std::string> drives = platform_->Volumes();
+  std::vector<std::string> captions;
+  // A drive with no medium is asked too, and answers with its letter alone.
+  for (const std::string& drive : drives) captions.push_back(platform_->DriveCaption(drive));
+  drive_box_->SetDrives(std::move(drives), std::move(captions));
 }
 
 int FolderList::VisibleRows() const { return std::max(1, Bounds().height / kRowHeight); }

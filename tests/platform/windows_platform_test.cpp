@@ -82,6 +82,25 @@ TEST(WindowsText, WideAtTheEdge) {
   EXPECT_EQ(Cp932FromWide(L"\u00A5"), "?");          // never the delimiter's byte
 }
 
+TEST(WindowsCommandLine, SplitByTheLaunchersRuleWithoutTheProgram) {
+  struct Case {
+    std::wstring line;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {L"", {}},
+      {L"rukt.exe", {}},
+      {L"\"C:\\Program Files\\rukt.exe\" \"C:\\My Pics\" x", {"C:\\My Pics", "x"}},
+      {L"rukt.exe \"C:\\\"", {"C:\\"}},  // the backslash before the quote is plain
+      {L"rukt.exe C:\\ソフト写真", {"C:\\" + kJapanese}},
+      {L"rukt.exe  C:\\a\tC:\\b ", {"C:\\a", "C:\\b"}},
+      {L"rukt.exe C:\\x\U0001F600", {"C:\\x\xFF"}},  // stands for no folder
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArgumentsOfCommandLine(c.line), c.arguments);
+  // The process's own: the test program's options, none of them dropped but its name.
+  auto own = ArgumentsOfCommandLine(GetCommandLineW());
+  EXPECT_EQ(WindowsPlatform().Arguments(), own);
+}
+
 TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
   TempFolder temp;
   CwdGuard guard;
@@ -98,7 +117,7 @@ TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
   } cases[] = {
       {temp / "missing", kFileNotFound},
       {temp / "missing\\deeper", kPathNotFound},
-      {temp / "a\x80", kInvalidName},  // bytes no name holds
+      {temp / "a\x80", kPathNotFound},  // bytes no name holds name no folder
       {"", kPathNotFound},
   };
   for (const Case& c : cases) {
@@ -270,6 +289,19 @@ TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
   }
   EXPECT_NE(platform.ChangeToVolume("Q:\\"), kOk);  // no such drive
   EXPECT_EQ(VolumeLabel("Q:\\"), "");
+}
+
+// Each row: the letter and the label when there is one, the letter alone for a drive that
+// does not answer (no medium, or no drive at all).
+TEST(WindowsDrives, RowsShowTheLetterAndTheLabel) {
+  WindowsPlatform platform;
+  EXPECT_EQ(platform.DriveCaption("Q:\\"), "Q:");
+  EXPECT_EQ(platform.DriveCaption("q:\\x"), "Q:");
+  for (const std::string& drive : platform.Volumes()) {
+    const std::string label = VolumeLabel(drive);
+    EXPECT_EQ(platform.DriveCaption(drive),
+              drive.substr(0, 2) + (label.empty() ? "" : " [" + label + "]"));
+  }
 }
 
 TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {

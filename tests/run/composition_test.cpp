@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/path_forms.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
@@ -99,13 +100,34 @@ TEST(Compose, LinesAndPrimaryPages) {
        },
        "/", "a b x y /P100 /M /R /L /S2 /C ", "/a b.HTM"},
   };
-  for (const auto& c : cases) {
-    auto s = Defaults();
-    c.change(s);
-    Composition result = Compose(s, c.target, '/');
-    EXPECT_EQ(result.ParameterLine, c.line) << c.what;
-    EXPECT_EQ(result.PrimaryPage, c.primary) << c.what;
+  for (const auto& form : testing::kPathForms) {
+    for (const auto& c : cases) {
+      auto s = Defaults();
+      c.change(s);
+      Composition result = Compose(s, testing::InForm(form, c.target), form.delimiter);
+      EXPECT_EQ(result.ParameterLine, c.line) << c.what << " " << form.name;
+      EXPECT_EQ(result.PrimaryPage, testing::InForm(form, c.primary)) << c.what << " " << form.name;
+    }
   }
+}
+
+TEST(PagePath, OneDelimiterByTheLastWholeCharacter) {
+  const std::string soft = "\x83\x5C";  // ソ, whose trail byte is "\\"
+  struct PathCase {
+    std::string folder;
+    char delimiter;
+    std::string path;
+  } cases[] = {
+      {"", '\\', "Index.HTM"},
+      {"C:\\", '\\', "C:\\Index.HTM"},
+      {"C:\\pics", '\\', "C:\\pics\\Index.HTM"},
+      {"C:\\pics\\", '\\', "C:\\pics\\Index.HTM"},
+      {"C:\\" + soft, '\\', "C:\\" + soft + "\\Index.HTM"},
+      {"/", '/', "/Index.HTM"},
+      {"/" + soft, '/', "/" + soft + "/Index.HTM"},
+      {"pics", '/', "pics/Index.HTM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PagePath(c.folder, "Index.HTM", c.delimiter), c.path);
 }
 
 TEST(Compose, ProbePagesDoNotDependOnTheForm) {
@@ -113,10 +135,10 @@ TEST(Compose, ProbePagesDoNotDependOnTheForm) {
   s.OutputName.Set("Photos");
   for (std::uint8_t star : {0, 1}) {
     s.StarLinks = star;
-    Composition result = Compose(s, "/pics", '/');
-    EXPECT_EQ(result.ProbePage[0], "/pics/Photos.HTM");
-    EXPECT_EQ(result.ProbePage[1], "/pics/TOUR000.HTM");
-    EXPECT_EQ(result.ProbePage[2], "/pics/Phot000.HTM");
+    Composition result = Compose(s, "C:\\pics", '\\');
+    EXPECT_EQ(result.ProbePage[0], "C:\\pics\\Photos.HTM");
+    EXPECT_EQ(result.ProbePage[1], "C:\\pics\\TOUR000.HTM");
+    EXPECT_EQ(result.ProbePage[2], "C:\\pics\\Phot000.HTM");
   }
 }
 

@@ -101,7 +101,7 @@ class FormTest : public ::testing::Test {
   }
 
   void WriteConfig(const settings::GeneratorSettings& record) {
-    platform.AddFile("/start/RUKT.CFG", RecordFile(record));
+    platform.AddFile(platform.Native("/start/RUKT.CFG"), RecordFile(record));
   }
 
   // The window as built from its layout, before FormCreate.

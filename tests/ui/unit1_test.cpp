@@ -9,6 +9,7 @@
 
 #include "form_fixture.h"
 #include "settings/io_error.h"
+#include "support/path_forms.h"
 
 namespace rukt::ui::testing {
 namespace {
@@ -85,19 +86,23 @@ TEST_F(CreationTest, StartFolderGetsOneDelimiterByTheWholeCharacterTest) {
       {"/", "/"},
       {"/tools/\x83\x5c", "/tools/\x83\x5c/"},  // ソ (83 5C) is one whole character
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.working_directory);
-    platform.AddFolder(c.working_directory);
-    platform.AddFile(std::string(c.working_directory) + (c.working_directory[1] ? "/" : "") +
-                     "RUK.EXE");
-    ASSERT_EQ(platform.SetCurrentDir(c.working_directory), 0);
-    const std::size_t before = platform.Probes().size();
-    TForm1& window = Create();
-    EXPECT_EQ(window.State().StartFolder, c.start_folder);
-    ASSERT_EQ(platform.Probes().size(), before + 2);
-    EXPECT_EQ(platform.Probes()[before], "RUK.EXE");
-    EXPECT_EQ(platform.Probes()[before + 1], std::string(c.start_folder) + "RUKT.CFG");
-    EXPECT_TRUE(dialogs.calls.empty());
+  for (const auto& form : rukt::testing::kPathForms) {
+    auto n = [&](const std::string& path) { return rukt::testing::InForm(form, path); };
+    platform = FakePlatform(form.delimiter, form.root);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.working_directory) + " " + form.name);
+      platform.AddFolder(n(c.working_directory));
+      platform.AddFile(
+          n(std::string(c.working_directory) + (c.working_directory[1] ? "/" : "") + "RUK.EXE"));
+      ASSERT_EQ(platform.SetCurrentDir(n(c.working_directory)), 0);
+      const std::size_t before = platform.Probes().size();
+      TForm1& window = Create();
+      EXPECT_EQ(window.State().StartFolder, n(c.start_folder));
+      ASSERT_EQ(platform.Probes().size(), before + 2);
+      EXPECT_EQ(platform.Probes()[before], "RUK.EXE");
+      EXPECT_EQ(platform.Probes()[before + 1], n(c.start_folder) + "RUKT.CFG");
+      EXPECT_TRUE(dialogs.calls.empty());
+    }
   }
 }
 
@@ -379,34 +384,44 @@ TEST_F(RunTest, Sequences) {
        {{"/start/ruk.exe", kDefaultLine, "/data", ShowMode::kHide}},
        true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fresh;
-    platform = fresh;
-    platform.AddFolder("/start");
-    platform.AddFile("/start/ruk.exe");
-    platform.AddFolder("/data/My Pics");
-    platform.SetCurrentDir("/start");
-    for (const std::string& path : c.existing) {
-      if (path.back() == '/')
-        platform.AddFolder(path.substr(0, path.size() - 1));
-      else
-        platform.AddFile(path);
-    }
-    if (!c.target.empty()) platform.SetArguments({c.target});
-    settings::GeneratorSettings record = Defaults();
-    c.change(record);
-    dialogs = widgets::ScriptedDialogs();
-    TForm1& window = Create(record);
-    window.BitBtn2->SetEnabled(c.bit_btn2_before);
-    dialogs.answers.assign(c.answers.begin(), c.answers.end());
-    const std::size_t before = dialogs.calls.size();
+  for (const auto& form : rukt::testing::kPathForms) {
+    auto n = [&](const std::string& path) { return rukt::testing::InForm(form, path); };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + form.name);
+      platform = FakePlatform(form.delimiter, form.root);
+      platform.AddFolder(n("/start"));
+      platform.AddFile(n("/start/ruk.exe"));
+      platform.AddFolder(n("/data/My Pics"));
+      platform.SetCurrentDir(n("/start"));
+      for (const std::string& path : c.existing) {
+        if (path.back() == '/')
+          platform.AddFolder(n(path.substr(0, path.size() - 1)));
+        else
+          platform.AddFile(n(path));
+      }
+      if (!c.target.empty()) platform.SetArguments({n(c.target)});
+      settings::GeneratorSettings record = Defaults();
+      c.change(record);
+      dialogs = widgets::ScriptedDialogs();
+      TForm1& window = Create(record);
+      window.BitBtn2->SetEnabled(c.bit_btn2_before);
+      dialogs.answers.assign(c.answers.begin(), c.answers.end());
+      const std::size_t before = dialogs.calls.size();
 
-    window.Start->Click();
-    EXPECT_EQ(Asked(before), c.asked);
-    EXPECT_EQ(Launches(platform), c.launches);
-    EXPECT_EQ(window.BitBtn2->Enabled(), c.bit_btn2_after);
-    EXPECT_EQ(dialogs.unscripted_asks, 0);
+      window.Start->Click();
+      std::vector<Launch> launches = c.launches;
+      for (Launch& launch : launches) {
+        launch.file = n(launch.file);
+        launch.folder = n(launch.folder);
+        // The file browser's "/S " is a switch, not a path.
+        if (launch.parameters.rfind("/S ", 0) == 0)
+          launch.parameters = "/S " + n(launch.parameters.substr(3));
+      }
+      EXPECT_EQ(Asked(before), c.asked);
+      EXPECT_EQ(Launches(platform), launches);
+      EXPECT_EQ(window.BitBtn2->Enabled(), c.bit_btn2_after);
+      EXPECT_EQ(dialogs.unscripted_asks, 0);
+    }
   }
 }
 

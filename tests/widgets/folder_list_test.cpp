@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
 #include "settings/io_error.h"
+#include "support/path_forms.h"
 #include "widgets/controls.h"
 #include "widgets/fixed_metrics.h"
 
@@ -20,113 +22,44 @@ using ::testing::IsEmpty;
 
 const char kSoft[] = "\x83\x5c\x83\x74\x83\x67";  // a double-byte folder name
 
-// A tree of folders in memory, with volumes and a remembered folder per volume.
-class TreePlatform : public platform::Platform {
+// The recording platform in one form of paths, counting the changes of folder, and giving
+// subfolders unsorted on purpose: the list sorts.
+class TreePlatform : public platform::FakePlatform {
  public:
-  void Add(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-      folders_.insert(path.substr(0, slash));
-    }
-    folders_.insert(path);
-  }
-  void Deny(const std::string& path, int code) { deny_[path] = code; }
-  void Allow() { deny_.clear(); }
-  void SetVolumes(std::vector<std::string> volumes) { volumes_ = std::move(volumes); }
+  explicit TreePlatform(const testing::PathForm& form) : FakePlatform(form.delimiter, form.root) {}
+  void Add(const std::string& path) { AddFolder(path); }
+  void Deny(const std::string& path, int code) { DenyEnter(path, code); }
   int SetDirCalls() const { return set_dir_calls_; }
   int VolumeCalls() const { return volume_calls_; }
 
-  char Delimiter() const override { return '/'; }
-  std::string GetCurrentDir() override { return cwd_; }
   int SetCurrentDir(const std::string& path) override {
     ++set_dir_calls_;
-    return Enter(Absolute(path));
-  }
-  std::vector<std::string> Volumes() override { return volumes_; }
-  std::string VolumeOf(const std::string& path) override {
-    std::string best = "/";
-    for (const std::string& v : volumes_) {
-      if ((path == v || path.rfind(v + "/", 0) == 0) && v.size() > best.size()) best = v;
-    }
-    return best;
+    return FakePlatform::SetCurrentDir(path);
   }
   int ChangeToVolume(const std::string& volume) override {
     ++volume_calls_;
-    auto it = remembered_.find(volume);
-    return Enter(it == remembered_.end() ? volume : it->second);
+    return FakePlatform::ChangeToVolume(volume);
   }
-  // Unsorted on purpose: the list sorts.
+  std::string DriveCaption(const std::string& drive) override {
+    auto it = captions_.find(drive);
+    return it == captions_.end() ? drive : it->second;
+  }
+  void SetCaption(const std::string& drive, std::string caption) { captions_[drive] = caption; }
   std::vector<std::string> Subfolders(const std::string& path) override {
-    std::vector<std::string> names;
-    std::string prefix = path == "/" ? "/" : path + "/";
-    for (const std::string& f : folders_) {
-      if (f.rfind(prefix, 0) == 0 && f.size() > prefix.size() &&
-          f.find('/', prefix.size()) == std::string::npos) {
-        names.push_back(f.substr(prefix.size()));
-      }
-    }
+    std::vector<std::string> names = FakePlatform::Subfolders(path);
     std::reverse(names.begin(), names.end());
     return names;
   }
 
-  bool PathExists(const std::string&) override { return false; }
-  void CloseProbe() override {}
-  bool ProbeOpen() const override { return false; }
-  std::string ResolveCase(const std::string& path) override { return path; }
-  int OpenRecord(const std::string&, int*) override { return platform::kFileNotFound; }
-  int ReadRecord(int, void*, std::size_t, std::size_t*) override {
-    return platform::kInvalidHandle;
-  }
-  int CloseRecord(int) override { return platform::kInvalidHandle; }
-  int SaveReplacing(const std::string&, const void*, std::size_t, bool*,
-                    platform::SaveStep*) override {
-    return platform::kAccessDenied;
-  }
-  std::vector<std::string> Arguments() override { return {}; }
-  int ShellExecute(const std::string&, const std::string&, const std::string&,
-                   platform::ShowMode) override {
-    return 0;
-  }
-
-  std::string Absolute(const std::string& path) const {
-    std::vector<std::string> parts;
-    std::string full = path.rfind('/', 0) == 0 ? path : cwd_ + "/" + path;
-    std::size_t pos = 0;
-    while (pos <= full.size()) {
-      std::size_t slash = std::min(full.find('/', pos), full.size());
-      std::string part = full.substr(pos, slash - pos);
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      pos = slash + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    return result.empty() ? "/" : result;
-  }
-
  private:
-  int Enter(const std::string& folder) {
-    if (auto it = deny_.find(folder); it != deny_.end()) return it->second;
-    if (folder != "/" && !folders_.count(folder)) return platform::kPathNotFound;
-    cwd_ = folder;
-    remembered_[VolumeOf(folder)] = folder;
-    return platform::kOk;
-  }
-
-  std::set<std::string> folders_;
-  std::vector<std::string> volumes_{"/"};
-  std::map<std::string, int> deny_;
-  std::map<std::string, std::string> remembered_;
-  std::string cwd_ = "/";
+  std::map<std::string, std::string> captions_;
   int set_dir_calls_ = 0;
   int volume_calls_ = 0;
 };
 
 // The folder picker of the window: drive box, list and path label, over a fake tree.
 struct Picker {
+  testing::PathForm form_of_paths;
   TreePlatform platform;
   FixedMetrics metrics;
   Form form{"Form1", 450, 319};
@@ -136,14 +69,17 @@ struct Picker {
   std::vector<std::string> log;
   std::vector<int> errors;
 
-  explicit Picker(const std::string& start = "/data") {
+  // `start` and the tree are written with "/"; in the Windows form /media/usb is drive D:.
+  explicit Picker(const std::string& start = "/data",
+                  const testing::PathForm& path_form = testing::kPathForms[0])
+      : form_of_paths(path_form), platform(path_form) {
     for (const char* path : {"/Apps", "/bin", "/data/Docs", "/data/images/2000/june", "/data/zeta",
                              "/data/Zoo", "/media/usb/photos"}) {
-      platform.Add(path);
+      platform.Add(N(path));
     }
-    platform.Add(std::string("/data/") + kSoft);
-    platform.SetVolumes({"/", "/media/usb"});
-    EXPECT_EQ(platform.SetCurrentDir(start), platform::kOk);
+    platform.Add(N(std::string("/data/") + kSoft));
+    platform.SetVolumes({N("/"), N("/media/usb")});
+    EXPECT_EQ(platform.SetCurrentDir(N(start)), platform::kOk);
     list->SetTabOrder(1);
     list->Link(&platform, drive, label, &metrics, 145);
     list->Refresh();
@@ -151,6 +87,32 @@ struct Picker {
       auto* io = dynamic_cast<const settings::IOError*>(&e);
       errors.push_back(io ? io->Code() : -1);
     });
+  }
+
+  // A path written with "/" in this picker's form.
+  std::string N(const std::string& path) const {
+    const std::string usb = "/media/usb";
+    if (form_of_paths.delimiter == '\\' && path.compare(0, usb.size(), usb) == 0)
+      return "D:\\" +
+             testing::InForm(form_of_paths, path.substr(std::min(path.size(), usb.size() + 1)));
+    return testing::InForm(form_of_paths, path);
+  }
+
+  // Rows as Rows() gives them, written with "/", in this picker's form. Where the volume is
+  // drive D:, no folder of C: leads to it.
+  std::vector<std::string> N(const std::vector<std::string>& rows) const {
+    std::vector<std::string> result;
+    for (const std::string& row : rows) {
+      if (form_of_paths.delimiter == '\\' && row == "media@1=/media") continue;
+      std::size_t at = row.find('@');
+      std::size_t equals = row.find('=', at);
+      std::size_t marked = row[0] == '*' ? 1 : 0;
+      std::string label = row.substr(marked, at - marked);
+      if (!label.empty() && label[0] == '/') label = N(label);
+      result.push_back(row.substr(0, marked) + label + row.substr(at, equals + 1 - at) +
+                       N(row.substr(equals + 1)));
+    }
+    return result;
   }
 
   // The window's handler: a selection opens the row.
@@ -227,25 +189,28 @@ TEST(SetFolder, RebuildsRowsSelectsTheFolderAndMovesLabelAndDriveBox) {
        {"/media/usb@0=/media/usb", "*photos@1=/media/usb/photos"},
        1},
   };
-  for (const SetFolderCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Picker p(c.start);
-    p.list->SetFolder(c.path);
-    EXPECT_EQ(p.Rows(), c.rows);
-    EXPECT_EQ(p.list->Folder(), p.platform.GetCurrentDir());
-    EXPECT_EQ(p.list->Folder(), p.list->Rows()[static_cast<std::size_t>(p.list->Selected())].path);
-    EXPECT_EQ(p.label->Caption(), p.list->Folder());
-    EXPECT_EQ(p.drive->ItemIndex(), c.drive);
+  for (const auto& form : testing::kPathForms) {
+    for (const SetFolderCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + form.name);
+      Picker p(c.start, form);
+      p.list->SetFolder(p.N(c.path));
+      EXPECT_EQ(p.Rows(), p.N(c.rows));
+      EXPECT_EQ(p.list->Folder(), p.platform.GetCurrentDir());
+      EXPECT_EQ(p.list->Folder(),
+                p.list->Rows()[static_cast<std::size_t>(p.list->Selected())].path);
+      EXPECT_EQ(p.label->Caption(), p.list->Folder());
+      EXPECT_EQ(p.drive->ItemIndex(), c.drive);
+    }
   }
 }
 
 TEST(SetFolder, AFolderThatCannotBeEnteredRaisesItsCodeAndChangesNothing) {
-  for (int code : {platform::kPathNotFound, platform::kAccessDenied}) {
+  for (int code : {platform::kFileNotFound, platform::kAccessDenied}) {
     SCOPED_TRACE(code);
     Picker p("/data/images");
     p.platform.Deny("/data/zeta", platform::kAccessDenied);
     const std::vector<std::string> rows = p.Rows();
-    std::string path = code == platform::kPathNotFound ? "/data/missing" : "/data/zeta";
+    std::string path = code == platform::kFileNotFound ? "/data/missing" : "/data/zeta";
     try {
       p.list->SetFolder(path);
       ADD_FAILURE() << "no error";
@@ -305,8 +270,8 @@ TEST(FolderListKeys, SelectionKeysRunOnClickOnlyWhenTheRowChanges) {
       {{Key::kLeft}, 1, 0, true},
   };
   for (const KeyRowCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key.key) << " " << c.key.ch
-                                    << " -> " << c.selected);
+    SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(c.key.key) << " " << c.key.ch
+                                      << " -> " << c.selected);
     p.log.clear();
     EXPECT_TRUE(p.list->KeyPress(c.key));
     EXPECT_EQ(p.list->Selected(), c.selected);
@@ -327,7 +292,7 @@ TEST(FolderListKeys, EnterOpensTheSelectedRowWithoutOnClickAfterAFailedOpening) 
   EXPECT_EQ(p.list->Selected(), 4);  // the user's selection stays
   EXPECT_EQ(p.label->Caption(), "/data");
 
-  p.platform.Allow();
+  p.platform.AllowEnter();
   p.log.clear();
   p.form.KeyPress({Key::kEnter});
   EXPECT_EQ(p.list->Folder(), "/data/zeta");
@@ -461,6 +426,69 @@ TEST(Label2Text, ShortensStepByStepToTheFirstTextThatFits) {
     SCOPED_TRACE(c.folder + " in " + std::to_string(c.max_width));
     EXPECT_EQ(ShortenFolder(c.folder, c.root, '/', metrics, FontRole::kPath, c.max_width), c.text);
   }
+}
+
+TEST(Label2Text, DrivesAndBackslashesShortenTheSameWay) {
+  const std::string soft = kSoft;  // its trail byte is "\\"
+  const std::string deep = "C:\\" + soft + "\\" + soft + "\\" + soft + "\\x";  // 150 px
+  const std::vector<ShortenCase> cases = {
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 144, "C:\\Data\\Images\\2000\\June"},
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 143, "C:\\...\\Images\\2000\\June"},
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 137, "C:\\...\\2000\\June"},
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 95, "C:\\...\\June"},
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 65, "...\\June"},
+      {"C:\\Data\\Images\\2000\\June", "C:\\", 47, "June"},
+      {"C:\\", "C:\\", 1, "C:\\"},
+      {"D:\\", "D:\\", 1, "D:\\"},
+      {deep, "C:\\", 150, deep},
+      {deep, "C:\\", 149, "C:\\...\\" + soft + "\\" + soft + "\\x"},
+      {deep, "C:\\", 131, "C:\\...\\" + soft + "\\x"},
+      {deep, "C:\\", 89, "C:\\...\\x"},
+      {"C:\\a\\" + soft, "C:\\", 30, soft},
+  };
+  FixedMetrics metrics;
+  for (const ShortenCase& c : cases) {
+    SCOPED_TRACE(c.folder + " in " + std::to_string(c.max_width));
+    EXPECT_EQ(ShortenFolder(c.folder, c.root, '\\', metrics, FontRole::kPath, c.max_width), c.text);
+  }
+}
+
+// A drive with no medium shows its letter alone, and choosing it gives the system's code while
+// the box and the list keep working.
+TEST(DriveChange, RowsShowThePlatformsCaptionsAndADriveWithNoMediumKeepsTheBoxWorking) {
+  Picker p("/data", testing::kPathForms[1]);
+  p.platform.SetCaption("C:\\", "C: [SYSTEM]");
+  p.platform.SetCaption("D:\\", "D: [USB]");
+  p.platform.SetCaption("E:\\", "E:");
+  p.platform.SetVolumes({"C:\\", "D:\\", "E:\\"});
+  p.platform.Add("E:\\");
+  p.platform.Deny("E:\\", 21);
+  p.list->Link(&p.platform, p.drive, p.label, &p.metrics, 145);
+  p.list->Refresh();
+  EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "D: [USB]", "E:"));
+  EXPECT_THAT(p.drive->Drives(), ElementsAre("C:\\", "D:\\", "E:\\"));
+  p.drive->Select(2);
+  EXPECT_THAT(p.errors, ElementsAre(21));
+  EXPECT_EQ(p.list->Folder(), "C:\\data");
+  EXPECT_EQ(p.list->Rows().front().path, "C:\\");
+  p.drive->Select(1);
+  EXPECT_EQ(p.list->Folder(), "D:\\");
+  EXPECT_THAT(p.errors, ElementsAre(21));
+}
+
+TEST(DriveChange, ALetterPicksTheDriveAndTheListFollowsInTheWindowsForm) {
+  Picker p("/data", testing::kPathForms[1]);
+  p.list->SetFolder("D:\\photos");
+  EXPECT_EQ(p.drive->ItemIndex(), 1);
+  p.drive->Focus();
+  p.form.KeyPress({Key::kChar, 'c'});
+  EXPECT_EQ(p.drive->ItemIndex(), 0);
+  EXPECT_EQ(p.list->Folder(), "C:\\data");
+  EXPECT_EQ(p.label->Caption(), "C:\\data");
+  p.form.KeyPress({Key::kChar, 'D'});
+  EXPECT_EQ(p.list->Folder(), "D:\\photos");  // the folder remembered on D:
+  EXPECT_EQ(p.list->Rows().front().path, "D:\\");
+  EXPECT_THAT(p.errors, IsEmpty());
 }
 
 TEST(Label2Text, TheLabelSizesItselfToTheShortenedText) {

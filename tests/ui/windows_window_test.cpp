@@ -1,0 +1,181 @@
+// The window over the real Windows platform: what a user's folder can hold that the window
+// must refuse, each reported with the system's code and leaving RUKT.CFG as it was.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "form_fixture.h"
+#include "platform/windows_platform.h"
+#include "settings/io_error.h"
+#include "text/cp932.h"
+
+namespace rukt::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "ソフト": ends with a trail byte 0x5C.
+const std::string kSoft = "\x83\x5C\x83\x74\x83\x67";
+
+std::string Box(int code) { return settings::ErrorBoxText(settings::IOError(code).Message()); }
+
+// A start folder with a Japanese name holding the generator, made current for the window.
+class WindowsWindowTest : public ::testing::Test {
+ protected:
+  WindowsWindowTest() {
+    static int count = 0;
+    folder_ = fs::temp_directory_path() /
+              *platform::WideFromCp932(kSoft + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                       std::to_string(++count));
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / L"ruk.exe", std::ios::binary) << "x";
+    saved_ = fs::current_path();
+    EXPECT_EQ(system_->SetCurrentDir(Start()), platform::kOk);
+  }
+  ~WindowsWindowTest() override {
+    form_.reset();
+    system_->CloseProbe();
+    std::error_code ignored;
+    fs::current_path(saved_, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(folder_, ignored);
+  }
+
+  std::string Start() const { return platform::Cp932FromWide(folder_.wstring()); }
+  fs::path Wide(const std::string& name) const { return folder_ / *platform::WideFromCp932(name); }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Wide(name), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Wide(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TForm1& Create() {
+    form_ = std::make_unique<TForm1>(
+        FormServices{*system_, dialogs_, help_, metrics_, kTitle, kHelpFile});
+    form_->RunCreate();
+    return *form_;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& call : dialogs_.calls) texts.push_back(call.text);
+    return texts;
+  }
+
+  fs::path folder_;
+  fs::path saved_;
+  std::unique_ptr<platform::WindowsPlatform> system_ =
+      std::make_unique<platform::WindowsPlatform>(std::vector<std::string>{});
+  widgets::ScriptedDialogs dialogs_;
+  RecordingHelp help_;
+  widgets::FixedMetrics metrics_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(WindowsWindowTest, ARecordFileThatCannotBeReadStopsCreationWithTheSystemsCode) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int code;
+  };
+  HANDLE locker = INVALID_HANDLE_VALUE;
+  const std::string record = RecordFile(Defaults());
+  const Case cases[] = {
+      {"short", [&] { Write("RUKT.CFG", record.substr(0, 36)); }, settings::kReadPastEnd},
+      {"a folder", [&] { fs::create_directory(Wide("RUKT.CFG")); }, platform::kAccessDenied},
+      {"read-only",
+       [&] {
+         Write("RUKT.CFG", record);
+         SetFileAttributesW(Wide("RUKT.CFG").c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       platform::kAccessDenied},
+      {"locked by another program",
+       [&] {
+         Write("RUKT.CFG", record);
+         locker = CreateFileW(Wide("RUKT.CFG").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+       },
+       platform::kSharingViolation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    dialogs_ = widgets::ScriptedDialogs();
+    TForm1& window = Create();
+    EXPECT_EQ(Messages(), std::vector<std::string>{Box(c.code)});
+    EXPECT_EQ(window.State().StartFolder, Start() + "\\");
+    EXPECT_FALSE(window.IsClosed());
+    if (locker != INVALID_HANDLE_VALUE) CloseHandle(locker);
+    locker = INVALID_HANDLE_VALUE;
+    form_.reset();
+    SetFileAttributesW(Wide("RUKT.CFG").c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::error_code ignored;
+    fs::remove_all(Wide("RUKT.CFG"), ignored);
+  }
+}
+
+TEST_F(WindowsWindowTest, AMissingTargetFolderIsReportedAndTheListStaysInTheStartFolder) {
+  system_ = std::make_unique<platform::WindowsPlatform>(
+      std::vector<std::string>{Start() + "\\missing\\pics"});
+  ASSERT_EQ(system_->SetCurrentDir(Start()), platform::kOk);
+  TForm1& window = Create();
+  EXPECT_EQ(Messages(), std::vector<std::string>{Box(platform::kPathNotFound)});
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), Start());
+  EXPECT_EQ(system_->GetCurrentDir(), Start());
+}
+
+TEST_F(WindowsWindowTest, AFailedSaveAtExitKeepsTheOldFileAndTheWindow) {
+  auto old_record = Defaults();
+  old_record.OutputName.Set("Old");
+  Write("RUKT.CFG", RecordFile(old_record));
+  TForm1& window = Create();
+  ASSERT_TRUE(dialogs_.calls.empty());
+  window.Edit1->UserSetText("New");
+
+  // Read-only: refused before anything is written.
+  SetFileAttributesW(Wide("RUKT.CFG").c_str(), FILE_ATTRIBUTE_READONLY);
+  window.OK->Click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{Box(platform::kAccessDenied)});
+  EXPECT_FALSE(window.IsClosed());
+  SetFileAttributesW(Wide("RUKT.CFG").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // Held open by another program that does not let it be replaced: the last step fails.
+  HANDLE holder =
+      CreateFileW(Wide("RUKT.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  dialogs_.calls.clear();
+  window.OK->Click();
+  CloseHandle(holder);
+  EXPECT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_FALSE(window.IsClosed());
+  EXPECT_EQ(Read("RUKT.CFG"), RecordFile(old_record));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2)
+      << "no temporary file is left";
+
+  window.OK->Click();
+  EXPECT_TRUE(window.IsClosed());
+  EXPECT_EQ(Read("RUKT.CFG").substr(0, 4), "\x03New");
+}
+
+TEST_F(WindowsWindowTest, AFolderNamedWithWhatCP932CannotHoldIsShownButNotEntered) {
+  ASSERT_TRUE(fs::create_directory(folder_ / L"x\U0001F600"));
+  TForm1& window = Create();
+  auto& list = *window.DirectoryListBox1;
+  int row = -1;
+  for (std::size_t i = 0; i < list.Rows().size(); ++i)
+    if (list.Rows()[i].label == std::string("x") + text::kNoCharacter) row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  list.SelectRow(row);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Box(platform::kPathNotFound)});
+  EXPECT_EQ(list.Folder(), Start());
+  EXPECT_EQ(system_->GetCurrentDir(), Start());
+}
+
+}  // namespace
+}  // namespace rukt::ui::testing
