@@ -2,8 +2,6 @@
 // first argument, when given, is the folder to work on. The help file lies beside the program.
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -17,18 +15,9 @@
 
 namespace {
 
-// CP932, as every text inside; a character CP932 cannot hold becomes "?" and names nothing.
+// CP932, as every text inside; a character CP932 cannot hold becomes "?".
 std::string Inside(const std::wstring& text) {
   return rukt::text::FromFileName(rukt::win32::Utf8(text));
-}
-
-std::vector<std::string> Arguments() {
-  int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 1; words && i < count; ++i) arguments.push_back(Inside(words[i]));
-  if (words) LocalFree(words);
-  return arguments;
 }
 
 std::string ProgramFolder() {
@@ -48,7 +37,7 @@ std::string ProgramFolder() {
 
 int main() {
   using namespace rukt;
-  platform::WindowsPlatform platform(Arguments());
+  platform::WindowsPlatform platform;  // the process's own command line
   win32::Screen screen;
   app::Application application = app::InitApplication();
   application.HelpFile = ProgramFolder() + "\\Rukt.hlp";
