@@ -20,7 +20,8 @@ class ButtonView : public View {
     Create(L"BUTTON", BS_OWNERDRAW);
   }
   void Command(int code) override {
-    if (code == BN_CLICKED) control_.Click();
+    // A drawn button reports the second press of a quick pair as a double click.
+    if (code == BN_CLICKED || code == BN_DOUBLECLICKED) control_.Click();
   }
 
   void DrawItem(const DRAWITEMSTRUCT& item) override {

@@ -123,6 +123,7 @@ void MainWindow::Build(Control& parent) {
     if (!view) continue;
     owned_.emplace_back(view);
     views_[child] = view;
+    order_.push_back(child);
     by_handle_[view->Handle()] = view;
     if (IsBox(child->kind())) Build(*child);
   }
@@ -131,6 +132,24 @@ void MainWindow::Build(Control& parent) {
 HWND MainWindow::ParentWindow(const Control& control) const {
   auto found = views_.find(control.Parent());
   return found != views_.end() ? found->second->Handle() : hwnd_;
+}
+
+std::vector<Control*> MainWindow::ControlsAbove(const Control& control) const {
+  auto overlap = [](const widgets::Rect& a, const widgets::Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  std::vector<Control*> above;
+  widgets::Rect bounds = control.ScreenBounds();
+  bool after = false;
+  for (Control* other : order_) {
+    if (other == &control) {
+      after = true;
+      continue;
+    }
+    if (after && other->Visible() && overlap(bounds, other->ScreenBounds())) above.push_back(other);
+  }
+  return above;
 }
 
 HWND MainWindow::HandleOf(const Control& control) const {

@@ -7,6 +7,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <vector>
+
 #include "widgets/controls.h"
 
 namespace rukt::win32 {
@@ -22,6 +24,8 @@ class ViewHost {
   virtual HWND ParentWindow(const widgets::Control& control) const = 0;
   virtual const Fonts& GetFonts() const = 0;
   virtual const ImageSet& Images() const = 0;
+  // Controls made after `control` whose places overlap it, in the order they were made.
+  virtual std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const = 0;
 };
 
 // True while views write the model into their controls: notifications then are echoes.

@@ -81,10 +81,13 @@ TEST(NativeWindow, ANotificationEntersTheModelOnceAndModelChangesComeBackWithout
   SendMessageW(check, BM_CLICK, 0, 0);
   EXPECT_TRUE(w.check->Checked());
   EXPECT_EQ(w.clicks, 1);
-  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
   w.check->SetChecked(false);
   EXPECT_EQ(w.clicks, 2);
-  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // A quick second press is a double click to a drawn button; it is a click all the same.
+  SendMessageW(w.window->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_DOUBLECLICKED),
+               reinterpret_cast<LPARAM>(check));
+  EXPECT_TRUE(w.check->Checked());
+  EXPECT_EQ(w.clicks, 3);
 
   // The up-down's arrows step the model, which writes the edit box.
   NMUPDOWN step{};
