@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows window under Wine: the notice when ruk.exe is missing; the close box; the
 # client area;
-# CheckBox3 reaching the parameter line that Start launches the generator with; Exit
-# writing RUKT.CFG.
+# CheckBox3 reaching the parameter line that Start launches the generator with; the help
+# window; Exit writing RUKT.CFG.
 source "$(dirname "$0")/windows_lib.sh"
 
 # No ruk.exe in the start folder: the notice before the window, which comes after it; the
@@ -43,6 +43,16 @@ answer_dialog Return
 wait_log '^dialog 確認 対象フォルダを開きますか？'
 answer_dialog n
 wait_log '^answer 確認 no'
+
+# The ? button shows the help file, beside the program, in our own window.
+click 439 10
+wait_log '^help .*\\Rukt\.hlp$'
+for _ in $(seq 200); do
+  help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
+  [ -n "$help" ] && break
+  sleep 0.05
+done
+[ -n "$help" ] || fail "no help window"
 
 # Exit saves the settings, thumbnails off, and ends the program.
 click 415 260
