@@ -19,12 +19,13 @@ rukt_packages_test=(
 )
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
 # which adds the 32-bit compilers), what the third-party libraries' own builds need, and
-# Wine with fonts and the Japanese locale for the tests.
+# Wine with fonts and the Japanese locale for the tests, and a display for the window's.
 rukt_packages_windows=(
   cmake make pkg-config dpkg-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
   googletest
   wine wine64 fonts-wine fonts-ipafont-gothic locales
+  xvfb xauth xdotool
 )
 
 rukt_install_packages() {

@@ -200,13 +200,28 @@ if [ "$acp" != 932 ]; then
   exit 1
 fi
 
+# The window's font by its own name: IPAPGothic (fonts-ipafont-gothic) stands in for it.
+"${wine_env[@]}" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+  /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
+
 # ---- The programs and their tests
 
 echo "== Windows build and test"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -LE window
+
+# ---- The window, on a display of its own; Wine's services start again with it
+echo "== Windows window checks under Wine"
+"${wine_env[@]}" wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+  ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
+"${wine_env[@]}" wineserver -k 2>/dev/null || true
+for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh; do
+  RUKT_BIN="$build/bin" RUKT_RECORDER="$build/bin/windows_launch_recorder.exe" \
+    WINEPREFIX="$build/wine" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
+done
 
 # ---- The same pages and thumbnails from the Linux and the Windows generator
 

@@ -1,6 +1,5 @@
 #pragma once
-// Our own four images, generated as pixel art when the set is made: the window icon,
-// Icon1's sphere and the two-image glyphs of the help and globe buttons.
+// Our own four images as FLTK images, made from the pixel art when the set is made.
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -8,18 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "art/pixel_art.h"
+
 namespace rukt::fltk {
 
-// Names the window's layout uses for them.
-inline constexpr std::string_view kHelpGlyph = "help";
-inline constexpr std::string_view kGlobeGlyph = "globe";
-inline constexpr std::string_view kSpherePicture = "sphere";
-
-// RGBA pixels, row by row. Glyphs are 32x16 (normal, then disabled); the colour of the
-// bottom-left pixel is made transparent. Empty for an unknown name.
-std::vector<unsigned char> GlyphPixels(std::string_view name);
-std::vector<unsigned char> PicturePixels(std::string_view name);  // 32x32
-std::vector<unsigned char> WindowIconPixels();                    // 32x32
+using art::GlyphPixels;
+using art::kGlobeGlyph;
+using art::kHelpGlyph;
+using art::kSpherePicture;
+using art::PicturePixels;
+using art::WindowIconPixels;
 
 class ImageSet {
  public:

@@ -1,0 +1,334 @@
+#include "win32/main_window.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "win32/event_log.h"
+#include "win32/fonts.h"
+#include "win32/images.h"
+#include "win32/view_parts.h"
+#include "win32/wide.h"
+
+namespace rukt::win32 {
+
+namespace {
+
+using widgets::Control;
+using widgets::Key;
+using widgets::KeyEvent;
+using widgets::Kind;
+
+constexpr wchar_t kFormClass[] = L"RuktForm";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr UINT_PTR kDrawnTimer = 1;
+
+bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+std::optional<KeyEvent> TranslateKey(WPARAM vk) {
+  switch (vk) {
+    case VK_TAB:
+      return KeyEvent{Down(VK_SHIFT) ? Key::kShiftTab : Key::kTab};
+    case VK_UP:
+      return KeyEvent{Key::kUp};
+    case VK_DOWN:
+      return KeyEvent{Key::kDown};
+    case VK_LEFT:
+      return KeyEvent{Key::kLeft};
+    case VK_RIGHT:
+      return KeyEvent{Key::kRight};
+    case VK_HOME:
+      return KeyEvent{Key::kHome};
+    case VK_END:
+      return KeyEvent{Key::kEnd};
+    case VK_PRIOR:
+      return KeyEvent{Key::kPageUp};
+    case VK_NEXT:
+      return KeyEvent{Key::kPageDown};
+    case VK_RETURN:
+      return KeyEvent{Key::kEnter};
+    case VK_ESCAPE:
+      return KeyEvent{Key::kEscape};
+    case VK_SPACE:
+      return KeyEvent{Key::kSpace};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The keys an edit box leaves to the form; the rest edit its text.
+bool FormKeyInEdit(Key key) {
+  return key == Key::kTab || key == Key::kShiftTab || key == Key::kUp || key == Key::kDown ||
+         key == Key::kEscape || key == Key::kEnter;
+}
+
+bool IsPress(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+         message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_LBUTTONUP ||
+         message == WM_MOUSEWHEEL;
+}
+
+bool IsBox(Kind kind) {
+  return kind == Kind::kGroupBox || kind == Kind::kRadioGroup || kind == Kind::kPanel;
+}
+
+}  // namespace
+
+void MainWindow::RegisterWindowClass() {
+  WNDCLASSW form{};
+  form.style = CS_DBLCLKS;
+  form.lpfnWndProc = Proc;
+  form.hInstance = GetModuleHandleW(nullptr);
+  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  form.hbrBackground = Brush(kFace);
+  form.lpszClassName = kFormClass;
+  RegisterClassW(&form);
+  RegisterBoxClass();
+}
+
+MainWindow::MainWindow(widgets::Form& form, const Fonts& fonts, const ImageSet& images)
+    : form_(form), fonts_(fonts), images_(images) {
+  // The client area is the form's size, scaled; the frame goes around it.
+  RECT frame{0, 0, fonts.Px(form.Bounds().width), fonts.Px(form.Bounds().height)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int left = work.left + std::max(0L, (work.right - work.left - width) / 2);
+  int top = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
+  hwnd_ = CreateWindowExW(0, kFormClass, Wide(form.Caption()).c_str(), kStyle, left, top, width,
+                          height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(images.WindowIcon()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(images.WindowIcon()));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)),
+               FALSE);
+  Build(form);
+  // Focus frames and underlined access keys show from the start, as they always did.
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  form_.SetObserver(this);
+}
+
+MainWindow::~MainWindow() {
+  if (form_.Observer() == this) form_.SetObserver(nullptr);
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+void MainWindow::Build(Control& parent) {
+  for (Control* child : parent.Children()) {
+    View* view = CreateView(*child, *this);
+    if (!view) continue;
+    owned_.emplace_back(view);
+    views_[child] = view;
+    order_.push_back(child);
+    by_handle_[view->Handle()] = view;
+    if (IsBox(child->kind())) Build(*child);
+  }
+}
+
+HWND MainWindow::ParentWindow(const Control& control) const {
+  auto found = views_.find(control.Parent());
+  return found != views_.end() ? found->second->Handle() : hwnd_;
+}
+
+std::vector<Control*> MainWindow::ControlsAbove(const Control& control) const {
+  auto overlap = [](const widgets::Rect& a, const widgets::Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  std::vector<Control*> above;
+  widgets::Rect bounds = control.ScreenBounds();
+  bool after = false;
+  for (Control* other : order_) {
+    if (other == &control) {
+      after = true;
+      continue;
+    }
+    if (after && other->Visible() && overlap(bounds, other->ScreenBounds())) above.push_back(other);
+  }
+  return above;
+}
+
+HWND MainWindow::HandleOf(const Control& control) const {
+  auto found = views_.find(&control);
+  return found != views_.end() ? found->second->Handle() : nullptr;
+}
+
+View* MainWindow::ViewOf(HWND hwnd) const {
+  for (HWND h = hwnd; h && h != hwnd_; h = GetParent(h)) {
+    auto found = by_handle_.find(h);
+    if (found != by_handle_.end()) return found->second;
+  }
+  return nullptr;
+}
+
+void MainWindow::Show() {
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  SyncFocus();
+}
+
+void MainWindow::SyncFocus() {
+  Control* focused = form_.FocusedControl();
+  auto found = focused ? views_.find(focused) : views_.end();
+  HWND target = found != views_.end() ? found->second->Handle() : hwnd_;
+  if (GetFocus() != target) SetFocus(target);
+}
+
+bool MainWindow::PreTranslate(const MSG& msg) {
+  if (closed_ || !msg.hwnd || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      return HandleKey(msg);
+    case WM_CHAR: {
+      // Outside edit boxes typed letters are the model's (the drive and folder letters).
+      Control* focused = form_.FocusedControl();
+      if (focused && focused->kind() == Kind::kEdit) return false;
+      if (msg.wParam > L' ' && msg.wParam < 0x7F) {
+        form_.KeyPress(KeyEvent{Key::kChar, static_cast<char>(msg.wParam)});
+      }
+      return true;
+    }
+    case WM_MOUSEMOVE:
+      ReportPointer(msg);
+      return false;
+    default:
+      break;
+  }
+  if (!IsPress(msg.message)) return false;
+  View* view = ViewOf(msg.hwnd);
+  if (!view || IsBox(view->GetControl().kind())) return false;
+  Control& control = view->GetControl();
+  // The model decides input: a blocked box's children take no press, and do not grey.
+  if (!control.AcceptsInput()) return true;
+  if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) {
+    if (control.CanFocus()) control.Focus();
+  }
+  return false;
+}
+
+bool MainWindow::HandleKey(const MSG& msg) {
+  std::optional<KeyEvent> key = TranslateKey(msg.wParam);
+  if (msg.message == WM_SYSKEYDOWN) return false;  // Alt+F4 and the system menu stay Windows'
+  Control* focused = form_.FocusedControl();
+  bool in_edit = focused && focused->kind() == Kind::kEdit;
+  if (!key) {
+    if (in_edit || Down(VK_CONTROL)) return false;
+    // A letter becomes WM_CHAR, which comes back here.
+    TranslateMessage(&msg);
+    return true;
+  }
+  if (in_edit && !FormKeyInEdit(key->key)) return false;
+  form_.KeyPress(*key);
+  return true;
+}
+
+void MainWindow::ReportPointer(const MSG& msg) {
+  for (HWND h = msg.hwnd; h && h != hwnd_; h = GetParent(h)) {
+    auto found = by_handle_.find(h);
+    if (found == by_handle_.end() || found->second->GetControl().kind() != Kind::kPanel) continue;
+    POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    MapWindowPoints(msg.hwnd, h, &at, 1);
+    auto& panel = static_cast<widgets::Panel&>(found->second->GetControl());
+    panel.MouseMove(fonts_.Layout(at.x), fonts_.Layout(at.y));
+    return;
+  }
+}
+
+void MainWindow::Changed(Control& control) {
+  auto found = views_.find(&control);
+  if (found != views_.end()) found->second->Sync();
+}
+
+void MainWindow::FocusChanged(Control* old_focus, Control* new_focus) {
+  for (Control* control : {old_focus, new_focus}) {
+    if (control) Changed(*control);
+  }
+  SyncFocus();
+}
+
+void MainWindow::Closed() {
+  if (closed_) return;
+  closed_ = true;
+  LogEvent("closed");
+  ShowWindow(hwnd_, SW_HIDE);
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window || !window->hwnd_) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return window->OnMessage(message, wparam, lparam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      auto found = by_handle_.find(reinterpret_cast<HWND>(lparam));
+      // What the views write into the controls comes back as notifications: echoes.
+      if (found != by_handle_.end() && !Syncing()) found->second->Command(HIWORD(wparam));
+      return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      auto found = by_handle_.find(header->hwndFrom);
+      if (found != by_handle_.end() && !Syncing()) return found->second->Notify(*header);
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      auto found = by_handle_.find(item->hwndItem);
+      if (found != by_handle_.end()) found->second->DrawItem(*item);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      View* view = ViewOf(reinterpret_cast<HWND>(lparam));
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      if (view) return reinterpret_cast<LRESULT>(view->Colours(dc));
+      SetBkColor(dc, kFace);
+      return reinterpret_cast<LRESULT>(Brush(kFace));
+    }
+    case WM_SETFOCUS:
+      SyncFocus();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) SyncFocus();
+      return 0;
+    case WM_CLOSE:
+      // The close box; the form decides, and Closed hides the window.
+      form_.Close();
+      return 0;
+    case WM_PAINT: {
+      LRESULT result = DefWindowProcW(hwnd_, message, wparam, lparam);
+      // Timers come only when no paint is pending: then every control has painted too.
+      if (!drawn_) SetTimer(hwnd_, kDrawnTimer, 0, nullptr);
+      return result;
+    }
+    case WM_TIMER:
+      if (wparam == kDrawnTimer) {
+        KillTimer(hwnd_, kDrawnTimer);
+        if (!drawn_) {
+          drawn_ = true;
+          RECT client{};
+          GetClientRect(hwnd_, &client);
+          LogEvent("drawn");
+          LogEvent("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        }
+      }
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+}
+
+}  // namespace rukt::win32

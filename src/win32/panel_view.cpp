@@ -1,0 +1,26 @@
+#include "win32/view_parts.h"
+
+namespace rukt::win32 {
+
+namespace {
+
+using widgets::Control;
+
+// Panel1: the raised outer and the lowered inner bevel. The pointer's moves reach the model
+// through the main window, which sees them over the panel's children too.
+class PanelView : public BoxView {
+ public:
+  using BoxView::BoxView;
+  void Paint(HDC dc, const RECT& client) override {
+    FillSolid(dc, client, kFace);
+    DrawBevel(dc, client, kHighlight, kShadow);
+    RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    DrawBevel(dc, inner, kShadow, kHighlight);
+  }
+};
+
+}  // namespace
+
+View* CreatePanelView(Control& control, ViewHost& host) { return new PanelView(control, host); }
+
+}  // namespace rukt::win32

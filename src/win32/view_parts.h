@@ -1,0 +1,65 @@
+#pragma once
+// What the view kinds share: the colours, the text of a button-like control, the box the
+// group boxes, radio groups and the panel are, and one constructor per kind for CreateView.
+
+#include <windows.h>
+
+#include <string>
+
+#include "widgets/controls.h"
+#include "win32/views.h"
+
+namespace rukt::win32 {
+
+class Fonts;
+
+inline constexpr COLORREF kFace = RGB(0xC0, 0xC0, 0xC0);
+inline constexpr COLORREF kHighlight = RGB(0xFF, 0xFF, 0xFF);
+inline constexpr COLORREF kShadow = RGB(0x80, 0x80, 0x80);  // 3-D shadow, grey text
+inline constexpr COLORREF kWindow = RGB(0xFF, 0xFF, 0xFF);
+inline constexpr COLORREF kWindowText = RGB(0, 0, 0);
+inline constexpr COLORREF kSelection = RGB(0, 0, 0x80);
+inline constexpr COLORREF kNavy = RGB(0, 0, 0x80);
+inline constexpr COLORREF kAqua = RGB(0, 0xFF, 0xFF);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// One solid brush per colour, kept for the life of the process.
+HBRUSH Brush(COLORREF colour);
+
+// A caption for a BUTTON: "&" is its mnemonic prefix, so a literal one is doubled.
+std::wstring ButtonText(const std::string& cp932);
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+// A one-pixel bevel: `top_left` on the top and left edges, `bottom_right` on the others.
+void DrawBevel(HDC dc, const RECT& rect, COLORREF top_left, COLORREF bottom_right);
+
+// A text in the window's font with its top at (x, top); a disabled one etched, as it
+// always was.
+void DrawLabelText(HDC dc, const Fonts& fonts, const std::wstring& text, int x, int top,
+                   COLORREF colour, bool enabled);
+// Where a text of the window's font starts vertically in `rect`.
+int TextTop(const Fonts& fonts, const RECT& rect);
+// A check box's flat box or a radio button's disc at the left of `rect`, vertically centred.
+void DrawMark(HDC dc, const Fonts& fonts, const RECT& rect, bool radio, bool checked, bool enabled);
+
+// Group boxes, radio groups and the panel: a window of our own class that draws the frame
+// (caption 8 px in) or the bevels and passes its children's notifications on.
+class BoxView : public View {
+ public:
+  BoxView(widgets::Control& control, ViewHost& host);
+  // The box's WM_PAINT.
+  virtual void Paint(HDC dc, const RECT& client);
+};
+
+View* CreateLabelView(widgets::Control& control, ViewHost& host);
+View* CreateEditView(widgets::Control& control, ViewHost& host);
+View* CreateCheckBoxView(widgets::Control& control, ViewHost& host);
+View* CreateRadioView(widgets::Control& control, ViewHost& host);
+View* CreatePanelView(widgets::Control& control, ViewHost& host);
+View* CreateButtonView(widgets::Control& control, ViewHost& host);
+View* CreateImageView(widgets::Control& control, ViewHost& host);
+View* CreateUpDownView(widgets::Control& control, ViewHost& host);
+View* CreateDriveBoxView(widgets::Control& control, ViewHost& host);
+View* CreateFolderListView(widgets::Control& control, ViewHost& host);
+
+}  // namespace rukt::win32

@@ -1,0 +1,17 @@
+#pragma once
+// CP932 texts at the edge of the wide API: every text a control shows goes through here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rukt::win32 {
+
+// CP932 -> UTF-16 for the controls; bytes that cannot be converted are shown as "_".
+std::wstring Wide(std::string_view cp932);
+// UTF-16 from a control -> CP932; nullopt when CP932 cannot hold a character of it.
+std::optional<std::string> FromWide(std::wstring_view text);
+// UTF-16 -> UTF-8, for the event log.
+std::string Utf8(std::wstring_view text);
+
+}  // namespace rukt::win32

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The Windows window at 144 DPI (Wine's LogPixels): the client area and every place are the
+# layout's scaled by 1.5, so a click at CheckBox3's scaled place reaches it.
+source "$(dirname "$0")/windows_lib.sh"
+
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  # The setting is read when Wine's services start.
+  wineserver -k 2>/dev/null || true
+}
+set_dpi 144
+trap 'set_dpi 96; cleanup' EXIT
+
+start=$work/start
+mkdir -p "$start"
+: >"$start/ruk.exe"
+start_app "$start"
+[ -n "$main_window" ] || fail "no main window"
+wait_log '^client 675x479$'
+click 480 211  # CheckBox3 at (320, 141) in the layout
+wait_log '^changed CheckBox3 0$'
+xdotool mousemove --window "$main_window" 345 55 click 1  # Edit1, for the keys
+xdotool key alt+F4
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+echo "PASS windows_dpi"

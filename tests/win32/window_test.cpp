@@ -1,0 +1,182 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "widgets/controls.h"
+#include "win32/dialogs.h"
+#include "win32/fonts.h"
+#include "win32/images.h"
+#include "win32/main_window.h"
+#include "win32/screen.h"
+
+namespace rukt::win32 {
+namespace {
+
+using widgets::Answer;
+using widgets::CheckBox;
+using widgets::Control;
+using widgets::Edit;
+using widgets::Form;
+using widgets::GroupBox;
+using widgets::Rect;
+using widgets::UpDown;
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+// A small form in a native window: a check box, an edit box of four bytes with its up-down,
+// and a group box holding a check box.
+struct Window {
+  explicit Window(int dpi = 96) : fonts(dpi), images(dpi) {
+    static Screen screen;  // common controls and the window classes
+    check->OnClick = [this] { ++clicks; };
+    form.SetFocus(check);
+    window = std::make_unique<MainWindow>(form, fonts, images);
+  }
+  MSG Press(const Control& control, UINT message = WM_LBUTTONDOWN, WPARAM wparam = 0) const {
+    return MSG{window->HandleOf(control), message, wparam, 0, 0, {}};
+  }
+
+  Form form{"Form1", 450, 319};
+  CheckBox* check = form.Create<CheckBox>("Check", &form, Rect{10, 10, 60, 15});
+  Edit* edit = form.Create<Edit>("Edit", &form, Rect{10, 40, 30, 18}, 4);
+  UpDown* up_down = form.Create<UpDown>("Up", &form, Rect{40, 40, 15, 18}, edit, 1, 9, 5);
+  GroupBox* box = form.Create<GroupBox>("Box", &form, Rect{100, 10, 145, 80});
+  CheckBox* inner = form.Create<CheckBox>("Inner", box, Rect{8, 13, 60, 15});
+  int clicks = 0;
+  Fonts fonts;
+  ImageSet images;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST(NativeWindow, ClientAreaAndPlacesAreTheLayoutScaledByDpi) {
+  struct Case {
+    int dpi, width, height, inner_left;
+  };
+  for (Case c : {Case{96, 450, 319, 8}, Case{144, 675, 479, 12}}) {
+    Window w(c.dpi);
+    RECT client{};
+    GetClientRect(w.window->Handle(), &client);
+    EXPECT_EQ(client.right, c.width) << c.dpi;
+    EXPECT_EQ(client.bottom, c.height) << c.dpi;
+    RECT inner{};
+    HWND handle = w.window->HandleOf(*w.inner);
+    GetWindowRect(handle, &inner);
+    MapWindowPoints(HWND_DESKTOP, GetParent(handle), reinterpret_cast<POINT*>(&inner), 2);
+    EXPECT_EQ(inner.left, c.inner_left) << c.dpi;
+    EXPECT_EQ(GetParent(handle), w.window->HandleOf(*w.box)) << "a box's control is its child";
+  }
+}
+
+TEST(NativeWindow, ANotificationEntersTheModelOnceAndModelChangesComeBackWithoutOne) {
+  Window w;
+  HWND check = w.window->HandleOf(*w.check);
+  SendMessageW(check, BM_CLICK, 0, 0);
+  EXPECT_TRUE(w.check->Checked());
+  EXPECT_EQ(w.clicks, 1);
+  w.check->SetChecked(false);
+  EXPECT_EQ(w.clicks, 2);
+  // A quick second press is a double click to a drawn button; it is a click all the same.
+  SendMessageW(w.window->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_DOUBLECLICKED),
+               reinterpret_cast<LPARAM>(check));
+  EXPECT_TRUE(w.check->Checked());
+  EXPECT_EQ(w.clicks, 3);
+
+  // The up-down's arrows step the model, which writes the edit box.
+  NMUPDOWN step{};
+  step.hdr.hwndFrom = w.window->HandleOf(*w.up_down);
+  step.hdr.code = UDN_DELTAPOS;
+  step.iDelta = 1;
+  SendMessageW(w.window->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&step));
+  EXPECT_EQ(w.edit->Text(), "6");
+  EXPECT_EQ(TextOf(w.window->HandleOf(*w.edit)), L"6");
+}
+
+TEST(NativeWindow, TypedTextBeyondTheByteLimitOrOutsideCP932IsRefused) {
+  struct Case {
+    const wchar_t* typed;
+    const char* model;  // what the model holds after it, from "ab"
+  };
+  const Case cases[] = {
+      {L"abcd", "abcd"},    {L"abcde", "ab"},   {L"ab\x3042", "ab\x82\xa0"},  // あ is two bytes
+      {L"ab\x3042x", "ab"}, {L"a\xD55C", "ab"},                               // not in CP932
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.edit->SetText("ab");
+    HWND edit = w.window->HandleOf(*w.edit);
+    SetWindowTextW(edit, c.typed);
+    EXPECT_EQ(w.edit->Text(), c.model) << c.model;
+    EXPECT_EQ(TextOf(edit), w.edit->Text() == "ab" ? L"ab" : c.typed);
+  }
+}
+
+TEST(NativeWindow, ABlockedBoxSwallowsPressesWithoutGreyingItsControls) {
+  Window w;
+  w.box->SetEnabled(false);
+  HWND inner = w.window->HandleOf(*w.inner);
+  EXPECT_TRUE(IsWindowEnabled(inner));
+  EXPECT_TRUE(w.window->PreTranslate(w.Press(*w.inner)));
+  w.box->SetEnabled(true);
+  EXPECT_FALSE(w.window->PreTranslate(w.Press(*w.inner)));
+  EXPECT_TRUE(w.inner->Focused()) << "a press focuses through the model";
+  w.inner->SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(inner)) << "its own flag greys it";
+}
+
+TEST(NativeWindow, TheFormsKeysGoToTheModelAndTheRestToTheEditBox) {
+  Window w;
+  ASSERT_TRUE(w.check->Focused());
+  EXPECT_TRUE(w.window->PreTranslate(w.Press(*w.check, WM_KEYDOWN, VK_TAB)));
+  EXPECT_TRUE(w.edit->Focused());
+  EXPECT_EQ(GetFocus(), w.window->HandleOf(*w.edit));
+  EXPECT_FALSE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, 'A')));
+  EXPECT_FALSE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_LEFT)));
+  EXPECT_TRUE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_ESCAPE)));
+  EXPECT_TRUE(w.edit->Focused()) << "Esc does nothing";
+}
+
+// Answers the question box, once it is up, by `message` to its focused button or itself.
+struct Answering {
+  static inline UINT message = 0;
+  static inline WPARAM key = 0;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND question = FindWindowW(L"RuktQuestion", nullptr);
+    if (!question || !IsWindowVisible(question)) return;
+    KillTimer(nullptr, id);
+    if (message == WM_CLOSE) {
+      PostMessageW(question, WM_CLOSE, 0, 0);
+    } else {
+      PostMessageW(GetFocus(), message, key, 0);
+    }
+  }
+};
+
+TEST(QuestionBox, EscIsNoEnterTheDefaultYesAndTheCloseBoxItsOwnResult) {
+  Fonts fonts(96);
+  Win32Dialogs dialogs(fonts);
+  struct Case {
+    UINT message;
+    WPARAM key;
+    Answer answer;
+  };
+  for (Case c : {Case{WM_KEYDOWN, VK_ESCAPE, Answer::kNo},
+                 Case{WM_KEYDOWN, VK_RETURN, Answer::kYes}, Case{WM_CHAR, 'n', Answer::kNo},
+                 Case{WM_CHAR, 'y', Answer::kYes}, Case{WM_CLOSE, 0, Answer::kClosed}}) {
+    Answering::message = c.message;
+    Answering::key = c.key;
+    SetTimer(nullptr, 0, 10, Answering::Tick);
+    EXPECT_EQ(dialogs.Ask("?", "caption", widgets::DialogIcon::kQuestion), c.answer)
+        << c.message << " " << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace rukt::win32
