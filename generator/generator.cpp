@@ -213,6 +213,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     request.thumbnails = ThumbnailSettings{options.thumb_size, options.bound_both};
   }
   request.want_pixels = options.image_info;
+  request.viewing_images = !star;
+  request.want_capture_date = options.date != DateForm::kNone;
   if (show_progress && request.thumbnails) {
     request.progress = [&errors](std::size_t done, std::size_t total) {
       errors << "\rruk.exe: images " << done << "/" << total << (done == total ? "\n" : "")
@@ -237,7 +239,11 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     }
     file.pixels = fact.pixels;
     file.thumbnail = fact.thumbnail;
+    file.thumbnail_2x = fact.thumbnail_2x;
     file.thumbnail_size = fact.thumbnail_size;
+    file.viewing = fact.viewing;
+    file.viewing_size = fact.viewing_size;
+    file.captured = fact.captured;
   }
 
   PageContext context;

@@ -68,18 +68,20 @@ std::string FileLink(const PageContext& context, const Entry& entry) {
   return link;
 }
 
+std::string FormatDate(const CaptureDate& date, DateForm form) {
+  char text[32];
+  if (form == DateForm::kYearFirst) {
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+  }
+  return text;
+}
+
 std::string FormatDate(std::int64_t mtime_ns, DateForm form) {
   std::int64_t seconds = mtime_ns / 1'000'000'000 - (mtime_ns % 1'000'000'000 < 0 ? 1 : 0);
   std::tm local = LocalTime(seconds);
-  char text[32];
-  if (form == DateForm::kYearFirst) {
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday);
-  } else {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year + 1900);
-  }
-  return text;
+  return FormatDate(CaptureDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, form);
 }
 
 std::string FormatBytes(std::uintmax_t bytes) {
@@ -98,7 +100,9 @@ std::string FormatBytes(std::uintmax_t bytes) {
 std::string Details(const Options& options, const ListedFile& file) {
   std::string out;
   if (options.date != DateForm::kNone) {
-    out += " <span class=\"date\">" + FormatDate(file.entry.mtime_ns, options.date) + "</span>";
+    std::string date = file.captured ? FormatDate(*file.captured, options.date)
+                                     : FormatDate(file.entry.mtime_ns, options.date);
+    out += " <span class=\"date\">" + date + "</span>";
   }
   if (options.image_info && file.entry.kind == EntryKind::kImage) {
     out += " <span class=\"info\">";

@@ -28,8 +28,12 @@ std::string FolderURL(std::string_view absolute_folder);
 struct ListedFile {
   Entry entry;
   std::optional<Size> pixels;
-  std::string thumbnail;  // name inside the thumbnail folder, empty when none
+  std::string thumbnail;     // name inside the thumbnail folder, empty when none
+  std::string thumbnail_2x;  // twice the pixels, shown at the same size; empty when none
   Size thumbnail_size;
+  std::string viewing;  // inside the thumbnail folder; empty: the page shows the original
+  Size viewing_size;
+  std::optional<CaptureDate> captured;  // shown as the image's date instead of the file's
 };
 
 struct PageContext {

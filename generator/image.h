@@ -34,11 +34,20 @@ struct Image {
 
 enum class ImageFormat { kUnknown, kJpeg, kPng, kGif, kWebp };
 
+// A calendar date as a camera records it: local to where it was taken, with no zone.
+struct CaptureDate {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  friend bool operator==(const CaptureDate&, const CaptureDate&) = default;
+};
+
 // `stored` is the size as coded; `orientation` the EXIF value 1-8 (1 when absent).
 struct ImageHeader {
   ImageFormat format = ImageFormat::kUnknown;
   Size stored;
   int orientation = 1;
+  std::optional<CaptureDate> captured;  // EXIF DateTimeOriginal, when the file has one
   Size Shown() const;  // the size after orientation
 };
 

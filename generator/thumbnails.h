@@ -37,7 +37,11 @@ struct ImageJob {
 struct ImageFacts {
   std::optional<Size> pixels;  // the source's shown size, when asked for and known
   std::string thumbnail;       // name inside the thumbnail folder; empty when there is none
-  Size thumbnail_size;
+  std::string thumbnail_2x;    // the same at twice the size; empty when there is none
+  Size thumbnail_size;         // the shown size of both
+  std::string viewing;         // the viewing image in the thumbnail folder; empty: the original
+  Size viewing_size;
+  std::optional<CaptureDate> captured;  // when asked for and the image records one
   std::string error;  // set when the image could not be read; it then has no thumbnail
 };
 
@@ -48,6 +52,8 @@ struct GatherRequest {
   const Folder* held = nullptr;  // the target folder held open; null: `folder` is opened
   std::optional<ThumbnailSettings> thumbnails;  // nullopt: no thumbnails
   bool want_pixels = false;
+  bool viewing_images = false;  // tour pages show a viewing image instead of the original
+  bool want_capture_date = false;
   ProgressFunction progress;       // may be empty; called from the worker threads, one at a time
   MemoryBudget* budget = nullptr;  // null: the process-wide DecodeBudget()
 };
