@@ -19,6 +19,7 @@ namespace {
 using widgets::Answer;
 using widgets::CheckBox;
 using widgets::Control;
+using widgets::DriveBox;
 using widgets::Edit;
 using widgets::Form;
 using widgets::GroupBox;
@@ -31,11 +32,14 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// Common controls and the window classes, once per process.
+void UseScreen() { static Screen screen; }
+
 // A small form in a native window: a check box, an edit box of four bytes with its up-down,
 // and a group box holding a check box.
 struct Window {
   explicit Window(int dpi = 96) : fonts(dpi), images(dpi) {
-    static Screen screen;  // common controls and the window classes
+    UseScreen();
     check->OnClick = [this] { ++clicks; };
     form.SetFocus(check);
     window = std::make_unique<MainWindow>(form, fonts, images);
@@ -141,6 +145,68 @@ TEST(NativeWindow, TheFormsKeysGoToTheModelAndTheRestToTheEditBox) {
   EXPECT_FALSE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_LEFT)));
   EXPECT_TRUE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_ESCAPE)));
   EXPECT_TRUE(w.edit->Focused()) << "Esc does nothing";
+}
+
+// A bitmap to paint an owner-drawn item into, white at first.
+struct Canvas {
+  Canvas(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  HBITMAP bitmap;
+  HDC dc;
+  HGDIOBJ old;
+};
+
+TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  DriveBox* drives = form.Create<DriveBox>("Drives", &form, Rect{0, 16, 145, 18});
+  drives->SetDrives({"C:\\", "D:\\"}, {"C:", "D: [DATA]"});
+  drives->SetItemIndex(1);
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  HWND box = window.HandleOf(*drives);
+  EXPECT_NE(GetWindowLongW(box, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0);
+  wchar_t row[32] = {};
+  SendMessageW(box, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(row));
+  EXPECT_STREQ(row, L"D: [DATA]");
+
+  struct Case {
+    UINT state;
+    COLORREF behind_text;  // the row's far end
+  };
+  for (Case c : {Case{0, RGB(255, 255, 255)}, Case{ODS_SELECTED, RGB(0, 0, 0x80)},
+                 Case{ODS_COMBOBOXEDIT, RGB(255, 255, 255)}}) {
+    Canvas canvas(140, 16);
+    DRAWITEMSTRUCT item{ODT_COMBOBOX,        0, 1, ODA_DRAWENTIRE, c.state, box, canvas.dc,
+                        RECT{0, 0, 140, 16}, 0};
+    SendMessageW(window.Handle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    // The drive's box 14 by 7 from (1, 4), framed in black, its lamp green at (11, 8).
+    EXPECT_EQ(canvas.At(1, 4), RGB(0, 0, 0)) << c.state;
+    EXPECT_EQ(canvas.At(14, 10), RGB(0, 0, 0)) << c.state;
+    EXPECT_EQ(canvas.At(5, 6), RGB(0xC0, 0xC0, 0xC0)) << c.state;
+    EXPECT_EQ(canvas.At(11, 8), RGB(0, 0xFF, 0)) << c.state;
+    EXPECT_EQ(canvas.At(138, 8), c.behind_text) << c.state;
+    int inked = 0;
+    for (int x = 19; x < 80; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (canvas.At(x, y) != c.behind_text && canvas.At(x, y) != RGB(0, 0, 0x80)) ++inked;
+    EXPECT_GT(inked, 20) << "the caption is drawn " << c.state;
+  }
 }
 
 // Answers the question box, once it is up, by `message` to its focused button or itself.
