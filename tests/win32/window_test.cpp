@@ -23,6 +23,7 @@ using widgets::DriveBox;
 using widgets::Edit;
 using widgets::Form;
 using widgets::GroupBox;
+using widgets::Panel;
 using widgets::Rect;
 using widgets::UpDown;
 
@@ -206,6 +207,54 @@ TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
       for (int y = 0; y < 16; ++y)
         if (canvas.At(x, y) != c.behind_text && canvas.At(x, y) != RGB(0, 0, 0x80)) ++inked;
     EXPECT_GT(inked, 20) << "the caption is drawn " << c.state;
+  }
+}
+
+TEST(NativeWindow, ThePointerLeavingThePanelMakesItsNextReportAMove) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  Panel* panel = form.Create<Panel>("Panel", &form, Rect{0, 200, 449, 41});
+  CheckBox* inner = form.Create<CheckBox>("Inner", panel, Rect{100, 10, 60, 15});
+  int moves = 0;
+  panel->OnMouseMove = [&](int, int) { ++moves; };
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  window.Show();
+  HWND panel_hwnd = window.HandleOf(*panel);
+  auto on_panel = [&](UINT message) {
+    window.PreTranslate(MSG{panel_hwnd, message, 0, MAKELPARAM(40, 20), 0, {}});
+  };
+  auto cursor_to = [&](HWND hwnd, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(hwnd, &at);
+    SetCursorPos(at.x, at.y);
+  };
+
+  cursor_to(panel_hwnd, 40, 20);  // Windows tracks only a window the pointer is over
+  on_panel(WM_MOUSEMOVE);
+  EXPECT_EQ(moves, 1);
+  TRACKMOUSEEVENT asked{sizeof asked, TME_QUERY, nullptr, 0};
+  TrackMouseEvent(&asked);
+  EXPECT_EQ(asked.hwndTrack, panel_hwnd) << "its leaving is asked for";
+  EXPECT_NE(asked.dwFlags & TME_LEAVE, 0u);
+  on_panel(WM_MOUSEMOVE);
+  EXPECT_EQ(moves, 1) << "a report at the same place is no move";
+
+  struct Case {
+    const char* where;
+    bool left;
+  };
+  for (Case c : {Case{"over the panel", false}, Case{"over its child", false},
+                 Case{"outside the window", true}}) {
+    std::string where = c.where;
+    if (where == "over the panel") cursor_to(panel_hwnd, 300, 20);
+    if (where == "over its child") cursor_to(window.HandleOf(*inner), 5, 5);
+    if (where == "outside the window") cursor_to(window.Handle(), -100, -100);
+    int before = moves;
+    on_panel(WM_MOUSELEAVE);
+    on_panel(WM_MOUSEMOVE);
+    EXPECT_EQ(moves - before, c.left ? 1 : 0) << c.where;
   }
 }
 
