@@ -203,6 +203,7 @@ bool MainWindow::PreTranslate(const MSG& msg) {
       break;
   }
   if (!IsPress(msg.message)) return false;
+  if (msg.message == WM_MOUSEWHEEL && WheelToFolderList(msg)) return true;
   View* view = ViewOf(msg.hwnd);
   if (!view || IsBox(view->GetControl().kind())) return false;
   Control& control = view->GetControl();
@@ -212,6 +213,17 @@ bool MainWindow::PreTranslate(const MSG& msg) {
     if (control.CanFocus()) control.Focus();
   }
   return false;
+}
+
+bool MainWindow::WheelToFolderList(const MSG& msg) {
+  // The wheel goes to the focused window; the list under the pointer scrolls, as on Linux.
+  POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  View* view = ViewOf(WindowFromPoint(at));
+  if (!view || view->GetControl().kind() != Kind::kFolderList || view->Handle() == msg.hwnd)
+    return false;
+  if (view->GetControl().AcceptsInput())
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+  return true;
 }
 
 bool MainWindow::HandleKey(const MSG& msg) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/fake_platform.h"
 #include "widgets/controls.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
@@ -21,6 +22,7 @@ using widgets::CheckBox;
 using widgets::Control;
 using widgets::DriveBox;
 using widgets::Edit;
+using widgets::FolderList;
 using widgets::Form;
 using widgets::GroupBox;
 using widgets::Panel;
@@ -256,6 +258,53 @@ TEST(NativeWindow, ThePointerLeavingThePanelMakesItsNextReportAMove) {
     on_panel(WM_MOUSEMOVE);
     EXPECT_EQ(moves - before, c.left ? 1 : 0) << c.where;
   }
+}
+
+TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
+  UseScreen();
+  platform::FakePlatform system('\\', "C:\\");
+  for (int i = 0; i < 20; ++i) system.AddFolder("C:\\f" + std::to_string(100 + i));
+  Form form{"Form1", 450, 319};
+  CheckBox* check = form.Create<CheckBox>("Check", &form, Rect{200, 10, 60, 15});
+  FolderList* list = form.Create<FolderList>("List", &form, Rect{0, 36, 145, 237});
+  list->Link(&system, nullptr, nullptr, nullptr, 0);
+  list->Refresh();
+  ASSERT_EQ(list->Rows().size(), 21u);  // 14 in sight, so the top row goes from 0 to 7
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  window.Show();
+  HWND hwnd = window.HandleOf(*list);
+  auto native_top = [&] { return static_cast<int>(SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0)); };
+
+  struct Case {
+    WPARAM scroll;
+    int top;
+  };
+  for (Case c : {Case{SB_LINEDOWN, 1}, Case{SB_LINEDOWN, 2}, Case{SB_PAGEDOWN, 7},
+                 Case{SB_LINEUP, 6}, Case{SB_TOP, 0}, Case{SB_BOTTOM, 7}}) {
+    SendMessageW(hwnd, WM_VSCROLL, c.scroll, 0);
+    EXPECT_EQ(list->TopRow(), c.top) << c.scroll;
+    EXPECT_EQ(native_top(), c.top) << c.scroll;
+  }
+  list->SelectRow(15);
+  EXPECT_EQ(list->TopRow(), 7) << "a row in sight is chosen where it is";
+  EXPECT_EQ(native_top(), 7);
+
+  // The wheel over the list scrolls it, also while another control has the focus.
+  SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
+  check->Focus();
+  RECT place{};
+  GetWindowRect(hwnd, &place);
+  MSG wheel{window.HandleOf(*check),
+            WM_MOUSEWHEEL,
+            MAKEWPARAM(0, -WHEEL_DELTA),
+            MAKELPARAM(place.left + 40, place.top + 40),
+            0,
+            {}};
+  EXPECT_TRUE(window.PreTranslate(wheel));
+  EXPECT_GT(list->TopRow(), 0);
+  EXPECT_EQ(native_top(), list->TopRow());
 }
 
 // Answers the question box, once it is up, by `message` to its focused button or itself.
