@@ -3,13 +3,17 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "platform/windows_platform.h"
 #include "widgets/controls.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
+#include "win32/help.h"
 #include "win32/images.h"
 #include "win32/main_window.h"
 #include "win32/screen.h"
@@ -305,6 +309,36 @@ TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
   EXPECT_TRUE(window.PreTranslate(wheel));
   EXPECT_GT(list->TopRow(), 0);
   EXPECT_EQ(native_top(), list->TopRow());
+}
+
+TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("rukt-help-" + std::to_string(GetCurrentProcessId()));
+  // "_" is what a byte without a character would become on the way to a file name.
+  fs::create_directories(folder / "_");
+  std::ofstream(folder / "_" / "Rukt.hlp") << "<p>look-alike</p>";
+  const std::string cp932 = platform::Cp932FromWide(folder.wstring());
+  Fonts fonts(96);
+  struct Case {
+    std::string file;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {cp932 + "\\_\\Rukt.hlp", L"look-alike"},
+      {cp932 + "\\\xFF\\Rukt.hlp", L"\\?\\Rukt.hlp \x304C\x898B\x3064\x304B"},  // が見つか…
+  };
+  for (const Case& c : cases) {
+    Win32Help help(fonts);
+    help.Help(c.file, widgets::HelpCommand::kContents, "");
+    HWND window = FindWindowW(L"RuktHelp", nullptr);
+    ASSERT_NE(window, nullptr);
+    wchar_t text[512] = {};
+    GetWindowTextW(FindWindowExW(window, nullptr, L"EDIT", nullptr), text, 512);
+    EXPECT_NE(std::wstring(text).find(c.shown), std::wstring::npos) << c.file;
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 // Answers the question box, once it is up, by `message` to its focused button or itself.
