@@ -76,6 +76,23 @@ std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) 
   return words;
 }
 
+std::string FolderOfProgram(std::wstring_view program_path) {
+  std::wstring_view folder = program_path.substr(0, program_path.find_last_of(L'\\'));
+  return Cp932FromWide(folder, text::kNoCharacter);
+}
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return FolderOfProgram(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 std::string VolumeLabel(const std::string& root) {
   auto wide = WideFromCp932(root);
   if (!wide) return {};

@@ -26,6 +26,13 @@ std::string VolumeLabel(const std::string& root);
 // text::kNoCharacter, so that the argument names no folder.
 std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line);
 
+// The folder of a program file (without the trailing "\\"), in CP932. As with arguments, a
+// character CP932 cannot hold becomes text::kNoCharacter, so that a file named in it, such as
+// the help beside the program, is not found rather than found in another folder.
+std::string FolderOfProgram(std::wstring_view program_path);
+// The folder of this process's program file.
+std::string ProgramFolder();
+
 class WindowsPlatform : public Platform {
  public:
   // The process's own command line.

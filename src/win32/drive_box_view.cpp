@@ -12,12 +12,22 @@ namespace {
 using widgets::Control;
 
 constexpr int kDropRows = 8;
+constexpr COLORREF kLamp = RGB(0, 0xFF, 0);
 
-// A drop-down list of the volumes; choosing a row is the model's Select.
+// The drive the Linux window draws beside each volume: a flat box with its lamp lit.
+void DrawDriveIcon(HDC dc, const Fonts& f, int x, int y) {
+  RECT body{x, y + f.Px(3), x + f.Px(14), y + f.Px(10)};
+  FillSolid(dc, body, kFace);
+  FrameRect(dc, &body, Brush(kBlack));
+  FillSolid(dc, {x + f.Px(10), y + f.Px(7), x + f.Px(12), y + f.Px(8)}, kLamp);
+}
+
+// A drop-down list of the volumes, each row its drive's image and caption; choosing a row is
+// the model's Select.
 class DriveBoxView : public View {
  public:
   DriveBoxView(Control& control, ViewHost& host) : View(control, host) {
-    Create(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL);
+    Create(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL);
     const Fonts& fonts = host_.GetFonts();
     // The closed box is the layout's height; the list below it is part of the window.
     SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
@@ -31,6 +41,38 @@ class DriveBoxView : public View {
     View::Sync();  // a refused choice shows the model's row again
   }
 
+  void DrawItem(const DRAWITEMSTRUCT& item) override {
+    const Fonts& f = host_.GetFonts();
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    FillSolid(dc, r, kWindow);
+    const std::vector<std::string>& captions = Model().Captions();
+    if (item.itemID >= captions.size()) return;
+    // The closed box marks the focus around the text, as the Linux window does; the open
+    // list marks the row under the pointer whole.
+    bool closed_box = (item.itemState & ODS_COMBOBOXEDIT) != 0;
+    bool marked = closed_box ? Model().Focused() : (item.itemState & ODS_SELECTED) != 0;
+    int icon_x = r.left + f.Px(1);
+    DrawDriveIcon(dc, f, icon_x, r.top + (r.bottom - r.top - f.Px(13)) / 2);
+    std::wstring text = Wide(captions[item.itemID]);
+    int text_x = icon_x + f.Px(18);
+    RECT text_rect{text_x - f.Px(2), r.top, r.right, r.bottom};
+    if (closed_box) {
+      int width = f.TextWidth(text, widgets::FontRole::kNormal);
+      int top = TextTop(f, r) - f.Px(1);
+      text_rect = {text_x - f.Px(2), top, text_x + width + f.Px(2), top + f.Px(14)};
+    }
+    if (marked) FillSolid(dc, text_rect, kSelection);
+    DrawLabelText(dc, f, text, text_x, TextTop(f, r), marked ? kWindow : kWindowText,
+                  Model().Enabled());
+    if (marked && closed_box) DrawFocusRect(dc, &text_rect);
+  }
+
+  HBRUSH Colours(HDC dc) override {
+    SetBkColor(dc, kWindow);
+    return Brush(kWindow);
+  }
+
  protected:
   RECT Place() const override {
     RECT r = View::Place();
@@ -38,20 +80,20 @@ class DriveBoxView : public View {
     return r;
   }
   void SyncContent() override {
-    const std::vector<std::string>& drives = Model().Drives();
-    if (drives != shown_) {
+    const std::vector<std::string>& captions = Model().Captions();
+    if (captions != shown_) {
       SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
-      for (const std::string& drive : drives) {
-        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(drive).c_str()));
+      for (const std::string& caption : captions) {
+        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(caption).c_str()));
       }
-      shown_ = drives;
+      shown_ = captions;
     }
     SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(Model().ItemIndex()), 0);
   }
 
  private:
   widgets::DriveBox& Model() const { return static_cast<widgets::DriveBox&>(control_); }
-  std::vector<std::string> shown_;
+  std::vector<std::string> shown_;  // the captions as the box holds them
 };
 
 }  // namespace

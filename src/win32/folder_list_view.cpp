@@ -45,7 +45,9 @@ class FolderListView : public View {
     Create(WC_LISTBOXW, LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
                             WS_VSCROLL | WS_BORDER);
     SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, host_.GetFonts().Px(FolderList::kRowHeight));
+    SetWindowSubclass(hwnd_, ScrollProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
+  ~FolderListView() override { RemoveWindowSubclass(hwnd_, ScrollProc, 0); }
 
   void Command(int code) override {
     auto& list = Model();
@@ -116,6 +118,21 @@ class FolderListView : public View {
   }
 
  private:
+  // The list scrolls itself (its bar, the wheel); the model's top row follows, so that what
+  // the model later does with it starts from the rows the user sees.
+  static LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                     UINT_PTR, DWORD_PTR self) {
+    LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
+    if ((message == WM_VSCROLL || message == WM_MOUSEWHEEL) && !Syncing())
+      reinterpret_cast<FolderListView*>(self)->FollowTopRow();
+    return result;
+  }
+  void FollowTopRow() {
+    auto top = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+    if (Model().AcceptsInput()) Model().SetTopRow(top);
+    if (Model().TopRow() != top) View::Sync();  // the model's clamp, or no input
+  }
+
   FolderList& Model() const { return static_cast<FolderList&>(control_); }
   std::vector<std::string> shown_;  // the rows' paths as the list holds them
 };

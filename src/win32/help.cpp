@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "win32/event_log.h"
@@ -204,7 +205,10 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
     close_ = close;
   }
   std::string contents;
-  std::wstring shown = ReadFile(path, &contents) ? HelpText(contents) : MissingHelpText(path);
+  // A path holding what CP932 could not hold names no file, whatever "?" or "_" stands in.
+  std::optional<std::wstring> name = WideName(help_file);
+  std::wstring shown =
+      name && ReadFile(*name, &contents) ? HelpText(contents) : MissingHelpText(path);
   SetWindowTextW(static_cast<HWND>(text_), shown.c_str());
   ShowWindow(static_cast<HWND>(window_), SW_SHOWNORMAL);
   SetForegroundWindow(static_cast<HWND>(window_));

@@ -196,10 +196,14 @@ bool MainWindow::PreTranslate(const MSG& msg) {
     case WM_MOUSEMOVE:
       ReportPointer(msg);
       return false;
+    case WM_MOUSELEAVE:
+      ReportLeave(msg);
+      return false;
     default:
       break;
   }
   if (!IsPress(msg.message)) return false;
+  if (msg.message == WM_MOUSEWHEEL && WheelToFolderList(msg)) return true;
   View* view = ViewOf(msg.hwnd);
   if (!view || IsBox(view->GetControl().kind())) return false;
   Control& control = view->GetControl();
@@ -209,6 +213,17 @@ bool MainWindow::PreTranslate(const MSG& msg) {
     if (control.CanFocus()) control.Focus();
   }
   return false;
+}
+
+bool MainWindow::WheelToFolderList(const MSG& msg) {
+  // The wheel goes to the focused window; the list under the pointer scrolls, as on Linux.
+  POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  View* view = ViewOf(WindowFromPoint(at));
+  if (!view || view->GetControl().kind() != Kind::kFolderList || view->Handle() == msg.hwnd)
+    return false;
+  if (view->GetControl().AcceptsInput())
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+  return true;
 }
 
 bool MainWindow::HandleKey(const MSG& msg) {
@@ -227,16 +242,37 @@ bool MainWindow::HandleKey(const MSG& msg) {
   return true;
 }
 
-void MainWindow::ReportPointer(const MSG& msg) {
-  for (HWND h = msg.hwnd; h && h != hwnd_; h = GetParent(h)) {
+View* MainWindow::PanelOf(HWND hwnd) const {
+  for (HWND h = hwnd; h && h != hwnd_; h = GetParent(h)) {
     auto found = by_handle_.find(h);
-    if (found == by_handle_.end() || found->second->GetControl().kind() != Kind::kPanel) continue;
-    POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-    MapWindowPoints(msg.hwnd, h, &at, 1);
-    auto& panel = static_cast<widgets::Panel&>(found->second->GetControl());
-    panel.MouseMove(fonts_.Layout(at.x), fonts_.Layout(at.y));
-    return;
+    if (found != by_handle_.end() && found->second->GetControl().kind() == Kind::kPanel)
+      return found->second;
   }
+  return nullptr;
+}
+
+void MainWindow::ReportPointer(const MSG& msg) {
+  View* view = PanelOf(msg.hwnd);
+  if (!view) return;
+  // Windows says when the pointer leaves a window only to whoever asks, window by window.
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, msg.hwnd, 0};
+  TrackMouseEvent(&track);
+  POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  MapWindowPoints(msg.hwnd, view->Handle(), &at, 1);
+  auto& panel = static_cast<widgets::Panel&>(view->GetControl());
+  panel.MouseMove(fonts_.Layout(at.x), fonts_.Layout(at.y));
+}
+
+void MainWindow::ReportLeave(const MSG& msg) {
+  View* view = PanelOf(msg.hwnd);
+  if (!view) return;
+  // Leaving the panel for one of its children, or a child for the panel, is no leave: the
+  // pointer's next report there would otherwise count as a move.
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  HWND under = WindowFromPoint(cursor);
+  if (under == view->Handle() || IsChild(view->Handle(), under)) return;
+  static_cast<widgets::Panel&>(view->GetControl()).MouseLeave();
 }
 
 void MainWindow::Changed(Control& control) {

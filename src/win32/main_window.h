@@ -52,7 +52,12 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   // The view whose control is `hwnd` or holds it (a combo box's parts).
   View* ViewOf(HWND hwnd) const;
   bool HandleKey(const MSG& msg);
+  // A wheel turned over the folder list while another control has the focus.
+  bool WheelToFolderList(const MSG& msg);
+  // Panel1's view when `hwnd` is it or lies in it.
+  View* PanelOf(HWND hwnd) const;
   void ReportPointer(const MSG& msg);
+  void ReportLeave(const MSG& msg);
 
   widgets::Form& form_;
   const Fonts& fonts_;

@@ -6,8 +6,8 @@ namespace {
 
 using widgets::Control;
 
-// Panel1: the raised outer and the lowered inner bevel. The pointer's moves reach the model
-// through the main window, which sees them over the panel's children too.
+// Panel1: the raised outer and the lowered inner bevel. The pointer's moves and its leaving
+// reach the model through the main window, which sees them over the panel's children too.
 class PanelView : public BoxView {
  public:
   using BoxView::BoxView;

@@ -19,16 +19,23 @@ std::wstring FromUtf8(std::string_view utf8) {
 }  // namespace
 
 std::wstring Wide(std::string_view cp932) {
-  if (auto utf8 = text::ToUTF8(cp932)) return FromUtf8(*utf8);
+  if (auto wide = WideName(cp932)) return *wide;
   // Character by character, so one bad byte spoils only itself.
   std::wstring out;
   for (std::size_t pos = 0; pos < cp932.size();) {
     std::size_t length = text::CharLength(cp932, pos);
     auto one = text::ToUTF8(cp932.substr(pos, length));
-    out += one ? FromUtf8(*one) : std::wstring(L"_");
+    out += one                                ? FromUtf8(*one)
+           : cp932[pos] == text::kNoCharacter ? std::wstring(L"?")
+                                              : std::wstring(L"_");
     pos += length;
   }
   return out;
+}
+
+std::optional<std::wstring> WideName(std::string_view cp932) {
+  if (auto utf8 = text::ToUTF8(cp932)) return FromUtf8(*utf8);
+  return std::nullopt;
 }
 
 std::string Utf8(std::wstring_view text) {

@@ -101,6 +101,19 @@ TEST(WindowsCommandLine, SplitByTheLaunchersRuleWithoutTheProgram) {
   EXPECT_EQ(WindowsPlatform().Arguments(), own);
 }
 
+TEST(WindowsProgramFolder, WhatCP932CannotHoldNamesNoFolder) {
+  struct Case {
+    std::wstring program;
+    std::string folder;
+  } cases[] = {
+      {L"C:\\Tools\\rukt.exe", "C:\\Tools"},
+      {L"C:\\ソフト写真\\rukt.exe", "C:\\" + kJapanese},
+      {L"C:\\x\xD55C\\rukt.exe", "C:\\x\xFF"},  // stands for no folder
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderOfProgram(c.program), c.folder);
+  EXPECT_TRUE(WindowsPlatform().PathExists(ProgramFolder() + "\\platform_test.exe"));
+}
+
 TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
   TempFolder temp;
   CwdGuard guard;

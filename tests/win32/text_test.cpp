@@ -18,8 +18,13 @@ TEST(WideText, CP932RoundTripsAndWhatItCannotHoldIsRefused) {
   for (Case c : {Case{L"\xD55C"}, Case{L"a\xD800"}, Case{L"\xDC00z"}, Case{L"\x00A9"}}) {
     EXPECT_EQ(FromWide(c.typed), std::nullopt) << Utf8(c.typed);
   }
-  // A broken byte spoils only itself.
+  // A broken byte spoils only itself; what CP932 could not hold of a name shows as on Linux.
+  // Neither names a file.
   EXPECT_EQ(Wide("a\x81"), L"a_");
+  EXPECT_EQ(Wide("a\xFF\\b"), L"a?\\b");
+  EXPECT_EQ(WideName("a\x81"), std::nullopt);
+  EXPECT_EQ(WideName("a\xFF"), std::nullopt);
+  EXPECT_EQ(WideName(cp932), Wide(cp932));
 }
 
 TEST(HelpText, HeadingsParagraphsAndBreaksStandApartAndTagsGo) {

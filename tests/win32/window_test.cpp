@@ -3,12 +3,17 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "platform/fake_platform.h"
+#include "platform/windows_platform.h"
 #include "widgets/controls.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
+#include "win32/help.h"
 #include "win32/images.h"
 #include "win32/main_window.h"
 #include "win32/screen.h"
@@ -19,9 +24,12 @@ namespace {
 using widgets::Answer;
 using widgets::CheckBox;
 using widgets::Control;
+using widgets::DriveBox;
 using widgets::Edit;
+using widgets::FolderList;
 using widgets::Form;
 using widgets::GroupBox;
+using widgets::Panel;
 using widgets::Rect;
 using widgets::UpDown;
 
@@ -31,11 +39,14 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// Common controls and the window classes, once per process.
+void UseScreen() { static Screen screen; }
+
 // A small form in a native window: a check box, an edit box of four bytes with its up-down,
 // and a group box holding a check box.
 struct Window {
   explicit Window(int dpi = 96) : fonts(dpi), images(dpi) {
-    static Screen screen;  // common controls and the window classes
+    UseScreen();
     check->OnClick = [this] { ++clicks; };
     form.SetFocus(check);
     window = std::make_unique<MainWindow>(form, fonts, images);
@@ -141,6 +152,193 @@ TEST(NativeWindow, TheFormsKeysGoToTheModelAndTheRestToTheEditBox) {
   EXPECT_FALSE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_LEFT)));
   EXPECT_TRUE(w.window->PreTranslate(w.Press(*w.edit, WM_KEYDOWN, VK_ESCAPE)));
   EXPECT_TRUE(w.edit->Focused()) << "Esc does nothing";
+}
+
+// A bitmap to paint an owner-drawn item into, white at first.
+struct Canvas {
+  Canvas(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  HBITMAP bitmap;
+  HDC dc;
+  HGDIOBJ old;
+};
+
+TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  DriveBox* drives = form.Create<DriveBox>("Drives", &form, Rect{0, 16, 145, 18});
+  drives->SetDrives({"C:\\", "D:\\"}, {"C:", "D: [DATA]"});
+  drives->SetItemIndex(1);
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  HWND box = window.HandleOf(*drives);
+  EXPECT_NE(GetWindowLongW(box, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0);
+  wchar_t row[32] = {};
+  SendMessageW(box, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(row));
+  EXPECT_STREQ(row, L"D: [DATA]");
+
+  struct Case {
+    UINT state;
+    COLORREF behind_text;  // the row's far end
+  };
+  for (Case c : {Case{0, RGB(255, 255, 255)}, Case{ODS_SELECTED, RGB(0, 0, 0x80)},
+                 Case{ODS_COMBOBOXEDIT, RGB(255, 255, 255)}}) {
+    Canvas canvas(140, 16);
+    DRAWITEMSTRUCT item{ODT_COMBOBOX,        0, 1, ODA_DRAWENTIRE, c.state, box, canvas.dc,
+                        RECT{0, 0, 140, 16}, 0};
+    SendMessageW(window.Handle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    // The drive's box 14 by 7 from (1, 4), framed in black, its lamp green at (11, 8).
+    EXPECT_EQ(canvas.At(1, 4), RGB(0, 0, 0)) << c.state;
+    EXPECT_EQ(canvas.At(14, 10), RGB(0, 0, 0)) << c.state;
+    EXPECT_EQ(canvas.At(5, 6), RGB(0xC0, 0xC0, 0xC0)) << c.state;
+    EXPECT_EQ(canvas.At(11, 8), RGB(0, 0xFF, 0)) << c.state;
+    EXPECT_EQ(canvas.At(138, 8), c.behind_text) << c.state;
+    int inked = 0;
+    for (int x = 19; x < 80; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (canvas.At(x, y) != c.behind_text && canvas.At(x, y) != RGB(0, 0, 0x80)) ++inked;
+    EXPECT_GT(inked, 20) << "the caption is drawn " << c.state;
+  }
+}
+
+TEST(NativeWindow, ThePointerLeavingThePanelMakesItsNextReportAMove) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  Panel* panel = form.Create<Panel>("Panel", &form, Rect{0, 200, 449, 41});
+  CheckBox* inner = form.Create<CheckBox>("Inner", panel, Rect{100, 10, 60, 15});
+  int moves = 0;
+  panel->OnMouseMove = [&](int, int) { ++moves; };
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  window.Show();
+  HWND panel_hwnd = window.HandleOf(*panel);
+  auto on_panel = [&](UINT message) {
+    window.PreTranslate(MSG{panel_hwnd, message, 0, MAKELPARAM(40, 20), 0, {}});
+  };
+  auto cursor_to = [&](HWND hwnd, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(hwnd, &at);
+    SetCursorPos(at.x, at.y);
+  };
+
+  cursor_to(panel_hwnd, 40, 20);  // Windows tracks only a window the pointer is over
+  on_panel(WM_MOUSEMOVE);
+  EXPECT_EQ(moves, 1);
+  TRACKMOUSEEVENT asked{sizeof asked, TME_QUERY, nullptr, 0};
+  TrackMouseEvent(&asked);
+  EXPECT_EQ(asked.hwndTrack, panel_hwnd) << "its leaving is asked for";
+  EXPECT_NE(asked.dwFlags & TME_LEAVE, 0u);
+  on_panel(WM_MOUSEMOVE);
+  EXPECT_EQ(moves, 1) << "a report at the same place is no move";
+
+  struct Case {
+    const char* where;
+    bool left;
+  };
+  for (Case c : {Case{"over the panel", false}, Case{"over its child", false},
+                 Case{"outside the window", true}}) {
+    std::string where = c.where;
+    if (where == "over the panel") cursor_to(panel_hwnd, 300, 20);
+    if (where == "over its child") cursor_to(window.HandleOf(*inner), 5, 5);
+    if (where == "outside the window") cursor_to(window.Handle(), -100, -100);
+    int before = moves;
+    on_panel(WM_MOUSELEAVE);
+    on_panel(WM_MOUSEMOVE);
+    EXPECT_EQ(moves - before, c.left ? 1 : 0) << c.where;
+  }
+}
+
+TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
+  UseScreen();
+  platform::FakePlatform system('\\', "C:\\");
+  for (int i = 0; i < 20; ++i) system.AddFolder("C:\\f" + std::to_string(100 + i));
+  Form form{"Form1", 450, 319};
+  CheckBox* check = form.Create<CheckBox>("Check", &form, Rect{200, 10, 60, 15});
+  FolderList* list = form.Create<FolderList>("List", &form, Rect{0, 36, 145, 237});
+  list->Link(&system, nullptr, nullptr, nullptr, 0);
+  list->Refresh();
+  ASSERT_EQ(list->Rows().size(), 21u);  // 14 in sight, so the top row goes from 0 to 7
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  window.Show();
+  HWND hwnd = window.HandleOf(*list);
+  auto native_top = [&] { return static_cast<int>(SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0)); };
+
+  struct Case {
+    WPARAM scroll;
+    int top;
+  };
+  for (Case c : {Case{SB_LINEDOWN, 1}, Case{SB_LINEDOWN, 2}, Case{SB_PAGEDOWN, 7},
+                 Case{SB_LINEUP, 6}, Case{SB_TOP, 0}, Case{SB_BOTTOM, 7}}) {
+    SendMessageW(hwnd, WM_VSCROLL, c.scroll, 0);
+    EXPECT_EQ(list->TopRow(), c.top) << c.scroll;
+    EXPECT_EQ(native_top(), c.top) << c.scroll;
+  }
+  list->SelectRow(15);
+  EXPECT_EQ(list->TopRow(), 7) << "a row in sight is chosen where it is";
+  EXPECT_EQ(native_top(), 7);
+
+  // The wheel over the list scrolls it, also while another control has the focus.
+  SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
+  check->Focus();
+  RECT place{};
+  GetWindowRect(hwnd, &place);
+  MSG wheel{window.HandleOf(*check),
+            WM_MOUSEWHEEL,
+            MAKEWPARAM(0, -WHEEL_DELTA),
+            MAKELPARAM(place.left + 40, place.top + 40),
+            0,
+            {}};
+  EXPECT_TRUE(window.PreTranslate(wheel));
+  EXPECT_GT(list->TopRow(), 0);
+  EXPECT_EQ(native_top(), list->TopRow());
+}
+
+TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("rukt-help-" + std::to_string(GetCurrentProcessId()));
+  // "_" is what a byte without a character would become on the way to a file name.
+  fs::create_directories(folder / "_");
+  std::ofstream(folder / "_" / "Rukt.hlp") << "<p>look-alike</p>";
+  const std::string cp932 = platform::Cp932FromWide(folder.wstring());
+  Fonts fonts(96);
+  struct Case {
+    std::string file;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {cp932 + "\\_\\Rukt.hlp", L"look-alike"},
+      {cp932 + "\\\xFF\\Rukt.hlp", L"\\?\\Rukt.hlp \x304C\x898B\x3064\x304B"},  // が見つか…
+  };
+  for (const Case& c : cases) {
+    Win32Help help(fonts);
+    help.Help(c.file, widgets::HelpCommand::kContents, "");
+    HWND window = FindWindowW(L"RuktHelp", nullptr);
+    ASSERT_NE(window, nullptr);
+    wchar_t text[512] = {};
+    GetWindowTextW(FindWindowExW(window, nullptr, L"EDIT", nullptr), text, 512);
+    EXPECT_NE(std::wstring(text).find(c.shown), std::wstring::npos) << c.file;
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 // Answers the question box, once it is up, by `message` to its focused button or itself.
