@@ -25,7 +25,7 @@ rukt_packages_windows=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
   googletest
   wine wine64 fonts-wine fonts-ipafont-gothic locales
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick
 )
 
 rukt_install_packages() {

@@ -5,12 +5,13 @@
 # private apt configuration in the build folder (the machine's apt sources stay as they
 # are), and are built into a prefix named after their versions, reused while it is there.
 # RUKT_JOBS limits the parallel jobs (default: every core); RUKT_LINUX_BUILD names a Linux
-# build whose generator the Windows one is compared with (built here when it has none).
+# build whose window and generator the Windows ones are compared with (built here when it
+# lacks them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 rukt_install_packages windows
-rukt_install_packages run  # the Linux generator, to compare with
+rukt_install_packages run  # the Linux window and generator, to compare with
 
 build=$(realpath -m "${1:-build-windows}")
 jobs=${RUKT_JOBS:-$(nproc)}
@@ -212,28 +213,34 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -LE window
 
+# ---- The Linux programs both builds are compared with
+
+# RUKT_LINUX_BUILD names a Linux build that already holds them (test.sh's).
+linux_build=${RUKT_LINUX_BUILD:+$(realpath -m "$RUKT_LINUX_BUILD")}
+if [ -z "$linux_build" ] || [ ! -x "$linux_build/bin/ruk.exe" ] ||
+  [ ! -x "$linux_build/bin/ruk_bench_photos" ] || [ ! -x "$linux_build/bin/rukt" ]; then
+  echo "== Linux build to compare with"
+  linux_build=$build/linux
+  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
+    -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target rukt ruk_exe ruk_bench_photos >/dev/null
+fi
+
 # ---- The window, on a display of its own; Wine's services start again with it
 echo "== Windows window checks under Wine"
 "${wine_env[@]}" wineserver -k 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
 "${wine_env[@]}" wineserver -k 2>/dev/null || true
-for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh; do
+for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh \
+             tests/e2e/windows_same_window.sh; do
   RUKT_BIN="$build/bin" RUKT_RECORDER="$build/bin/windows_launch_recorder.exe" \
-    WINEPREFIX="$build/wine" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
+    RUKT_LINUX_BIN="$linux_build/bin" WINEPREFIX="$build/wine" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
 done
 
 # ---- The same pages and thumbnails from the Linux and the Windows generator
 
 echo "== the same folder through both generators"
-# RUKT_LINUX_BUILD names a Linux build that already holds both programs (test.sh's).
-linux_build=${RUKT_LINUX_BUILD:+$(realpath -m "$RUKT_LINUX_BUILD")}
-if [ -z "$linux_build" ] || [ ! -x "$linux_build/bin/ruk.exe" ] ||
-  [ ! -x "$linux_build/bin/ruk_bench_photos" ]; then
-  linux_build=$build/linux-generator
-  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
-    -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
-  cmake --build "$linux_build" -j "$jobs" --target ruk_exe ruk_bench_photos >/dev/null
-fi
 tests/e2e/windows_same_output.sh "$linux_build/bin/ruk.exe" "$linux_build/bin/ruk_bench_photos" \
   "$build/bin/ruk.exe" "$build/same-output" "${wine_env[@]}" wine

@@ -43,6 +43,16 @@ wait_log() {
 
 count_log() { grep -cE -- "$1" "$RUKT_EVENT_LOG" || true; }
 
+# wait_count REGEX N [SECONDS]: waits until N lines of the event log match.
+wait_count() {
+  local pattern=$1 n=$2 limit=${3:-40} i
+  for ((i = 0; i < limit * 20; i++)); do
+    [ "$(count_log "$pattern")" -ge "$n" ] && return 0
+    sleep 0.05
+  done
+  fail "fewer than $n events matching '$pattern'"
+}
+
 # The Windows form of a path under /: Wine's Z: drive.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -89,6 +99,25 @@ answer_dialog() {
   xdotool key "$1"
 }
 
+# stop_icon_shown: whether the open dialog shows the system's stop icon, told by its red,
+# which nothing else in a message box has. It waits for the box to be painted: its text and
+# button are dark, the stop icon's red comes with them or shortly after.
+stop_icon_shown() {
+  local id i dark=0 red
+  id=$(dialog_window)
+  [ -n "$id" ] || fail "no dialog window"
+  for ((i = 0; i < 100; i++)); do
+    read -r dark red < <(import -window "$id" -depth 8 rgb:- 2>/dev/null | od -An -tu1 -v -w3 |
+      awk '$1 < 64 && $2 < 64 && $3 < 64 { dark++ } $1 >= 192 && $2 < 96 && $3 < 96 { red++ }
+           END { print dark + 0, red + 0 }') || true
+    [ "${red:-0}" -ge 20 ] && return 0
+    # Once painted, a box without the icon stays without it.
+    [ "${dark:-0}" -ge 20 ] && [ "$i" -ge 20 ] && return 1
+    sleep 0.05
+  done
+  return 1
+}
+
 # wait_exit: waits for the program to end, returns its exit code.
 wait_exit() {
   local rc=0
@@ -104,6 +133,16 @@ make_stub_generator() {
   cp "${RUKT_RECORDER:?the launch recorder}" "$folder/ruk.exe"
   RUKT_RECORD_TO=$(windows_path "$record")
   export RUKT_RECORD_TO
+}
+
+# wait_runs RECORD N: waits until the stub generator has recorded N runs in RECORD.
+wait_runs() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(grep -c '^end' "$1" 2>/dev/null || true)" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "fewer than $2 runs of the generator in $1"
 }
 
 # key_main KEY...: keys to the main window, which a click into Edit1 (the page name) makes

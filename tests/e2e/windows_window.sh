@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows window under Wine: the notice when ruk.exe is missing; the close box; the
-# client area;
-# CheckBox3 reaching the parameter line that Start launches the generator with; the help
-# window; Exit writing RUKT.CFG.
+# error box for a short RUKT.CFG; the client area; CheckBox3 and RadioGroup3 reaching the
+# parameter line that Start launches the generator with; the help window; Exit writing
+# RUKT.CFG.
 source "$(dirname "$0")/windows_lib.sh"
 
 # No ruk.exe in the start folder: the notice before the window, which comes after it; the
@@ -20,9 +20,53 @@ key_main alt+F4
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 
-start=$work/start
 target=$work/pics
-mkdir -p "$start" "$target"
+mkdir -p "$target"
+
+# A RUKT.CFG of 36 bytes, every value unlike the window's created state: the read runs past
+# its end, and the stop box comes before the window. The window then shows its created
+# state with no target folder, so Start runs the generator in the start folder with the
+# created state's line; the file stays as it is until Exit saves that state over the bytes
+# that were read, whose slack and AutoOpen stay.
+short=$work/short
+mkdir -p "$short"
+make_stub_generator "$short" "$work/short-generator.txt"
+record() { local byte; for byte in "$@"; do printf "\\x$byte"; done; }
+record 08 41 62 63 64 65 66 67 68 00  00 01 01 01  02 37 37 78 79  01 \
+       04 34 33 32 31 7a 7a  00 01  03 47 52 41 71  01 02 >"$short/RUKT.CFG"
+cp "$short/RUKT.CFG" "$work/short.cfg"
+start_app "$short" "$(windows_path "$target")"
+grep -q '^drawn' "$RUKT_EVENT_LOG" && fail "the window came before the error box"
+wait_log '^dialog RUK Tolvane ﾌｧｲﾙの末尾以降を読み込みました\.$'
+[ "$(xdotool getwindowname "$(dialog_window)")" = "RUK Tolvane" ] || fail "the error box's caption"
+stop_icon_shown || fail "the error box shows no stop icon"
+answer_dialog Return
+wait_log '^answer RUK Tolvane ok'
+wait_log '^drawn'
+main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Index /M /R /A2 $'
+! stop_icon_shown || fail "the parameter line shows the stop icon"
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_runs "$work/short-generator.txt" 1
+expected=$(printf '%s\n' "cwd=$(windows_path "$short")" arg=Index arg=/M arg=/R arg=/A2 end)
+[ "$(tr -d '\r' <"$work/short-generator.txt")" = "$expected" ] ||
+  fail "generator got: $(cat "$work/short-generator.txt")"
+cmp "$short/RUKT.CFG" "$work/short.cfg" || fail "RUKT.CFG changed before Exit"
+click 415 260  # Exit
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+saved=$(od -An -tx1 -v "$short/RUKT.CFG" | tr -d ' \n')
+expected=$(echo 05 49 6e 64 65 78 66 67 68 00  01 00 00 00  01 35 37 78 79  00 \
+                03 31 30 30 31 7a 7a  01 00  00 47 52 41 71  00 02  75 00 00 00 \
+                02 00 00 00  00 00 00 00 | tr -d ' ')
+[ "$saved" = "$expected" ] || fail "saved after a short RUKT.CFG: $saved"
+
+start=$work/start
+mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start" "$(windows_path "$target")"
 [ -n "$main_window" ] || fail "no main window"
@@ -30,19 +74,28 @@ wait_log '^client 450x319$'
 geometry=$(xdotool getwindowgeometry "$main_window" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = 450x319 ] || fail "client area $geometry"
 
-# CheckBox3 off: the thumbnail options leave the line, and the generator gets it.
+# CheckBox3 off: the thumbnail options leave the line, and the generator gets it; then
+# RadioGroup3's third item (image files only) adds its code to the next line.
 click 320 141
 wait_log '^changed CheckBox3 0$'
 click 336 260  # Start
 wait_log '^dialog RUK Tolvane Index /M /R /L /C $'
-expected=$(printf '%s\n' "cwd=$(windows_path "$target")" arg=Index arg=/M arg=/R arg=/L arg=/C end)
-for _ in $(seq 100); do [ -s "$work/generator.txt" ] && break; sleep 0.05; done
-[ "$(tr -d '\r' <"$work/generator.txt")" = "$expected" ] ||
-  fail "generator got: $(cat "$work/generator.txt")"
 answer_dialog Return
 wait_log '^dialog 確認 対象フォルダを開きますか？'
 answer_dialog n
 wait_log '^answer 確認 no'
+click 330 63  # RadioGroup3, item 2
+click 336 260
+wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C $'
+answer_dialog Return
+wait_count '^dialog 確認 ' 2
+answer_dialog n
+wait_count '^answer 確認 no' 2
+wait_runs "$work/generator.txt" 2
+expected=$(printf '%s\n' "cwd=$(windows_path "$target")" arg=Index arg=/M arg=/R arg=/L arg=/C end \
+           "cwd=$(windows_path "$target")" arg=Index arg=GRA arg=/M arg=/R arg=/L arg=/C end)
+[ "$(tr -d '\r' <"$work/generator.txt")" = "$expected" ] ||
+  fail "generator got: $(cat "$work/generator.txt")"
 
 # The ? button shows the help file, beside the program, in our own window.
 click 439 10
@@ -54,7 +107,7 @@ for _ in $(seq 200); do
 done
 [ -n "$help" ] || fail "no help window"
 
-# Exit saves the settings, thumbnails off, and ends the program.
+# Exit saves the settings, thumbnails off and image files only, and ends the program.
 click 415 260
 wait_log '^closed'
 wait_exit || fail "exit code $?"
@@ -62,4 +115,5 @@ wait_exit || fail "exit code $?"
 [ "$(stat -c %s "$start/RUKT.CFG")" -eq 48 ] || fail "RUKT.CFG is not 48 bytes"
 bytes=$(od -An -tx1 -v "$start/RUKT.CFG" | tr -d ' \n')
 [ "${bytes:38:2}" = "00" ] || fail "thumbnails off not saved: $bytes"
+[ "${bytes:58:10}" = "0347524100" ] || fail "file type code not saved: $bytes"
 echo "PASS windows_window"
