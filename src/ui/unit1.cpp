@@ -162,6 +162,15 @@ void TForm1::RunCreate() {
   } catch (const std::exception& error) {
     ShowErrorBox(error.what());
   }
+  // Without a start folder nothing may move: Exit and Start then report that folder.
+  if (!first_folder_.empty() && !state_.StartFolder.empty() && state_.TargetFolder.empty()) {
+    try {
+      DirectoryListBox1->SetFolder(first_folder_);
+    } catch (const settings::IOError&) {
+      // A folder that cannot be entered leaves the list where it was, and says nothing:
+      // the user asked for no folder.
+    }
+  }
   std::vector<widgets::Control*> cycle = TabCycle();
   SetFocus(cycle.empty() ? nullptr : cycle.front());
 }
