@@ -142,6 +142,8 @@ void TForm1::WireEvents() {
   Start->OnClick = [this] { StartClick(); };
   OK->OnClick = [this] { OKClick(); };
   BitBtn1->OnClick = [this] { BitBtn1Click(); };
+  // F1 asks for the help as its button does, from wherever the focus is.
+  OnHelp = [this] { BitBtn1Click(); };
   BitBtn2->OnClick = [this] { BitBtn2Click(); };
   Icon1->OnClick = [this] { Icon1Click(); };
   Panel1->OnMouseMove = [this](int x, int y) { Panel1MouseMove(x, y); };

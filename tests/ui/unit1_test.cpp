@@ -674,6 +674,22 @@ TEST_F(FolderTest, HelpAsksForTheContentsThenTheMacroWhenTaken) {
   }
 }
 
+// F1 is the help button from wherever the focus is, an edit box and no focus included.
+TEST_F(FolderTest, F1AsksForTheHelpAsItsButtonDoes) {
+  TForm1& window = Create();
+  for (widgets::Control* focus : std::vector<widgets::Control*>{
+           window.Edit1, window.DirectoryListBox1, window.Start, nullptr}) {
+    SCOPED_TRACE(focus ? focus->Name() : "no focus");
+    window.SetFocus(focus);
+    help.calls.clear();
+    EXPECT_TRUE(window.KeyPress({widgets::Key::kHelp}));
+    ASSERT_EQ(help.calls.size(), 2u);
+    EXPECT_EQ(help.calls[0].command, widgets::HelpCommand::kContents);
+    EXPECT_EQ(window.FocusedControl(), focus);
+  }
+  EXPECT_EQ(window.Edit1->Text(), "Index");
+}
+
 TEST_F(FolderTest, PointerAtTheIconsPlaceShowsIt) {
   struct Case {
     int x, y;
