@@ -13,12 +13,35 @@ if [ ! -e "$start_folder/ruk.exe" ] || [ -L "$start_folder/ruk.exe" ]; then
   ln -sfn "$program_dir/ruk.exe" "$start_folder/ruk.exe"
 fi
 
-# The window changes into the start folder, so a relative folder must be made absolute.
-if [ $# -gt 0 ]; then
+# --menu (the desktop entry's) opens the folder list on the pictures folder; from a terminal
+# it opens on the terminal's folder. Either is handed over in RUKT_FIRST_FOLDER, never as an
+# argument: a folder argument is one that Start always runs in. The other options are the
+# program's to answer.
+menu=
+case "${1:-}" in
+  --menu) menu=1; shift ;;
+  --help | --version) exec "$program_dir/rukt" "$1" ;;
+  --) shift ;;
+  --*) exec "$program_dir/rukt" "$1" ;;
+esac
+
+if [ $# -eq 0 ]; then
+  if [ -n "$menu" ]; then
+    first=$(xdg-user-dir PICTURES 2>/dev/null || true)
+    # xdg-user-dir answers the home folder for a folder that is not set up.
+    [ -n "$first" ] && [ -d "$first" ] || first=$HOME
+  else
+    first=$(pwd)
+  fi
+  export RUKT_FIRST_FOLDER="$first"
+else
+  # The window changes into the start folder, so a relative folder must be made absolute;
+  # that also keeps a folder named "--x" from reading as an option.
   case "$1" in
     /*) ;;
-    *) first="$(pwd)/$1"; shift; set -- "$first" "$@" ;;
+    *) folder="$(pwd)/$1"; shift; set -- "$folder" "$@" ;;
   esac
+  unset RUKT_FIRST_FOLDER
 fi
 
 cd "$start_folder"

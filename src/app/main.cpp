@@ -1,26 +1,48 @@
 // rukt: the window program. The working directory at start is the start folder; the first
-// argument, when given, is the folder to work on.
+// argument, when given, is the folder to work on. The launcher may name the folder the list
+// opens on in RUKT_FIRST_FOLDER.
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
+#include "app/launch_options.h"
 #include "fltk/screen.h"
 #include "platform/posix_platform.h"
+#include "text/cp932.h"
 #include "ui/unit1.h"
 
 int main(int argc, char** argv) {
   using namespace rukt;
-  platform::PosixPlatform platform(std::vector<std::string>(argv + 1, argv + argc));
+  app::LaunchOptions options = app::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case app::LaunchOptions::Action::kHelp:
+      std::fputs(app::LaunchHelpText().c_str(), stdout);
+      return 0;
+    case app::LaunchOptions::Action::kVersion:
+      std::fputs(app::LaunchVersionText().c_str(), stdout);
+      return 0;
+    case app::LaunchOptions::Action::kUsageError:
+      std::fputs(options.error.c_str(), stderr);
+      return 2;
+    case app::LaunchOptions::Action::kRun:
+      break;
+  }
+  platform::PosixPlatform platform(options.arguments);
   fltk::Screen screen;
   app::Application application = app::InitApplication();
   {
     ui::TForm1 form(ui::FormServices{platform, screen.GetDialogs(), screen.GetHelp(),
                                      screen.GetMetrics(), application.Title,
                                      application.HelpFile});
+    // As the arguments: a name CP932 cannot hold stands for no folder at all.
+    if (const char* first = std::getenv("RUKT_FIRST_FOLDER"); first && *first)
+      form.SetFirstFolder(text::FromFileName(first, nullptr, text::kNoCharacter));
     form.RunCreate();
     screen.Run(form);
   }
-  // The process always ends with code 0.
+  // The window itself always ends with code 0.
   return 0;
 }

@@ -1,12 +1,18 @@
 #include "fltk/help.h"
 
-#include <FL/Fl_Help_View.H>
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fltk/draw.h"
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
+#include "fltk/help_view.h"
 #include "fltk/window.h"
+#include "help/document.h"
 
 namespace rukt::fltk {
 
@@ -14,41 +20,90 @@ namespace {
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 460;
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
-std::string EscapeHTML(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
+// 閉じる, a push button of the classic look.
+class CloseButton : public Fl_Widget {
+ public:
+  CloseButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  void draw() override {
+    FillRect(x(), y(), w(), h(), kFace);
+    DrawButtonEdge(x(), y(), w(), h(), down_);
+    std::string_view caption = "閉じる";
+    int text_w = TextWidthUTF8(caption, widgets::FontRole::kNormal);
+    int shift = down_ ? 1 : 0;
+    DrawText(caption, x() + (w() - text_w) / 2 + shift, y() + (h() - 12) / 2 + shift,
+             widgets::FontRole::kNormal, kWindowText, true);
+    if (Fl::focus() == this) DrawFocusRect(x() + 4, y() + 4, w() - 8, h() - 8);
+  }
+  int handle(int event) override {
+    switch (event) {
+      case FL_PUSH:
+        down_ = true;
+        redraw();
+        return 1;
+      case FL_DRAG: {
+        bool inside = Fl::event_inside(this) != 0;
+        if (inside != down_) {
+          down_ = inside;
+          redraw();
+        }
+        return 1;
+      }
+      case FL_RELEASE:
+        if (down_) {
+          down_ = false;
+          redraw();
+          do_callback();
+        }
+        return 1;
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        redraw();
+        return 1;
+      case FL_KEYBOARD:
+        if (Fl::event_key() == FL_Enter || Fl::event_key() == ' ') {
+          do_callback();
+          return 1;
+        }
+        return 0;
       default:
-        out += c;
+        return Fl_Widget::handle(event);
     }
   }
-  return out;
-}
 
-bool Readable(const std::string& path) {
+ private:
+  bool down_ = false;
+};
+
+// The file's bytes when it is a regular file that can be read whole.
+bool ReadHelp(const std::string& path, std::string* contents) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[8192];
+  while (ok) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    contents->append(buffer, static_cast<std::size_t>(n));
+    ok = contents->size() <= kMaxHelpBytes;
+  }
+  close(fd);
+  return ok;
 }
 
 }  // namespace
 
 FltkHelp::FltkHelp() = default;
 FltkHelp::~FltkHelp() = default;
-
-std::string MissingHelpPage(const std::string& file_utf8) {
-  return "<html><body><p>ヘルプファイル " + EscapeHTML(file_utf8) +
-         " が見つかりません。</p></body></html>";
-}
 
 bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
                     const std::string&) {
@@ -57,19 +112,20 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
   LogEvent("help " + path);
   if (!window_) {
     window_ = std::make_unique<ShownWindow>(kWidth, kHeight, "RUK Tolvane ヘルプ");
-    view_ = new Fl_Help_View(0, 0, kWidth, kHeight);
-    view_->textfont(FontFor(widgets::FontRole::kNormal).face);
-    view_->textsize(13);
+    int button_y = kHeight - kMargin - kButtonHeight;
+    view_ = new HelpView(kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin);
+    auto* close = new CloseButton(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth,
+                                  kButtonHeight);
+    close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
+    window_->size_range(200, 150);
     window_->end();
     window_->CentreOnScreen();
   }
-  if (Readable(path) && view_->load(path.c_str()) == 0) {
-    view_->topline(0);
-  } else {
-    view_->value(MissingHelpPage(path).c_str());
-  }
+  std::string contents;
+  view_->SetBlocks(ReadHelp(path, &contents) ? help::ParseHelp(contents) : help::MissingHelp(path));
   window_->show();
+  Fl::focus(view_);
   return true;
 }
 

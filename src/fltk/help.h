@@ -1,15 +1,14 @@
 #pragma once
-// The help service: our own non-modal help window showing the help file's HTML.
+// The help service: our own non-modal help window showing the help file's text, wrapped.
 
 #include <memory>
 #include <string>
 
 #include "widgets/services.h"
 
-class Fl_Help_View;
-
 namespace rukt::fltk {
 
+class HelpView;
 class ShownWindow;
 
 class FltkHelp : public widgets::HelpService {
@@ -24,10 +23,7 @@ class FltkHelp : public widgets::HelpService {
 
  private:
   std::unique_ptr<ShownWindow> window_;
-  Fl_Help_View* view_ = nullptr;  // owned by the window
+  HelpView* view_ = nullptr;  // owned by the window
 };
-
-// The page shown for a help file that cannot be read.
-std::string MissingHelpPage(const std::string& file_utf8);
 
 }  // namespace rukt::fltk

@@ -54,6 +54,8 @@ std::optional<KeyEvent> TranslateKey() {
       return KeyEvent{Key::kEnter};
     case FL_Escape:
       return KeyEvent{Key::kEscape};
+    case FL_F + 1:
+      return KeyEvent{Key::kHelp};
     case ' ':
       return KeyEvent{Key::kSpace};
     default:
@@ -70,7 +72,7 @@ std::optional<KeyEvent> TranslateKey() {
 // The keys an edit box leaves to the form; the rest edit its text.
 bool FormKeyInEdit(Key key) {
   return key == Key::kTab || key == Key::kShiftTab || key == Key::kUp || key == Key::kDown ||
-         key == Key::kEscape || key == Key::kEnter;
+         key == Key::kEscape || key == Key::kEnter || key == Key::kHelp;
 }
 
 }  // namespace

@@ -142,6 +142,8 @@ void TForm1::WireEvents() {
   Start->OnClick = [this] { StartClick(); };
   OK->OnClick = [this] { OKClick(); };
   BitBtn1->OnClick = [this] { BitBtn1Click(); };
+  // F1 asks for the help as its button does, from wherever the focus is.
+  OnHelp = [this] { BitBtn1Click(); };
   BitBtn2->OnClick = [this] { BitBtn2Click(); };
   Icon1->OnClick = [this] { Icon1Click(); };
   Panel1->OnMouseMove = [this](int x, int y) { Panel1MouseMove(x, y); };
@@ -161,6 +163,15 @@ void TForm1::RunCreate() {
     FormCreate();
   } catch (const std::exception& error) {
     ShowErrorBox(error.what());
+  }
+  // Without a start folder nothing may move: Exit and Start then report that folder.
+  if (!first_folder_.empty() && !state_.StartFolder.empty() && state_.TargetFolder.empty()) {
+    try {
+      DirectoryListBox1->SetFolder(first_folder_);
+    } catch (const settings::IOError&) {
+      // A folder that cannot be entered leaves the list where it was, and says nothing:
+      // the user asked for no folder.
+    }
   }
   std::vector<widgets::Control*> cycle = TabCycle();
   SetFocus(cycle.empty() ? nullptr : cycle.front());

@@ -43,6 +43,11 @@ class TForm1 : public widgets::Form {
   // and the window stays usable. The focus then starts in DriveComboBox1.
   void RunCreate();
 
+  // The folder the list opens on once the window is loaded, as if the user had chosen it
+  // (CP932; empty: the start folder). It never becomes the command-line folder, so the
+  // list still chooses where Start runs. Set before RunCreate.
+  void SetFirstFolder(std::string folder) { first_folder_ = std::move(folder); }
+
   const Unit1State& State() const { return state_; }
   Unit1State& MutableState() { return state_; }
 
@@ -135,6 +140,7 @@ class TForm1 : public widgets::Form {
   FormServices services_;
   Unit1State state_;
   std::function<void(const char*)> trace_;
+  std::string first_folder_;
 };
 
 }  // namespace rukt::ui

@@ -68,6 +68,7 @@ enum class Key {
   kEnter,
   kSpace,
   kEscape,
+  kHelp,  // F1
   kChar,  // a typed character; see KeyEvent::ch
 };
 
@@ -472,8 +473,8 @@ class Form : public Control {
   // The tab cycle as it stands now: the controls that can take the focus, in order.
   std::vector<Control*> TabCycle() const;
   // user: a key. Tab/Shift+Tab walk the cycle (wrapping); arrows move within a box unless
-  // the focused control uses them; Esc does nothing; other keys go to the focused control.
-  // Returns true when the key was used.
+  // the focused control uses them; Esc does nothing; F1 runs OnHelp wherever the focus is;
+  // other keys go to the focused control. Returns true when the key was used.
   bool KeyPress(const KeyEvent& key) override;
   Control* Find(std::string_view name) const;
 
@@ -482,6 +483,7 @@ class Form : public Control {
   void Close();
   bool IsClosed() const { return closed_; }
   std::function<void()> OnClose;
+  std::function<void()> OnHelp;
 
   void SetObserver(FormObserver* observer) { observer_ = observer; }
   FormObserver* Observer() const { return observer_; }

@@ -54,6 +54,11 @@ std::vector<Control*> Form::TabCycle() const {
 
 bool Form::KeyPress(const KeyEvent& key) {
   if (key.key == Key::kEscape) return false;
+  if (key.key == Key::kHelp) {
+    if (!OnHelp) return false;
+    Dispatch(OnHelp);
+    return true;
+  }
   if (key.key == Key::kTab || key.key == Key::kShiftTab) {
     std::vector<Control*> all;
     CollectInOrder(*this, all);

@@ -49,6 +49,8 @@ std::optional<KeyEvent> TranslateKey(WPARAM vk) {
       return KeyEvent{Key::kEnter};
     case VK_ESCAPE:
       return KeyEvent{Key::kEscape};
+    case VK_F1:
+      return KeyEvent{Key::kHelp};
     case VK_SPACE:
       return KeyEvent{Key::kSpace};
     default:
@@ -59,7 +61,7 @@ std::optional<KeyEvent> TranslateKey(WPARAM vk) {
 // The keys an edit box leaves to the form; the rest edit its text.
 bool FormKeyInEdit(Key key) {
   return key == Key::kTab || key == Key::kShiftTab || key == Key::kUp || key == Key::kDown ||
-         key == Key::kEscape || key == Key::kEnter;
+         key == Key::kEscape || key == Key::kEnter || key == Key::kHelp;
 }
 
 bool IsPress(UINT message) {

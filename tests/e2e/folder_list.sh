@@ -37,9 +37,31 @@ click 415 260  # Exit
 wait_exit || fail "exit code $?"
 auto_open=$(od -An -tx1 -j 35 -N 1 "$start/RUKT.CFG" | tr -d ' ')
 [ "$auto_open" = "01" ] || fail "AutoOpen saved as $auto_open"
-# The help window (it may cover the main window, so it comes last).
+# The help window (it may cover the main window, so it comes last): F1 opens it as the
+# button does, and its close button hides it.
 start_app "$start"
-click 439 10
+key_main F1
 wait_log '^help .*Rukt\.hlp'
 wait_log '^shown RUK Tolvane ヘルプ'
+help_window=
+for _ in $(seq 100); do
+  help_window=$(dialog_window || true)
+  [ -n "$help_window" ] && break
+  sleep 0.05
+done
+[ -n "$help_window" ] || fail "no help window"
+xdotool mousemove --window "$help_window" 474 440 click 1
+for _ in $(seq 100); do
+  [ -z "$(dialog_window || true)" ] && break
+  sleep 0.05
+done
+[ -z "$(dialog_window || true)" ] || fail "the close button left the help open"
+click 439 10
+wait_count '^help .*Rukt\.hlp' 2
+for _ in $(seq 100); do
+  [ -n "$(dialog_window || true)" ] && break
+  sleep 0.05
+done
+[ -n "$(dialog_window || true)" ] || fail "the help button did not show the help again"
+import -window "$(dialog_window)" "${RUKT_SHOT:-$work/help.png}"
 echo "PASS folder_list"

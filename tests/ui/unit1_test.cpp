@@ -159,6 +159,56 @@ TEST_F(CreationTest, CommandLineFolderBecomesTheListsFolder) {
   EXPECT_EQ(window.FocusedControl(), window.DriveComboBox1);
 }
 
+// The launcher's first folder moves the list as a click would, and never becomes the
+// folder Start is bound to: the user can still pick another one.
+TEST_F(CreationTest, FirstFolderMovesTheListButLeavesItFreeToChoose) {
+  platform.AddFolder("/home/u/Pictures/trip");
+  platform.AddFolder("/home/u/other");
+  Build().SetFirstFolder("/home/u/Pictures");
+  form->RunCreate();
+  TForm1& window = *form;
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_EQ(window.State().StartFolder, "/start/");
+  EXPECT_EQ(window.State().TargetFolder, "");
+  EXPECT_EQ(window.DirectoryListBox1->Folder(), "/home/u/Pictures");
+  EXPECT_EQ(platform.GetCurrentDir(), "/home/u/Pictures");
+  EXPECT_EQ(window.FocusedControl(), window.DriveComboBox1);
+  window.DirectoryListBox1->SetFolder("/home/u/other");
+  EXPECT_EQ(platform.GetCurrentDir(), "/home/u/other");
+  // RUKT.CFG still belongs to the start folder.
+  window.OK->Click();
+  EXPECT_EQ(platform.FileContent("/start/RUKT.CFG"), RecordFile(Defaults()));
+}
+
+TEST_F(CreationTest, FirstFolderGivesWayAndNeverComplains) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string first;
+    std::string expected_folder;
+  };
+  const Case cases[] = {
+      {"a command-line folder wins", {"/data"}, "/home/u/Pictures", "/data"},
+      {"a folder that is not there", {}, "/home/u/gone", "/start"},
+      {"a folder that may not be entered", {}, "/home/u/locked", "/start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.AddFolder("/data");
+    platform.AddFolder("/home/u/Pictures");
+    platform.AddFolder("/home/u/locked");
+    platform.DenyEnter("/home/u/locked");
+    platform.SetCurrentDir("/start");
+    platform.SetArguments(c.arguments);
+    dialogs.calls.clear();
+    Build().SetFirstFolder(c.first);
+    form->RunCreate();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(form->DirectoryListBox1->Folder(), c.expected_folder);
+    EXPECT_EQ(platform.GetCurrentDir(), c.expected_folder);
+  }
+}
+
 // A mistyped command-line folder must not cost the user the saved settings.
 TEST_F(CreationTest, MissingCommandLineFolderIsReportedAndTheLoadGoesOn) {
   settings::GeneratorSettings record = Defaults();
@@ -622,6 +672,22 @@ TEST_F(FolderTest, HelpAsksForTheContentsThenTheMacroWhenTaken) {
       EXPECT_EQ(help.calls[1].data, "JumpID(\"\",\"\")");
     }
   }
+}
+
+// F1 is the help button from wherever the focus is, an edit box and no focus included.
+TEST_F(FolderTest, F1AsksForTheHelpAsItsButtonDoes) {
+  TForm1& window = Create();
+  for (widgets::Control* focus : std::vector<widgets::Control*>{
+           window.Edit1, window.DirectoryListBox1, window.Start, nullptr}) {
+    SCOPED_TRACE(focus ? focus->Name() : "no focus");
+    window.SetFocus(focus);
+    help.calls.clear();
+    EXPECT_TRUE(window.KeyPress({widgets::Key::kHelp}));
+    ASSERT_EQ(help.calls.size(), 2u);
+    EXPECT_EQ(help.calls[0].command, widgets::HelpCommand::kContents);
+    EXPECT_EQ(window.FocusedControl(), focus);
+  }
+  EXPECT_EQ(window.Edit1->Text(), "Index");
 }
 
 TEST_F(FolderTest, PointerAtTheIconsPlaceShowsIt) {

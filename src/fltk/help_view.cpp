@@ -1,0 +1,263 @@
+#include "fltk/help_view.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "fltk/draw.h"
+
+namespace rukt::fltk {
+namespace {
+
+constexpr int kBarWidth = 16;
+constexpr int kMargin = 10;
+constexpr int kTextSize = 13;
+constexpr int kStep = 20;  // pixels an arrow moves
+
+struct BlockFont {
+  Fl_Font face;
+  int size;
+};
+
+BlockFont FontOf(int heading, bool bold) {
+  if (heading == 1) return {FL_HELVETICA_BOLD, 18};
+  if (heading == 2) return {FL_HELVETICA_BOLD, 15};
+  return {bold ? FL_HELVETICA_BOLD : FL_HELVETICA, kTextSize};
+}
+
+int CharWidth(char32_t c, int heading, bool bold) {
+  static std::map<std::pair<char32_t, int>, int> cache;
+  BlockFont font = FontOf(heading, bold);
+  int key = font.face * 100 + font.size;
+  auto [it, added] = cache.try_emplace({c, key}, 0);
+  if (added) {
+    fl_font(font.face, font.size);
+    std::string utf8 = help::ToUtf8(std::u32string(1, c));
+    it->second = static_cast<int>(std::lround(fl_width(utf8.c_str(), static_cast<int>(utf8.size()))));
+  }
+  return it->second;
+}
+
+int LineHeight(int heading) {
+  BlockFont font = FontOf(heading, heading != 0);
+  fl_font(font.face, font.size);
+  return fl_height() + (heading == 0 ? 3 : 4);
+}
+
+}  // namespace
+
+HelpView::HelpView(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+
+void HelpView::SetBlocks(std::vector<help::Block> blocks) {
+  blocks_ = std::move(blocks);
+  laid_out_width_ = -1;
+  top_ = 0;
+  redraw();
+}
+
+int HelpView::TextWidth() const { return std::max(1, w() - kBarWidth - 2 * kMargin - 2); }
+
+void HelpView::Layout() {
+  if (laid_out_width_ == TextWidth()) return;
+  laid_out_width_ = TextWidth();
+  placed_.clear();
+  int y = kMargin;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const help::Block& block = blocks_[b];
+    int line_height = LineHeight(block.heading);
+    if (block.heading != 0 && b > 0) y += line_height / 2;  // a heading stands apart
+    auto width = [&](char32_t c, bool bold) { return CharWidth(c, block.heading, bold); };
+    for (const help::Line& line : help::Wrap(block, laid_out_width_, width)) {
+      placed_.push_back({b, line, y, line_height});
+      y += line_height;
+    }
+    y += line_height / 2;
+  }
+  total_height_ = y + kMargin;
+  top_ = std::clamp(top_, 0, MaxScroll());
+}
+
+int HelpView::MaxScroll() {
+  Layout();
+  return std::max(0, total_height_ - (h() - 2));
+}
+
+void HelpView::ScrollTo(int top) {
+  int clamped = std::clamp(top, 0, MaxScroll());
+  if (clamped == top_) return;
+  top_ = clamped;
+  redraw();
+}
+
+void HelpView::StepBy(int pixels) { ScrollTo(top_ + pixels); }
+
+std::vector<std::string> HelpView::LaidOutLines() {
+  Layout();
+  std::vector<std::string> lines;
+  for (const Placed& placed : placed_) {
+    std::u32string text;
+    const help::Block& block = blocks_[placed.block];
+    for (std::size_t i = placed.line.begin; i < placed.line.end; ++i) text += block.text[i].c;
+    lines.push_back(help::ToUtf8(text));
+  }
+  return lines;
+}
+
+void HelpView::resize(int x, int y, int w, int h) {
+  Fl_Widget::resize(x, y, w, h);
+  laid_out_width_ = -1;
+  redraw();
+}
+
+void HelpView::draw() {
+  Layout();
+  // A sunken field, as the window's edit boxes and list are.
+  DrawBevel(x(), y(), w(), h(), kShadow, kHighlight);
+  int inner_x = x() + 1, inner_y = y() + 1, inner_w = w() - 2 - kBarWidth, inner_h = h() - 2;
+  FillRect(inner_x, inner_y, inner_w, inner_h, kWindow);
+  fl_push_clip(inner_x, inner_y, inner_w, inner_h);
+  for (const Placed& placed : placed_) {
+    int top = inner_y + placed.y - top_;
+    if (top + placed.height < inner_y || top > inner_y + inner_h) continue;
+    const help::Block& block = blocks_[placed.block];
+    int pen = inner_x + kMargin;
+    std::size_t i = placed.line.begin;
+    while (i < placed.line.end) {
+      // One run of characters in one font at a time.
+      bool bold = block.text[i].bold;
+      std::u32string run;
+      std::size_t j = i;
+      int run_width = 0;
+      for (; j < placed.line.end && block.text[j].bold == bold; ++j) {
+        run += block.text[j].c;
+        run_width += CharWidth(block.text[j].c, block.heading, bold);
+      }
+      BlockFont font = FontOf(block.heading, bold);
+      fl_font(font.face, font.size);
+      fl_color(block.heading != 0 ? kNavy : kWindowText);
+      std::string utf8 = help::ToUtf8(run);
+      fl_draw(utf8.c_str(), static_cast<int>(utf8.size()), pen,
+              top + placed.height - fl_descent() - 2);
+      pen += run_width;
+      i = j;
+    }
+  }
+  fl_pop_clip();
+  DrawScrollBar();
+}
+
+void HelpView::Thumb(int* top, int* height) {
+  int track_top = y() + 1 + kBarWidth;
+  int track = std::max(0, h() - 2 - 2 * kBarWidth);
+  int visible = h() - 2;
+  int total = std::max(visible, total_height_);
+  *height = std::max(8, track * visible / std::max(1, total));
+  *height = std::min(*height, track);
+  int range = MaxScroll();
+  *top = track_top + (range == 0 ? 0 : (track - *height) * top_ / range);
+}
+
+void HelpView::DrawScrollBar() {
+  int bx = x() + w() - 1 - kBarWidth;
+  int by = y() + 1;
+  int bh = h() - 2;
+  bool usable = MaxScroll() > 0;
+  // The track: the light dither of the classic scroll bar.
+  FillRect(bx, by, kBarWidth, bh, kLight);
+  for (Press part : {Press::kUp, Press::kDown}) {
+    int ay = part == Press::kUp ? by : by + bh - kBarWidth;
+    bool pressed = press_ == part;
+    FillRect(bx, ay, kBarWidth, kBarWidth, kFace);
+    DrawButtonEdge(bx, ay, kBarWidth, kBarWidth, pressed);
+    int shift = pressed ? 1 : 0;
+    DrawArrow(bx + shift, ay + shift, kBarWidth, kBarWidth, part == Press::kUp, usable);
+  }
+  if (!usable) return;
+  int thumb_top = 0, thumb_height = 0;
+  Thumb(&thumb_top, &thumb_height);
+  FillRect(bx, thumb_top, kBarWidth, thumb_height, kFace);
+  DrawButtonEdge(bx, thumb_top, kBarWidth, thumb_height, false);
+}
+
+int HelpView::handle(int event) {
+  int page = std::max(kStep, h() - 2 - kStep);
+  switch (event) {
+    case FL_MOUSEWHEEL:
+      StepBy(Fl::event_dy() * 3 * kStep);
+      return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;
+    case FL_KEYBOARD:
+      switch (Fl::event_key()) {
+        case FL_Up:
+          StepBy(-kStep);
+          return 1;
+        case FL_Down:
+          StepBy(kStep);
+          return 1;
+        case FL_Page_Up:
+          StepBy(-page);
+          return 1;
+        case FL_Page_Down:
+        case ' ':
+          StepBy(page);
+          return 1;
+        case FL_Home:
+          ScrollTo(0);
+          return 1;
+        case FL_End:
+          ScrollTo(MaxScroll());
+          return 1;
+        default:
+          return 0;
+      }
+    case FL_PUSH: {
+      Fl::focus(this);
+      int bx = x() + w() - 1 - kBarWidth;
+      if (Fl::event_x() < bx || MaxScroll() == 0) return 1;
+      int ey = Fl::event_y();
+      int thumb_top = 0, thumb_height = 0;
+      Thumb(&thumb_top, &thumb_height);
+      if (ey < y() + 1 + kBarWidth) {
+        press_ = Press::kUp;
+        StepBy(-kStep);
+      } else if (ey >= y() + h() - 1 - kBarWidth) {
+        press_ = Press::kDown;
+        StepBy(kStep);
+      } else if (ey < thumb_top) {
+        press_ = Press::kPageUp;
+        StepBy(-page);
+      } else if (ey >= thumb_top + thumb_height) {
+        press_ = Press::kPageDown;
+        StepBy(page);
+      } else {
+        press_ = Press::kThumb;
+        drag_offset_ = ey - thumb_top;
+      }
+      redraw();
+      return 1;
+    }
+    case FL_DRAG:
+      if (press_ == Press::kThumb) {
+        int thumb_top = 0, thumb_height = 0;
+        Thumb(&thumb_top, &thumb_height);
+        int track_top = y() + 1 + kBarWidth;
+        int track = std::max(1, h() - 2 - 2 * kBarWidth - thumb_height);
+        ScrollTo((Fl::event_y() - drag_offset_ - track_top) * MaxScroll() / track);
+      }
+      return 1;
+    case FL_RELEASE:
+      press_ = Press::kNone;
+      redraw();
+      return 1;
+    default:
+      return Fl_Widget::handle(event);
+  }
+}
+
+}  // namespace rukt::fltk

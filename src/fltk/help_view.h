@@ -1,0 +1,51 @@
+#pragma once
+// The help window's text: the help blocks wrapped to the view's width, drawn on white, with
+// a scroll bar of the window's classic look.
+
+#include <FL/Fl_Widget.H>
+
+#include <vector>
+
+#include "help/document.h"
+
+namespace rukt::fltk {
+
+class HelpView : public Fl_Widget {
+ public:
+  HelpView(int x, int y, int w, int h);
+  void SetBlocks(std::vector<help::Block> blocks);
+  // Pixels scrolled from the top, and the most there can be.
+  int Scrolled() const { return top_; }
+  int MaxScroll();
+  void ScrollTo(int top);
+  // Lines as laid out now, for tests: their text in UTF-8.
+  std::vector<std::string> LaidOutLines();
+
+  void draw() override;
+  int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
+
+ private:
+  struct Placed {
+    std::size_t block;
+    help::Line line;
+    int y;  // from the top of the text
+    int height;
+  };
+  void Layout();
+  int TextWidth() const;
+  void DrawScrollBar();
+  // The scroll bar's parts: the track between the arrows and the thumb in it.
+  void Thumb(int* top, int* height);
+  void StepBy(int pixels);
+
+  std::vector<help::Block> blocks_;
+  std::vector<Placed> placed_;
+  int laid_out_width_ = -1;
+  int total_height_ = 0;
+  int top_ = 0;
+  enum class Press { kNone, kUp, kDown, kThumb, kPageUp, kPageDown } press_ = Press::kNone;
+  int drag_offset_ = 0;
+};
+
+}  // namespace rukt::fltk

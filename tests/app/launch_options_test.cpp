@@ -1,0 +1,49 @@
+#include "app/launch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rukt::app {
+namespace {
+
+using Action = LaunchOptions::Action;
+
+TEST(LaunchOptions, OptionsNeverReachTheFolderArgument) {
+  struct Case {
+    std::vector<std::string> words;
+    Action action;
+    bool menu;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {{}, Action::kRun, false, {}},
+      {{"/pics", "more"}, Action::kRun, false, {"/pics", "more"}},
+      {{"--menu"}, Action::kRun, true, {}},
+      {{"--menu", "/pics"}, Action::kRun, true, {"/pics"}},
+      {{"--", "--menu"}, Action::kRun, false, {"--menu"}},
+      {{"-x"}, Action::kRun, false, {"-x"}},  // one dash: a folder's name
+      {{"/pics", "--help"}, Action::kHelp, false, {"/pics"}},
+      {{"--version", "--bogus"}, Action::kVersion, false, {}},
+      {{"--menu", "--bogus"}, Action::kUsageError, true, {}},
+      {{"--HELP"}, Action::kUsageError, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    LaunchOptions options = ParseLaunchOptions(c.words);
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.menu, c.menu);
+    EXPECT_EQ(options.arguments, c.arguments);
+  }
+}
+
+TEST(LaunchOptions, AnUnknownOptionIsNamedWithTheUsage) {
+  LaunchOptions options = ParseLaunchOptions({"--folder=/x"});
+  EXPECT_EQ(options.error.rfind("rukt: unknown option --folder=/x\nUsage: rukt", 0), 0u)
+      << options.error;
+  EXPECT_EQ(LaunchHelpText().rfind("Usage: rukt [--menu] [FOLDER]", 0), 0u);
+}
+
+}  // namespace
+}  // namespace rukt::app
