@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "help/document.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
@@ -17,12 +21,15 @@ namespace rukt::win32 {
 namespace {
 
 constexpr wchar_t kHelpClass[] = L"RuktHelp";
+constexpr wchar_t kTextClass[] = L"RuktHelpText";
 constexpr int kWidth = 520;
 constexpr int kHeight = 460;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kMargin = 8;
+constexpr int kTextMargin = 10;
 constexpr int kCloseId = 1;
+constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
 std::wstring FromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -30,19 +37,6 @@ std::wstring FromUtf8(std::string_view utf8) {
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// Ends the text with exactly `count` line ends (none at the very start).
-void EndLines(std::string& out, int count) {
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  if (out.empty()) return;
-  out.append(static_cast<std::size_t>(count), '\n');
 }
 
 bool ReadFile(const std::wstring& path, std::string* contents) {
@@ -53,10 +47,243 @@ bool ReadFile(const std::wstring& path, std::string* contents) {
   if (!file) return false;
   char buffer[4096];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents->append(buffer, n);
-  bool ok = !std::ferror(file);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && contents->size() <= kMaxHelpBytes)
+    contents->append(buffer, n);
+  bool ok = !std::ferror(file) && contents->size() <= kMaxHelpBytes;
   std::fclose(file);
   return ok;
+}
+
+// The text pane: the blocks wrapped to its width, drawn on white, scrolled by the system's
+// own scroll bar.
+class TextPane {
+ public:
+  TextPane(const Fonts& fonts) : fonts_(fonts) {
+    const std::wstring& face = fonts.Face();
+    auto make = [&](int layout_height, bool bold) {
+      return CreateFontW(-fonts.Px(layout_height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                         FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    };
+    normal_ = make(13, false);
+    bold_ = make(13, true);
+    heading1_ = make(18, true);
+    heading2_ = make(15, true);
+  }
+  ~TextPane() {
+    for (HFONT font : {normal_, bold_, heading1_, heading2_}) DeleteObject(font);
+  }
+  TextPane(const TextPane&) = delete;
+  TextPane& operator=(const TextPane&) = delete;
+
+  void SetBlocks(HWND hwnd, std::vector<help::Block> blocks) {
+    blocks_ = std::move(blocks);
+    laid_out_width_ = -1;
+    top_ = 0;
+    Layout(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_SIZE:
+        laid_out_width_ = -1;
+        Layout(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+      case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_VSCROLL: {
+        SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+        GetScrollInfo(hwnd, SB_VERT, &info);
+        int step = fonts_.Px(20);
+        int page = std::max(step, static_cast<int>(info.nPage) - step);
+        switch (LOWORD(wparam)) {
+          case SB_LINEUP: ScrollTo(hwnd, top_ - step); break;
+          case SB_LINEDOWN: ScrollTo(hwnd, top_ + step); break;
+          case SB_PAGEUP: ScrollTo(hwnd, top_ - page); break;
+          case SB_PAGEDOWN: ScrollTo(hwnd, top_ + page); break;
+          case SB_TOP: ScrollTo(hwnd, 0); break;
+          case SB_BOTTOM: ScrollTo(hwnd, total_height_); break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION: ScrollTo(hwnd, info.nTrackPos); break;
+          default: break;
+        }
+        return 0;
+      }
+      case WM_MOUSEWHEEL: {
+        int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
+        ScrollTo(hwnd, top_ - notches * 3 * fonts_.Px(20));
+        return 0;
+      }
+      case WM_KEYDOWN: {
+        WPARAM code = wparam == VK_UP      ? SB_LINEUP
+                      : wparam == VK_DOWN  ? SB_LINEDOWN
+                      : wparam == VK_PRIOR ? SB_PAGEUP
+                      : wparam == VK_NEXT || wparam == VK_SPACE ? SB_PAGEDOWN
+                      : wparam == VK_HOME  ? SB_TOP
+                      : wparam == VK_END   ? SB_BOTTOM
+                                           : static_cast<WPARAM>(-1);
+        if (code != static_cast<WPARAM>(-1)) SendMessageW(hwnd, WM_VSCROLL, code, 0);
+        return 0;
+      }
+      case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+      case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+      default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+  }
+
+  int Scrolled() const { return top_; }
+
+ private:
+  struct Placed {
+    std::size_t block;
+    help::Line line;
+    int y;
+    int height;
+  };
+
+  HFONT FontOf(int heading, bool bold) const {
+    if (heading == 1) return heading1_;
+    if (heading == 2) return heading2_;
+    return bold ? bold_ : normal_;
+  }
+
+  int CharWidth(HDC dc, char32_t c, HFONT font) {
+    auto [it, added] = widths_.try_emplace({c, font}, 0);
+    if (added) {
+      std::wstring text = FromUtf8(help::ToUtf8(std::u32string(1, c)));
+      SIZE size{};
+      SelectObject(dc, font);
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      it->second = size.cx;
+    }
+    return it->second;
+  }
+
+  int LineHeight(HDC dc, HFONT font, int heading) {
+    SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return metrics.tmHeight + fonts_.Px(heading == 0 ? 3 : 4);
+  }
+
+  void Layout(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int width = std::max(1, static_cast<int>(client.right) - 2 * fonts_.Px(kTextMargin));
+    if (width == laid_out_width_) return;
+    laid_out_width_ = width;
+    placed_.clear();
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, normal_);
+    int y = fonts_.Px(kTextMargin);
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const help::Block& block = blocks_[b];
+      int line_height = LineHeight(dc, FontOf(block.heading, block.heading != 0), block.heading);
+      if (block.heading != 0 && b > 0) y += line_height / 2;
+      auto char_width = [&](char32_t c, bool bold) {
+        return CharWidth(dc, c, FontOf(block.heading, bold));
+      };
+      for (const help::Line& line : help::Wrap(block, width, char_width)) {
+        placed_.push_back({b, line, y, line_height});
+        y += line_height;
+      }
+      y += line_height / 2;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    total_height_ = y + fonts_.Px(kTextMargin);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = total_height_ - 1;
+    info.nPage = static_cast<UINT>(std::max<LONG>(1, client.bottom));
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    ScrollTo(hwnd, top_);
+  }
+
+  void ScrollTo(HWND hwnd, int top) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int most = std::max(0, total_height_ - static_cast<int>(client.bottom));
+    int clamped = std::clamp(top, 0, most);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = clamped;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    if (clamped == top_) return;
+    top_ = clamped;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  void Paint(HWND hwnd) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, Brush(kWindow));
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = SelectObject(dc, normal_);
+    for (const Placed& placed : placed_) {
+      int top = placed.y - top_;
+      if (top + placed.height < paint.rcPaint.top || top > paint.rcPaint.bottom) continue;
+      const help::Block& block = blocks_[placed.block];
+      SetTextColor(dc, block.heading != 0 ? RGB(0, 0, 0x80) : kWindowText);
+      int pen = fonts_.Px(kTextMargin);
+      for (std::size_t i = placed.line.begin; i < placed.line.end;) {
+        bool bold = block.text[i].bold;
+        HFONT font = FontOf(block.heading, bold);
+        std::u32string run;
+        int run_width = 0;
+        std::size_t j = i;
+        for (; j < placed.line.end && block.text[j].bold == bold; ++j) {
+          run += block.text[j].c;
+          run_width += CharWidth(dc, block.text[j].c, font);
+        }
+        SelectObject(dc, font);
+        std::wstring wide = FromUtf8(help::ToUtf8(run));
+        TextOutW(dc, pen, top, wide.c_str(), static_cast<int>(wide.size()));
+        pen += run_width;
+        i = j;
+      }
+    }
+    SelectObject(dc, old);
+    EndPaint(hwnd, &paint);
+  }
+
+  const Fonts& fonts_;
+  HFONT normal_ = nullptr;
+  HFONT bold_ = nullptr;
+  HFONT heading1_ = nullptr;
+  HFONT heading2_ = nullptr;
+  std::map<std::pair<char32_t, HFONT>, int> widths_;
+  std::vector<help::Block> blocks_;
+  std::vector<Placed> placed_;
+  int laid_out_width_ = -1;
+  int total_height_ = 0;
+  int top_ = 0;
+};
+
+LRESULT CALLBACK TextProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* pane = reinterpret_cast<TextPane*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!pane || message == WM_NCCREATE) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return pane->Handle(hwnd, message, wparam, lparam);
 }
 
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -67,10 +294,6 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CLOSE:
       ShowWindow(hwnd, SW_HIDE);
       return 0;
-    case WM_CTLCOLORSTATIC:  // the read-only text
-      SetBkColor(reinterpret_cast<HDC>(wparam), kWindow);
-      SetTextColor(reinterpret_cast<HDC>(wparam), kWindowText);
-      return reinterpret_cast<LRESULT>(Brush(kWindow));
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
@@ -78,71 +301,15 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-std::wstring HelpText(std::string_view html) {
-  std::string out;
-  bool in_head = false;
-  bool space = false;
-  for (std::size_t i = 0; i < html.size();) {
-    char c = html[i];
-    if (c == '<') {
-      std::size_t end = html.find('>', i);
-      if (end == std::string_view::npos) break;
-      std::string tag = Lower(html.substr(i + 1, end - i - 1));
-      std::string name = tag.substr(0, tag.find_first_of(" \t\r\n"));
-      i = end + 1;
-      if (name == "head") in_head = true;
-      if (name == "/head") in_head = false;
-      if (name == "br" || name == "br/") {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        out += '\n';
-      } else if (name == "p" || name == "/p" || name == "/h1" || name == "/h2" || name == "/h3" ||
-                 name == "ul" || name == "/ul") {
-        EndLines(out, 2);
-      } else if (name == "h1" || name == "h2" || name == "h3") {
-        EndLines(out, 2);
-        if (!out.empty()) out += '\n';  // a heading stands further from what went before
-        out += "\xE2\x96\xA0 ";         // ■
-      } else if (name == "li") {
-        EndLines(out, 1);
-        out += "\xE3\x83\xBB";  // ・
-      }
-      space = false;
-      continue;
-    }
-    if (in_head) {
-      ++i;
-      continue;
-    }
-    if (c == '&') {
-      std::size_t end = html.find(';', i);
-      std::string entity =
-          end == std::string_view::npos ? "" : std::string(html.substr(i, end - i + 1));
-      const char* value = entity == "&amp;"    ? "&"
-                          : entity == "&lt;"   ? "<"
-                          : entity == "&gt;"   ? ">"
-                          : entity == "&quot;" ? "\""
-                          : entity == "&nbsp;" ? " "
-                                               : nullptr;
-      if (value) {
-        out += value;
-        i = end + 1;
-        space = false;
-        continue;
-      }
-    }
-    if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
-      // Runs of blanks are one, and none at a line's start.
-      if (!space && !out.empty() && out.back() != '\n') out += ' ';
-      space = true;
-      ++i;
-      continue;
-    }
-    out += c;
-    space = false;
-    ++i;
+std::wstring PlainText(const std::vector<help::Block>& blocks) {
+  std::u32string text;
+  for (const help::Block& block : blocks) {
+    if (!text.empty()) text += block.heading != 0 ? U"\n\n\n" : U"\n\n";
+    if (block.heading != 0) text += U"\u25A0 ";  // ■
+    for (const help::Styled& styled : block.text) text += styled.c;
   }
-  EndLines(out, 1);
-  std::wstring wide = FromUtf8(out);
+  if (!text.empty()) text += U'\n';
+  std::wstring wide = FromUtf8(help::ToUtf8(text));
   std::wstring crlf;
   for (wchar_t w : wide) {
     if (w == L'\n') crlf += L'\r';
@@ -151,14 +318,17 @@ std::wstring HelpText(std::string_view html) {
   return crlf;
 }
 
+std::wstring HelpText(std::string_view html) { return PlainText(help::ParseHelp(html)); }
+
 std::wstring MissingHelpText(const std::wstring& file) {
-  return L"\x30D8\x30EB\x30D7\x30D5\x30A1\x30A4\x30EB " + file +
-         L" \x304C\x898B\x3064\x304B\x308A\x307E\x305B\x3093\x3002\r\n";  // ヘルプファイル …
-                                                                          // が見つかりません。
+  return PlainText(help::MissingHelp(Utf8(file)));
 }
+
+Win32Help::Win32Help(const Fonts& fonts) : fonts_(fonts) {}
 
 Win32Help::~Win32Help() {
   if (window_) DestroyWindow(static_cast<HWND>(window_));
+  delete static_cast<TextPane*>(pane_);
 }
 
 bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
@@ -167,39 +337,45 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
   std::wstring path = Wide(help_file);
   LogEvent("help " + Utf8(path));
   if (!window_) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW help{};
     help.lpfnWndProc = HelpProc;
-    help.hInstance = GetModuleHandleW(nullptr);
+    help.hInstance = instance;
     help.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     help.hbrBackground = Brush(kFace);
     help.lpszClassName = kHelpClass;
     RegisterClassW(&help);
+    WNDCLASSW text_class{};
+    text_class.lpfnWndProc = TextProc;
+    text_class.hInstance = instance;
+    text_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    text_class.lpszClassName = kTextClass;
+    RegisterClassW(&text_class);
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, fonts_.Px(kWidth), fonts_.Px(kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     HWND window =
         CreateWindowExW(0, kHelpClass, L"RUK Tolvane \x30D8\x30EB\x30D7", style, CW_USEDEFAULT,
                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                        nullptr, GetModuleHandleW(nullptr), nullptr);
+                        nullptr, instance, nullptr);
     int margin = fonts_.Px(kMargin);
     int button_h = fonts_.Px(kButtonHeight);
     int client_w = fonts_.Px(kWidth);
     int client_h = fonts_.Px(kHeight);
-    HWND text = CreateWindowExW(
-        WS_EX_CLIENTEDGE, L"EDIT", L"",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, margin,
-        margin, client_w - 2 * margin, client_h - 3 * margin - button_h, window, nullptr,
-        GetModuleHandleW(nullptr), nullptr);
+    auto* pane = new TextPane(fonts_);
+    pane_ = pane;
+    HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, kTextClass, L"",
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, margin, margin,
+                                client_w - 2 * margin, client_h - 3 * margin - button_h, window,
+                                nullptr, instance, pane);
     HWND close = CreateWindowExW(0, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
-                                 WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                 WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
                                  client_w - margin - fonts_.Px(kButtonWidth),
                                  client_h - margin - button_h, fonts_.Px(kButtonWidth), button_h,
                                  window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    for (HWND control : {text, close}) {
-      SendMessageW(control, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)), FALSE);
-    }
+                                 instance, nullptr);
+    SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)),
+                 FALSE);
     window_ = window;
     text_ = text;
     close_ = close;
@@ -207,11 +383,16 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
   std::string contents;
   // A path holding what CP932 could not hold names no file, whatever "?" or "_" stands in.
   std::optional<std::wstring> name = WideName(help_file);
-  std::wstring shown =
-      name && ReadFile(*name, &contents) ? HelpText(contents) : MissingHelpText(path);
-  SetWindowTextW(static_cast<HWND>(text_), shown.c_str());
+  std::vector<help::Block> blocks = name && ReadFile(*name, &contents)
+                                        ? help::ParseHelp(contents)
+                                        : help::MissingHelp(Utf8(path));
+  HWND text = static_cast<HWND>(text_);
+  // The plain text as the pane's own, for whatever reads windows' texts.
+  SetWindowTextW(text, PlainText(blocks).c_str());
+  static_cast<TextPane*>(pane_)->SetBlocks(text, std::move(blocks));
   ShowWindow(static_cast<HWND>(window_), SW_SHOWNORMAL);
   SetForegroundWindow(static_cast<HWND>(window_));
+  SetFocus(text);
   return true;
 }
 

@@ -38,10 +38,7 @@ TEST(HelpText, HeadingsParagraphsAndBreaksStandApartAndTagsGo) {
       {"<p>x &amp; y &lt;z&gt; <b>bold</b></p><h3><a name=\"n\">B</a></h3><p>c</p>",
        L"x & y <z> bold\r\n\r\n\r\n\x25A0 B\r\n\r\nc\r\n"},
       {"<p>  many   blanks\n  here </p>", L"many blanks here\r\n"},
-      {"<ul><li>a</li><li>b</li></ul>",
-       L"\x30FB"
-       L"a\r\n\x30FB"
-       L"b\r\n"},
+      {"<ul><li>a</li><li>b</li></ul>", L"a\r\n\r\nb\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(HelpText(c.html), c.text) << c.html;
 }

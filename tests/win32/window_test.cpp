@@ -334,7 +334,7 @@ TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
     HWND window = FindWindowW(L"RuktHelp", nullptr);
     ASSERT_NE(window, nullptr);
     wchar_t text[512] = {};
-    GetWindowTextW(FindWindowExW(window, nullptr, L"EDIT", nullptr), text, 512);
+    GetWindowTextW(FindWindowExW(window, nullptr, L"RuktHelpText", nullptr), text, 512);
     EXPECT_NE(std::wstring(text).find(c.shown), std::wstring::npos) << c.file;
   }
   std::error_code ignored;
