@@ -15,6 +15,7 @@ SetCompressor /SOLID lzma
 !define SHORTCUT "$SMPROGRAMS\${APP}.lnk"
 
 Name "${APP} ${VERSION}"
+BrandingText "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
 ; The user's own programs folder (FOLDERID_UserProgramFiles); an earlier install's folder wins.
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
