@@ -19,13 +19,15 @@ rukt_packages_test=(
 )
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
 # which adds the 32-bit compilers), what the third-party libraries' own builds need, and
-# Wine with fonts and the Japanese locale for the tests, and a display for the window's.
+# Wine with fonts and the Japanese locale for the tests, a display for the window's, and
+# NSIS and zip for the packages (unzip for the zip's check).
 rukt_packages_windows=(
   cmake make pkg-config dpkg-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
   googletest
   wine wine64 fonts-wine fonts-ipafont-gothic locales
   xvfb xauth xdotool imagemagick
+  nsis zip unzip
 )
 
 rukt_install_packages() {

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64 and runs their tests under Wine.
-#   tools/windows.sh [BUILD_FOLDER]        (default: build-windows)
+#   tools/windows.sh [--no-tests] [BUILD_FOLDER]        (default: build-windows)
+# It ends with the portable zip and the installer in BUILD_FOLDER/packages, installed and
+# uninstalled once under Wine; --no-tests leaves out every other test (the packages' check
+# stays, since it is what says the packages work).
 # The third-party libraries come from Debian's own source packages, fetched through a
 # private apt configuration in the build folder (the machine's apt sources stay as they
 # are), and are built into a prefix named after their versions, reused while it is there.
@@ -13,6 +16,11 @@ source tools/deps.sh
 rukt_install_packages windows
 rukt_install_packages run  # the Linux window and generator, to compare with
 
+run_tests=true
+if [ "${1:-}" = "--no-tests" ]; then
+  run_tests=false
+  shift
+fi
 build=$(realpath -m "${1:-build-windows}")
 jobs=${RUKT_JOBS:-$(nproc)}
 werror=OFF
@@ -211,36 +219,50 @@ echo "== Windows build and test"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -LE window
+if "$run_tests"; then
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -LE window
 
-# ---- The Linux programs both builds are compared with
+  # ---- The Linux programs both builds are compared with
 
-# RUKT_LINUX_BUILD names a Linux build that already holds them (test.sh's).
-linux_build=${RUKT_LINUX_BUILD:+$(realpath -m "$RUKT_LINUX_BUILD")}
-if [ -z "$linux_build" ] || [ ! -x "$linux_build/bin/ruk.exe" ] ||
-  [ ! -x "$linux_build/bin/ruk_bench_photos" ] || [ ! -x "$linux_build/bin/rukt" ]; then
-  echo "== Linux build to compare with"
-  linux_build=$build/linux
-  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
-    -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
-  cmake --build "$linux_build" -j "$jobs" --target rukt ruk_exe ruk_bench_photos >/dev/null
+  # RUKT_LINUX_BUILD names a Linux build that already holds them (test.sh's).
+  linux_build=${RUKT_LINUX_BUILD:+$(realpath -m "$RUKT_LINUX_BUILD")}
+  if [ -z "$linux_build" ] || [ ! -x "$linux_build/bin/ruk.exe" ] ||
+    [ ! -x "$linux_build/bin/ruk_bench_photos" ] || [ ! -x "$linux_build/bin/rukt" ]; then
+    echo "== Linux build to compare with"
+    linux_build=$build/linux
+    cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKT_WERROR="$werror" \
+      -DRUKT_TESTS=OFF -DRUKT_BENCH=ON >/dev/null
+    cmake --build "$linux_build" -j "$jobs" --target rukt ruk_exe ruk_bench_photos >/dev/null
+  fi
+
+  # ---- The window, on a display of its own; Wine's services start again with it
+  echo "== Windows window checks under Wine"
+  "${wine_env[@]}" wineserver -k 2>/dev/null || true
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+    ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
+  "${wine_env[@]}" wineserver -k 2>/dev/null || true
+  for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh \
+               tests/e2e/windows_same_window.sh; do
+    RUKT_BIN="$build/bin" RUKT_RECORDER="$build/bin/windows_launch_recorder.exe" \
+      RUKT_LINUX_BIN="$linux_build/bin" WINEPREFIX="$build/wine" \
+      xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
+  done
+
+  # ---- The same pages and thumbnails from the Linux and the Windows generator
+
+  echo "== the same folder through both generators"
+  tests/e2e/windows_same_output.sh "$linux_build/bin/ruk.exe" "$linux_build/bin/ruk_bench_photos" \
+    "$build/bin/ruk.exe" "$build/same-output" "${wine_env[@]}" wine
+else
+  echo "== --no-tests: the Windows tests are left out"
 fi
 
-# ---- The window, on a display of its own; Wine's services start again with it
-echo "== Windows window checks under Wine"
-"${wine_env[@]}" wineserver -k 2>/dev/null || true
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
-  ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
-"${wine_env[@]}" wineserver -k 2>/dev/null || true
-for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh \
-             tests/e2e/windows_same_window.sh; do
-  RUKT_BIN="$build/bin" RUKT_RECORDER="$build/bin/windows_launch_recorder.exe" \
-    RUKT_LINUX_BIN="$linux_build/bin" WINEPREFIX="$build/wine" \
-    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
-done
+# ---- The packages, installed, upgraded and uninstalled in the test prefix
 
-# ---- The same pages and thumbnails from the Linux and the Windows generator
-
-echo "== the same folder through both generators"
-tests/e2e/windows_same_output.sh "$linux_build/bin/ruk.exe" "$linux_build/bin/ruk_bench_photos" \
-  "$build/bin/ruk.exe" "$build/same-output" "${wine_env[@]}" wine
+echo "== Windows packages"
+cmake --build "$build" --target windows_packages
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+"${wine_env[@]}" wineserver -k 2>/dev/null || true
+WINEPREFIX="$build/wine" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+  bash tests/e2e/windows_package.sh "$build/packages/rukt-$version-setup.exe" \
+  "$build/packages/rukt-$version-windows-x64.zip"
