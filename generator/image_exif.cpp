@@ -34,8 +34,7 @@ ExifFacts ReadExif(std::span<const std::uint8_t> block) {
   if (block.size() < 6 || block.size() > kMaxExifBytes) return facts;
   ExifData* data = exif_data_new();
   if (!data) return facts;
-  // Following the standard would fill in the mandatory tags a file lacks, the date and
-  // time of original capture among them as "now".
+  // The entries as the file has them: fixing them to the standard adds and drops some.
   exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(data, block.data(), static_cast<unsigned>(block.size()));
   ExifByteOrder order = exif_data_get_byte_order(data);
