@@ -1,6 +1,7 @@
-// Arbitrary and truncated JPEG, PNG and GIF data through header reading, decoding and
-// thumbnail making: no crash, decoded pixels within the cap, and either a thumbnail of the
-// promised size or an error message, never both and never neither.
+// Arbitrary and truncated JPEG, PNG and GIF data, with EXIF blocks and ICC profiles, through
+// header reading, decoding and thumbnail making: no crash, decoded pixels within the cap, a
+// capture date that is a date, and either a thumbnail of the promised size or an error
+// message, never both and never neither.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -54,6 +55,11 @@ void CheckDecode(std::span<const std::uint8_t> data, const ThumbnailSettings& se
   if (auto header = ParseImageHeader(data)) {
     Check(header->stored.width >= 0 && header->stored.height >= 0);
     Check(header->orientation >= 1 && header->orientation <= 8);
+    if (header->captured) {
+      Check(header->captured->year >= 1 && header->captured->year <= 9999);
+      Check(header->captured->month >= 1 && header->captured->month <= 12);
+      Check(header->captured->day >= 1 && header->captured->day <= 31);
+    }
   }
   NeedFunction need = [&](Size stored, int orientation) {
     Check(orientation >= 1 && orientation <= 8);

@@ -326,8 +326,10 @@ bool Decode(std::span<const std::uint8_t> head, codecs::ByteSource& source,
   bool ok = false;
   switch (out->header.format) {
     case ImageFormat::kJpeg:
-      if (auto header = codecs::ParseJpegHeader(head))
+      if (auto header = codecs::ParseJpegHeader(head)) {
         out->header.orientation = header->orientation;
+        out->header.captured = header->captured;
+      }
       ok = codecs::DecodeJpeg(source, need, budget, out, error);
       break;
     case ImageFormat::kPng:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator/image.h"
@@ -89,6 +90,18 @@ std::uint64_t AfterDecodeBytes(Size decoded, int channels, Size target);
 Size NeededSize(const NeedFunction& need, Size stored, int orientation);
 
 std::string NeedsTooMuchMemoryMessage(std::uint64_t bytes, const MemoryBudget& budget);
+
+// What an EXIF block says; `block` starts with "Exif\0\0". Blocks above kMaxExifBytes are
+// not read (a JPEG segment holds 64 KiB at most).
+struct ExifFacts {
+  int orientation = 1;
+  std::optional<CaptureDate> captured;
+};
+inline constexpr std::size_t kMaxExifBytes = 64 * 1024;
+ExifFacts ReadExif(std::span<const std::uint8_t> block);
+// The date of an EXIF date and time ("2024:05:17 10:30:00"); nullopt for the blanks and
+// zeros cameras write when they do not know it.
+std::optional<CaptureDate> ParseExifDate(std::string_view text);
 
 std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data);
 std::optional<ImageHeader> ParseWebpHeader(std::span<const std::uint8_t> data);

@@ -15,39 +15,11 @@
 // clang-format on
 
 #include "generator/image_codecs.h"
+#include "generator/image_color.h"
 
 namespace rukt::generator {
 namespace codecs {
 namespace {
-
-// ---- EXIF ----------------------------------------------------------------------------
-
-int ExifOrientation(std::span<const std::uint8_t> exif) {
-  // exif starts after "Exif\0\0": a TIFF header, then IFD0.
-  if (exif.size() < 8) return 1;
-  bool little = exif[0] == 'I' && exif[1] == 'I';
-  bool big = exif[0] == 'M' && exif[1] == 'M';
-  if (!little && !big) return 1;
-  auto u16 = [&](std::size_t at) -> unsigned {
-    return little ? ReadLE16(&exif[at]) : ReadBE16(&exif[at]);
-  };
-  auto u32 = [&](std::size_t at) -> std::uint32_t {
-    return little ? (std::uint32_t{u16(at + 2)} << 16) | u16(at)
-                  : (std::uint32_t{u16(at)} << 16) | u16(at + 2);
-  };
-  std::uint32_t ifd = u32(4);
-  if (ifd > exif.size() || exif.size() - ifd < 2) return 1;
-  unsigned count = u16(ifd);
-  for (unsigned i = 0; i < count; ++i) {
-    std::size_t at = ifd + 2 + std::size_t{i} * 12;
-    if (at + 12 > exif.size()) break;
-    if (u16(at) == 0x0112 && u16(at + 2) == 3) {
-      unsigned value = u16(at + 8);
-      return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-    }
-  }
-  return 1;
-}
 
 // ---- Headers ---------------------------------------------------------------------------
 
@@ -61,6 +33,7 @@ std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
   ImageHeader header;
   header.format = ImageFormat::kJpeg;
   std::size_t pos = 2;
+  bool seen_exif = false;  // the first EXIF segment is the camera's
   while (pos + 4 <= data.size()) {
     if (data[pos] != 0xFF) {  // stray bytes between segments: libjpeg skips them too
       ++pos;
@@ -86,9 +59,12 @@ std::optional<ImageHeader> ParseJpegHeader(std::span<const std::uint8_t> data) {
       header.stored.width = static_cast<int>(ReadBE16(&data[body + 3]));
       return header;
     }
-    if (marker == 0xE1 && end <= data.size() && length >= 8 &&
+    if (marker == 0xE1 && !seen_exif && end <= data.size() && length >= 8 &&
         std::memcmp(&data[body], "Exif\0\0", 6) == 0) {
-      header.orientation = ExifOrientation(data.subspan(body + 6, end - body - 6));
+      ExifFacts exif = ReadExif(data.subspan(body, end - body));
+      header.orientation = exif.orientation;
+      header.captured = exif.captured;
+      seen_exif = true;
     }
     pos = end;
   }
@@ -211,6 +187,29 @@ std::uint64_t JpegLibraryBytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
+// Allocated after setjmp, so reached through a pointer that survives the jump.
+struct JpegWork {
+  std::vector<std::uint8_t> profile;
+  std::vector<std::uint8_t> cmyk_row;
+  ToSrgb to_srgb;
+};
+
+// The embedded ICC profile, from the APP2 markers kept while reading the header.
+std::vector<std::uint8_t> JpegProfile(j_decompress_ptr cinfo) {
+  JOCTET* data = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(cinfo, &data, &length)) return {};
+  std::vector<std::uint8_t> profile;
+  try {
+    profile.assign(data, data + length);
+  } catch (...) {
+    std::free(data);
+    throw;
+  }
+  std::free(data);
+  return profile;
+}
+
 }  // namespace
 
 bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
@@ -224,9 +223,9 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
   jpeg_progress_mgr progress{};
   progress.progress_monitor = JpegCountScans;
   // Changes after setjmp and is read after longjmp, hence volatile.
-  std::vector<std::uint8_t>* volatile cmyk_row = nullptr;
+  JpegWork* volatile work = nullptr;
   if (setjmp(errors.jump)) {
-    delete cmyk_row;
+    delete work;
     jpeg_destroy_decompress(&cinfo);
     *error = errors.message;
     return false;
@@ -241,6 +240,7 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
   source.manager.resync_to_restart = jpeg_resync_to_restart;
   source.manager.term_source = JpegTermSource;
   cinfo.src = &source.manager;
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   Size stored{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
   out->header.stored = stored;
@@ -257,9 +257,18 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
     JpegJump(common);
   }
   Size output{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)};
+  try {
+    work = new JpegWork;
+    work->profile = JpegProfile(&cinfo);
+  } catch (...) {
+    delete work;
+    jpeg_destroy_decompress(&cinfo);
+    throw;
+  }
   std::uint64_t library = JpegLibraryBytes(cinfo);
   std::uint64_t wanted = library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
-                         AfterDecodeBytes(output, 3, target);
+                         AfterDecodeBytes(output, 3, target) +
+                         (work->profile.empty() ? 0 : kColorTransformBytes + work->profile.size());
   if (auto lease = budget.Reserve(wanted)) {
     out->lease = std::move(*lease);
   } else {
@@ -275,25 +284,40 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
   image.channels = 3;
   try {
     image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
-    if (cmyk) cmyk_row = new std::vector<std::uint8_t>(std::size_t{cinfo.output_width} * 4);
+    if (cmyk) work->cmyk_row.resize(std::size_t{cinfo.output_width} * 4);
+    if (!work->profile.empty()) {
+      // Adobe's CMYK is stored inverted, as the plain formula below takes it too.
+      PixelLayout layout = !cmyk                    ? PixelLayout::kRgb
+                           : cinfo.saw_Adobe_marker ? PixelLayout::kInvertedCmyk
+                                                    : PixelLayout::kCmyk;
+      work->to_srgb = ToSrgb(work->profile, layout);
+      work->profile = {};
+    }
   } catch (...) {
+    delete work;
     jpeg_destroy_decompress(&cinfo);
     throw;
   }
+  const ToSrgb& to_srgb = work->to_srgb;
   while (cinfo.output_scanline < cinfo.output_height) {
     std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
     if (cmyk) {
-      JSAMPROW rows[1] = {cmyk_row->data()};
+      JSAMPROW rows[1] = {work->cmyk_row.data()};
       jpeg_read_scanlines(&cinfo, rows, 1);
-      CmykToRgb(cmyk_row->data(), row, image.width, cinfo.saw_Adobe_marker);
+      if (to_srgb) {
+        to_srgb.Convert(work->cmyk_row.data(), row, image.width);
+      } else {
+        CmykToRgb(work->cmyk_row.data(), row, image.width, cinfo.saw_Adobe_marker);
+      }
     } else {
       JSAMPROW rows[1] = {row};
       jpeg_read_scanlines(&cinfo, rows, 1);
+      to_srgb.Convert(row, row, image.width);
     }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  delete cmyk_row;
+  delete work;
   return true;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "generator/image_codecs.h"
+#include "generator/image_color.h"
 
 namespace rukt::generator {
 namespace codecs {
@@ -50,7 +52,18 @@ struct PngWork {
   std::vector<std::uint8_t> rows;  // one row, or the whole image when interlaced
   std::vector<png_bytep> pointers;
   std::optional<RowReducer> reducer;
+  ToSrgb to_srgb;
 };
+
+// The iCCP chunk's profile, which libpng has already checked against the colour type.
+std::span<const std::uint8_t> PngProfile(png_structp png, png_infop info) {
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) == 0 || !profile) return {};
+  return {profile, length};
+}
 
 }  // namespace
 
@@ -107,9 +120,10 @@ bool DecodePng(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget
   Size box = BoxSize(stored, target);
   std::uint64_t held = passes > 1 ? std::uint64_t{row_bytes} * height : row_bytes;
   // libpng keeps two rows of the file's own form, up to 8 bytes a pixel.
-  std::uint64_t wanted = held + std::uint64_t{width} * 16 + (1u << 20) +
-                         RowReducer::WorkingBytes(box, channels) +
-                         AfterDecodeBytes(box, channels, target);
+  std::span<const std::uint8_t> profile = PngProfile(png, info);
+  std::uint64_t wanted =
+      held + std::uint64_t{width} * 16 + (1u << 20) + RowReducer::WorkingBytes(box, channels) +
+      AfterDecodeBytes(box, channels, target) + (profile.empty() ? 0 : kColorTransformBytes);
   if (auto lease = budget.Reserve(wanted)) {
     out->lease = std::move(*lease);
   } else {
@@ -121,6 +135,9 @@ bool DecodePng(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget
     work->rows.resize(static_cast<std::size_t>(held));
     work->reducer.emplace(stored, box, channels);
     if (passes > 1) work->pointers.resize(height);
+    if (!profile.empty()) {
+      work->to_srgb = ToSrgb(profile, channels == 4 ? PixelLayout::kRgba : PixelLayout::kRgb);
+    }
   } catch (...) {
     delete work;
     png_destroy_read_struct(&png, &info, nullptr);
@@ -130,10 +147,14 @@ bool DecodePng(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget
     auto& pointers = work->pointers;
     for (png_uint_32 y = 0; y < height; ++y) pointers[y] = &work->rows[y * row_bytes];
     png_read_image(png, pointers.data());
-    for (png_uint_32 y = 0; y < height; ++y) work->reducer->AddRow(pointers[y]);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      work->to_srgb.Convert(pointers[y], pointers[y], stored.width);
+      work->reducer->AddRow(pointers[y]);
+    }
   } else {
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(png, work->rows.data(), nullptr);
+      work->to_srgb.Convert(work->rows.data(), work->rows.data(), stored.width);
       work->reducer->AddRow(work->rows.data());
     }
   }

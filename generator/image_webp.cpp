@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "generator/image_codecs.h"
+#include "generator/image_color.h"
 
 #ifdef RUKT_HAVE_WEBP
 #include <webp/decode.h>
@@ -24,11 +28,49 @@ std::optional<ImageHeader> ParseWebpHeader(std::span<const std::uint8_t> data) {
 #endif
 }
 
+#ifdef RUKT_HAVE_WEBP
+namespace {
+
+struct ChunkPlace {
+  std::size_t offset = 0;  // of the chunk's data in the file
+  std::size_t length = 0;
+};
+
+// The ICCP chunk, which comes before the image data in the extended form.
+std::optional<ChunkPlace> WebpProfilePlace(std::span<const std::uint8_t> head) {
+  std::size_t pos = 12;
+  while (pos + 8 <= head.size()) {
+    std::uint32_t length = ReadLE32(&head[pos + 4]);
+    std::span<const std::uint8_t> fourcc = head.subspan(pos, 4);
+    auto is = [&](const char* name) { return std::equal(fourcc.begin(), fourcc.end(), name); };
+    if (is("ICCP")) return ChunkPlace{pos + 8, length};
+    if (is("VP8 ") || is("VP8L") || is("ALPH") || is("ANIM")) break;
+    pos += 8 + std::size_t{length} + (length & 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+#endif
+
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error) {
 #ifdef RUKT_HAVE_WEBP
   constexpr std::size_t kChunk = 64 * 1024;
-  auto head = source.Next(kChunk);
+  std::span<const std::uint8_t> head = source.Next(kChunk);
+  // A profile that reaches past the first bytes is read on, as the decoder needs them next.
+  std::vector<std::uint8_t> grown;
+  std::span<const std::uint8_t> profile;
+  if (auto place = WebpProfilePlace(head); place && place->length <= kMaxProfileBytes) {
+    std::size_t end = place->offset + place->length;
+    if (end > head.size()) {
+      grown.assign(head.begin(), head.end());
+      grown.resize(end);
+      grown.resize(head.size() + source.Read(grown.data() + head.size(), end - head.size()));
+      head = grown;
+    }
+    if (end <= head.size()) profile = head.subspan(place->offset, place->length);
+  }
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK) {
     *error = "damaged WebP";
@@ -57,7 +99,8 @@ bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budg
   std::uint64_t riff = head.size() >= 8 ? ReadLE32(head.data() + 4) + std::uint64_t{8} : 0;
   std::uint64_t wanted = std::min(riff, kMaxImageFileBytes) + (1u << 20) +
                          area(box) * static_cast<unsigned>(channels) +
-                         AfterDecodeBytes(box, channels, target);
+                         AfterDecodeBytes(box, channels, target) +
+                         (profile.empty() ? 0 : kColorTransformBytes);
   if (features.format == 2) {
     wanted += area(stored) * 4;
   } else {
@@ -107,6 +150,15 @@ bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budg
   if (status != VP8_STATUS_OK) {
     *error = status == VP8_STATUS_OUT_OF_MEMORY ? "not enough memory" : "damaged WebP";
     return false;
+  }
+  if (!profile.empty()) {
+    ToSrgb to_srgb(profile, channels == 4 ? PixelLayout::kRgba : PixelLayout::kRgb);
+    const std::size_t stride =
+        static_cast<std::size_t>(box.width) * static_cast<unsigned>(channels);
+    for (int y = 0; y < box.height && to_srgb; ++y) {
+      std::uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * stride];
+      to_srgb.Convert(row, row, box.width);
+    }
   }
   return true;
 #else

@@ -110,6 +110,7 @@ void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::strin
   if (!DecodeImage(fd.get(), need, &decoded, &job.facts.error, BudgetOf(job.request))) return;
   fd.Reset();
   if (job.request.want_pixels) job.facts.pixels = decoded.header.Shown();
+  if (job.request.want_capture_date) job.facts.captured = decoded.header.captured;
   // Decoders that cannot scale do not call `need`.
   Size stored_target = need(decoded.header.stored, decoded.header.orientation);
   Image small = ApplyOrientation(Resize(decoded.image, stored_target), decoded.header.orientation);
@@ -146,14 +147,22 @@ void RunJob(Job& job) {
       return;
     }
   }
-  if (job.request.want_pixels) {
+  if (job.request.want_pixels || job.request.want_capture_date) {
     std::string header_error;
     UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &header_error);
+    // A date alone is no reason to report an image that cannot be read.
+    if (!job.request.want_pixels) {
+      if (!fd) return;
+      if (auto header = ReadImageHeader(fd.get(), &header_error))
+        job.facts.captured = header->captured;
+      return;
+    }
     if (!fd) {
       job.facts.error = header_error;
       return;
     }
     auto header = ReadImageHeader(fd.get(), &header_error);
+    if (header && job.request.want_capture_date) job.facts.captured = header->captured;
     if (header && header->stored.width > 0 && header->stored.height > 0) {
       job.facts.pixels = header->Shown();
       return;
@@ -240,7 +249,7 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
                   std::vector<ImageFacts>* facts, std::string* error) {
   facts->assign(jobs.size(), ImageFacts{});
   GatherRequest effective = request;
-  if (!effective.thumbnails && !effective.want_pixels) return true;
+  if (!effective.thumbnails && !effective.want_pixels && !effective.want_capture_date) return true;
   std::optional<Folder> opened;
   if (!request.held) {
     opened = Folder::Open(request.folder, error);
@@ -258,7 +267,9 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
       effective.thumbnails.reset();
     }
   }
-  if (!effective.thumbnails && !effective.want_pixels) return folder_ok;
+  if (!effective.thumbnails && !effective.want_pixels && !effective.want_capture_date) {
+    return folder_ok;
+  }
 
   std::mutex progress_mutex;
   std::size_t done = 0;

@@ -7,14 +7,14 @@ rukt_packages_run=(
   build-essential cmake pkg-config
   libfltk1.3-dev libfontconfig-dev libxft-dev
   fonts-ipafont-gothic
-  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev liblcms2-dev libexif-dev
   xdg-utils
 )
 rukt_packages_test=(
   "${rukt_packages_run[@]}"
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs liblcms2-utils
   locales uim-xim uim-anthy
 )
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
@@ -23,7 +23,7 @@ rukt_packages_test=(
 # NSIS and zip for the packages (unzip for the zip's check).
 rukt_packages_windows=(
   cmake make pkg-config dpkg-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm autoconf automake libtool autopoint
   googletest
   wine wine64 fonts-wine fonts-ipafont-gothic locales
   xvfb xauth xdotool imagemagick

@@ -46,7 +46,7 @@ fi
 # ---- Debian's sources, through apt with its own configuration
 
 apt_dir=$build/apt
-source_packages=(libjpeg-turbo libpng1.6 giflib libwebp)
+source_packages=(libjpeg-turbo libpng1.6 giflib libwebp lcms2 libexif)
 
 private_apt() {
   APT_CONFIG=$apt_dir/apt.conf "$@"
@@ -149,6 +149,27 @@ cmake_library() {
   logged "$name" cmake --install "$sources/build-$name"
 }
 
+# Builds and installs the named subfolders of an autotools library and its pkg-config file.
+autotools_library() {
+  local name=$1 parts=() part
+  shift
+  while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do
+    parts+=("$1")
+    shift
+  done
+  echo "   $name"
+  # Debian regenerates the scripts some sources ship without, and so do we.
+  [ -x "$sources/$name/configure" ] || (cd "$sources/$name" && logged "$name" autoreconf -fi)
+  mkdir -p "$sources/build-$name"
+  (cd "$sources/build-$name" &&
+    logged "$name" "$sources/$name/configure" --host="$triple" --prefix="$prefix" \
+      --disable-shared --enable-static CC="$triple-gcc-posix" "$@")
+  for part in "${parts[@]}"; do
+    logged "$name" make -C "$sources/build-$name/$part" -j "$jobs" install
+  done
+  logged "$name" make -C "$sources/build-$name" install-pkgconfigDATA
+}
+
 build_libraries() {
   # Prefixes of other versions are of no more use.
   find "$build/third-party" -mindepth 1 -maxdepth 1 ! -name downloads -exec rm -rf {} +
@@ -176,6 +197,9 @@ build_libraries() {
     -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
     -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  # Their own configure scripts, cross and static; only the libraries, not their tools.
+  autotools_library lcms2 src include --without-jpeg --without-tiff --without-zlib
+  autotools_library libexif libexif --disable-nls --disable-docs
   ln -s /usr/src/googletest "$sources/googletest"
   cmake_library googletest
 
