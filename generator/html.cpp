@@ -228,30 +228,38 @@ std::string PageBar(const PageContext& context, const Navigation& navigation) {
   return out;
 }
 
+struct GridCell {
+  int wide = 1;    // the column's width where /S columns fit
+  int narrow = 1;  // the least a column may shrink to before the grid wraps
+};
+
 // The thumbnails' cell: wide enough for the widest thumbnail on the page (up to twice the
-// thumbnail size, beyond which the picture is scaled down) and for a caption's values.
-int GridCell(const Options& options, std::span<const ListedFile* const> images) {
+// thumbnail size, beyond which the picture is scaled down) and for a caption's values. On a
+// narrow screen pictures may shrink by a third, so that a phone still shows two in a row.
+GridCell GridCellOf(const Options& options, std::span<const ListedFile* const> images) {
   int widest = 0;
   for (const ListedFile* file : images) widest = std::max(widest, file->thumbnail_size.width);
   if (widest == 0) widest = options.thumb_size;
   widest = std::min(widest, 2 * std::max(options.thumb_size, 1));
   int caption = options.image_info ? 160 : options.date != DateForm::kNone ? 96 : 0;
-  return std::max({widest, caption, 1});
+  GridCell cell;
+  cell.wide = std::max({widest, caption, 1});
+  cell.narrow = std::max({widest * 2 / 3, caption, 1});
+  return cell;
 }
 
 // /S columns where they fit; on a narrower screen as many cells as fit.
-std::string GridCSS(const Options& options, int cell) {
+std::string GridCSS(const Options& options, const GridCell& cell) {
   constexpr int kGap = 16;
   constexpr int kPageMargins = 2 * 16 + 16;  // the body's margins and a scroll bar
   std::string columns = std::to_string(options.per_row);
-  std::string width = std::to_string(cell) + "px";
   std::int64_t fits =
-      std::int64_t{options.per_row} * (cell + kGap) - kGap + kPageMargins;  // no overflow
+      std::int64_t{options.per_row} * (cell.wide + kGap) - kGap + kPageMargins;  // no overflow
   std::string out = ".grid{display:grid;grid-template-columns:repeat(" + columns + ",minmax(0," +
-                    width + "));gap:1em;margin:1em 0;align-items:start}\n";
+                    std::to_string(cell.wide) + "px));gap:1em;margin:1em 0;align-items:start}\n";
   out += "@media (max-width:" + std::to_string(fits) +
-         "px){.grid{grid-template-columns:repeat(auto-fill,minmax(min(" + width +
-         ",100%),1fr))}}\n";
+         "px){.grid{grid-template-columns:repeat(auto-fill,minmax(min(" +
+         std::to_string(cell.narrow) + "px,100%),1fr))}}\n";
   out += ".center .grid{justify-content:center;justify-items:center}\n";
   out += ".nothumb a{display:flex;align-items:center;justify-content:center;min-height:" +
          std::to_string(std::max(options.thumb_size / 2, 24)) +
@@ -468,7 +476,7 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
   }
   head.description = title + " のファイル一覧";
   head.css = kIndexCSS;
-  if (!groups[2].empty()) head.css += GridCSS(options, GridCell(options, groups[2]));
+  if (!groups[2].empty()) head.css += GridCSS(options, GridCellOf(options, groups[2]));
   std::string out = Head(context, head);
   out += "<h1>" + title + "</h1>\n";
   if (navigation) out += PageBar(context, *navigation);

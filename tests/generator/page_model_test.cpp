@@ -126,11 +126,12 @@ TEST(IndexModel, GridKeepsItsColumnsWhereTheyFitAndWrapsBelow) {
     bool info;
     std::string columns;  // the wide rule
     std::string narrow;   // the media query below which cells wrap
+    std::string cells;    // the wrapping cells: pictures shrink by a third at most
   } cases[] = {
-      {4, 150, false, "repeat(4,minmax(0,150px))", "(max-width:696px)"},
-      {1, 150, false, "repeat(1,minmax(0,150px))", "(max-width:198px)"},
+      {4, 150, false, "repeat(4,minmax(0,150px))", "(max-width:696px)", "min(100px,100%)"},
+      {1, 150, false, "repeat(1,minmax(0,150px))", "(max-width:198px)", "min(100px,100%)"},
       // Captions with sizes need more room than a small thumbnail.
-      {3, 40, true, "repeat(3,minmax(0,160px))", "(max-width:560px)"},
+      {3, 40, true, "repeat(3,minmax(0,160px))", "(max-width:560px)", "min(160px,100%)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
@@ -145,7 +146,7 @@ TEST(IndexModel, GridKeepsItsColumnsWhereTheyFitAndWrapsBelow) {
     EXPECT_NE(html.find("grid-template-columns:" + c.columns), std::string::npos) << html;
     std::size_t media = html.find("@media " + c.narrow);
     ASSERT_NE(media, std::string::npos) << html;
-    EXPECT_NE(html.find("repeat(auto-fill,", media), std::string::npos);
+    EXPECT_NE(html.find("repeat(auto-fill,minmax(" + c.cells + ",1fr))", media), std::string::npos);
   }
 }
 
