@@ -158,7 +158,8 @@ std::string DecodeText(std::string_view text) {
 struct Element {
   std::string name;
   std::map<std::string, std::string> attributes;  // entity-decoded
-  std::string text;  // entity-decoded text directly inside, for leaf elements
+  std::string text;     // entity-decoded text directly inside, for leaf elements
+  bool in_nav = false;  // inside a navigation bar
 };
 
 bool IsLetterOrDigit(char c) {
@@ -168,9 +169,9 @@ bool IsLetterOrDigit(char c) {
 // Checks the page's shape and returns its elements in document order.
 std::vector<Element> ParsePage(std::string_view html) {
   static const std::set<std::string, std::less<>> kElements = {
-      "html", "head", "meta", "title", "style",  "body", "h1", "nav",       "a",
-      "span", "main", "p",    "div",   "figure", "img",  "br", "figcaption"};
-  static const std::set<std::string, std::less<>> kVoid = {"meta", "img", "br"};
+      "html", "head", "meta", "title",  "style", "body",       "h1",   "nav",    "a",  "span",
+      "main", "p",    "div",  "figure", "img",   "figcaption", "link", "header", "br", "script"};
+  static const std::set<std::string, std::less<>> kVoid = {"meta", "img", "br", "link"};
   constexpr std::string_view kDoctype = "<!DOCTYPE html>\n";
   Check(html.starts_with(kDoctype));
   std::size_t pos = kDoctype.size();
@@ -228,7 +229,16 @@ std::vector<Element> ParsePage(std::string_view html) {
       element.attributes[key] = std::move(value);
       pos = quote + 1;
     }
+    for (std::size_t index : open) element.in_nav |= elements[index].name == "nav";
     elements.push_back(std::move(element));
+    if (name == "script") {
+      // Our own few lines: nothing from a name ever goes there.
+      std::size_t end = html.find("</script>", pos);
+      Check(end != std::string_view::npos);
+      Check(html.substr(pos, end - pos).find('<') == std::string_view::npos);
+      pos = end + 9;
+      continue;
+    }
     if (name == "style") {
       // Our own style sheet: no markup, and nothing from a name ever goes there.
       std::size_t end = html.find("</style>", pos);
@@ -262,7 +272,6 @@ struct Page {
   std::string name;
   std::vector<Element> elements;
   std::vector<const ListedFile*> shown;
-  std::vector<std::string> navigation;  // the page names its bars link to
 };
 
 // ---- Pages built in memory -------------------------------------------------------------
@@ -273,55 +282,39 @@ struct Input {
   std::uint8_t flags = 0;
 };
 
-std::vector<std::string> NavigationLinks(const Navigation& navigation, bool with_first) {
-  std::vector<std::string> links;
-  if (with_first && !navigation.first.empty()) links.push_back(navigation.first);
-  if (!navigation.previous.empty()) links.push_back(navigation.previous);
-  if (!navigation.next.empty()) links.push_back(navigation.next);
-  return links;
-}
-
-std::vector<Page> BuildPages(const PageContext& context, const std::vector<ListedFile>& files) {
+std::vector<Page> BuildPages(const PageContext& context, std::vector<ListedFile>& files,
+                             std::vector<std::string>* series) {
   const Options& options = *context.options;
   std::vector<Page> pages;
   if (options.form == LinkForm::kRing) {
-    std::size_t count = files.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Navigation navigation{i, count, NumberedPageName("TOUR", 0),
-                            NumberedPageName("TOUR", (i + count - 1) % count),
-                            NumberedPageName("TOUR", (i + 1) % count)};
-      pages.push_back({NumberedPageName("TOUR", i),
-                       ParsePage(TourPage(context, &files[i], navigation)),
-                       {&files[i]},
-                       NavigationLinks(navigation, false)});
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, files.size()); ++i) {
+      series->push_back(NumberedPageName("TOUR", i));
     }
-    if (count == 0) {
-      pages.push_back({"TOUR000.HTM", ParsePage(TourPage(context, nullptr, Navigation{})), {}, {}});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      pages.push_back({(*series)[i],
+                       ParsePage(TourPage(context, &files[i], Navigation{*series, i})),
+                       {&files[i]}});
+    }
+    if (files.empty()) {
+      pages.push_back({"TOUR000.HTM", ParsePage(TourPage(context, nullptr, {*series, 0})), {}});
     }
     return pages;
   }
+  OrderForIndex(options, &files);
   if (options.rows_per_page == 0) {
-    Page page{StarPageName(options.name), ParsePage(StarPage(context, files, nullptr)), {}, {}};
+    Page page{StarPageName(options.name), ParsePage(StarPage(context, files, nullptr)), {}};
     for (const ListedFile& file : files) page.shown.push_back(&file);
     pages.push_back(std::move(page));
     return pages;
   }
-  std::size_t per_page = static_cast<std::size_t>(options.rows_per_page * options.per_row);
-  std::size_t count = std::max<std::size_t>(1, (files.size() + per_page - 1) / per_page);
-  for (std::size_t i = 0; i < count; ++i) {
-    Navigation navigation{i, count, NumberedPageName("Inde", 0),
-                          i > 0 ? NumberedPageName("Inde", i - 1) : "",
-                          i + 1 < count ? NumberedPageName("Inde", i + 1) : ""};
-    std::size_t begin = std::min(files.size(), i * per_page);
-    std::size_t end = std::min(files.size(), begin + per_page);
+  std::vector<std::size_t> starts = IndexPageStarts(options, files);
+  for (std::size_t i = 0; i < starts.size(); ++i) series->push_back(NumberedPageName("Inde", i));
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    std::size_t begin = starts[i];
+    std::size_t end = i + 1 < starts.size() ? starts[i + 1] : files.size();
     std::span<const ListedFile> part(files.data() + begin, end - begin);
-    Page page{NumberedPageName("Inde", i),
-              ParsePage(StarPage(context, part, &navigation)),
-              {},
-              NavigationLinks(navigation, true)};
-    // One bar above the list and one below.
-    std::vector<std::string> twice = page.navigation;
-    page.navigation.insert(page.navigation.end(), twice.begin(), twice.end());
+    Navigation navigation{*series, i};
+    Page page{(*series)[i], ParsePage(StarPage(context, part, &navigation)), {}};
     for (const ListedFile& file : part) page.shown.push_back(&file);
     pages.push_back(std::move(page));
   }
@@ -340,8 +333,8 @@ void CheckInMemory(const Input& input) {
                                           : EntryKind::kFile;
     file.entry.size = std::uintmax_t{1} << (name.size() % 40);
     // Far past and future too: dates outside what localtime can say must not break the page.
-    file.entry.mtime_ns = static_cast<std::int64_t>(
-        (name.size() * 0x9E3779B97F4A7C15ull) >> (input.flags & 0x40 ? 0 : 34));
+    file.entry.mtime_ns = static_cast<std::int64_t>((name.size() * 0x9E3779B97F4A7C15ull) >>
+                                                    (input.flags & 0x40 ? 0 : 34));
     if (file.entry.kind == EntryKind::kImage) {
       file.pixels = Size{static_cast<int>(name.size()) + 1, 7};
       // Some images could not be read and have no thumbnail.
@@ -357,19 +350,33 @@ void CheckInMemory(const Input& input) {
   context.options = &options;
   context.title = input.names.empty() ? std::string("<&\"'>") : input.names[0];
   LinkCheck check;
-  check.relative = options.relative;
+  // Tour pages link relatively whatever the options say.
+  check.relative = options.relative || options.form == LinkForm::kRing;
   std::string folder = "/" + context.title + "/sub dir%";
   if (!options.relative) {
     context.link_prefix = FolderURL(folder);
     check.folder = folder + "/";
   }
-  for (const Page& page : BuildPages(context, files)) {
+  std::vector<std::string> series;
+  std::vector<Page> pages = BuildPages(context, files, &series);
+  for (std::size_t number = 0; number < pages.size(); ++number) {
+    const Page& page = pages[number];
     std::multiset<std::string> linked;
+    std::set<std::string> navigated;
     std::multiset<std::string> alts;
     for (const Element& element : page.elements) {
+      if (element.name == "link" && element.attributes.at("rel") == "icon") {
+        Check(element.attributes.at("href") == "data:,");
+        continue;
+      }
       for (const char* key : {"href", "src"}) {
         auto it = element.attributes.find(key);
-        if (it != element.attributes.end()) linked.insert(Target(check, it->second));
+        if (it == element.attributes.end()) continue;
+        if (element.in_nav || element.name == "link") {
+          navigated.insert(Target(check, it->second));
+        } else {
+          linked.insert(Target(check, it->second));
+        }
       }
       if (element.name == "img") {
         auto alt = element.attributes.find("alt");
@@ -377,8 +384,22 @@ void CheckInMemory(const Input& input) {
         alts.insert(alt->second);
       }
     }
-    // Links name exactly the files shown, their thumbnails and the pages of the series.
-    std::multiset<std::string> expected(page.navigation.begin(), page.navigation.end());
+    // The bars link only to pages of the series, and always to the neighbours; the other
+    // links name exactly the files shown and their thumbnails.
+    std::set<std::string> neighbours;
+    std::size_t count = series.size();
+    if (options.form == LinkForm::kRing && count > 1 && !page.shown.empty()) {
+      neighbours = {series[(number + count - 1) % count], series[(number + 1) % count]};
+    } else if (options.form == LinkForm::kStar && count > 0) {
+      neighbours = {series.front(), series.back()};
+      if (number > 0) neighbours.insert(series[number - 1]);
+      if (number + 1 < count) neighbours.insert(series[number + 1]);
+    }
+    for (const std::string& link : navigated) {
+      Check(std::find(series.begin(), series.end(), link) != series.end());
+    }
+    Check(std::includes(navigated.begin(), navigated.end(), neighbours.begin(), neighbours.end()));
+    std::multiset<std::string> expected;
     std::multiset<std::string> expected_alts;
     for (const ListedFile* file : page.shown) {
       const Entry& entry = file->entry;
@@ -464,7 +485,7 @@ void CheckOnDisk(const Input& input) {
   }
 
   LinkCheck check;
-  check.relative = options.relative;
+  check.relative = options.relative || options.form == LinkForm::kRing;
   check.folder = folder.string() + "/";
   std::set<std::string> targets;
   std::set<std::string> pages;
@@ -487,6 +508,7 @@ void CheckOnDisk(const Input& input) {
     }
     pages.insert(name);
     for (const Element& element : ParsePage(html)) {
+      if (element.name == "link" && element.attributes.at("rel") == "icon") continue;
       for (const char* key : {"href", "src"}) {
         auto it = element.attributes.find(key);
         if (it == element.attributes.end()) continue;

@@ -34,18 +34,10 @@ struct Page {
   std::string html;
 };
 
-// The names of the pages a run writes for `file_count` listed files, the first page first.
+// The names of the `count` pages a run writes (at least one), the first page first.
 std::vector<std::string> PageNames(const Options& options, const std::string& prefix,
-                                   std::size_t file_count) {
-  if (options.form == LinkForm::kStar && options.rows_per_page == 0) {
-    return {StarPageName(options.name)};
-  }
-  std::size_t count = file_count;
-  if (options.form == LinkForm::kStar) {
-    std::size_t per_page =
-        static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
-    count = (file_count + per_page - 1) / per_page;
-  }
+                                   std::size_t count) {
+  if (prefix.empty()) return {StarPageName(options.name)};
   std::vector<std::string> names;
   names.reserve(std::max<std::size_t>(1, count));
   for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i) {
@@ -55,23 +47,16 @@ std::vector<std::string> PageNames(const Options& options, const std::string& pr
 }
 
 std::vector<Page> StarPages(const PageContext& context, const std::vector<ListedFile>& files,
+                            const std::vector<std::size_t>& starts,
                             const std::vector<std::string>& names) {
   const Options& options = *context.options;
   if (options.rows_per_page == 0) return {{names[0], StarPage(context, files, nullptr)}};
-  std::size_t per_page =
-      static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
-  std::size_t count = names.size();
   std::vector<Page> pages;
-  pages.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    Navigation navigation;
-    navigation.index = i;
-    navigation.count = count;
-    navigation.first = names[0];
-    if (i > 0) navigation.previous = names[i - 1];
-    if (i + 1 < count) navigation.next = names[i + 1];
-    std::size_t begin = std::min(files.size(), i * per_page);
-    std::size_t end = std::min(files.size(), begin + per_page);
+  pages.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Navigation navigation{names, i};
+    std::size_t begin = starts[i];
+    std::size_t end = i + 1 < starts.size() ? starts[i + 1] : files.size();
     std::span<const ListedFile> part(files.data() + begin, end - begin);
     pages.push_back({names[i], StarPage(context, part, &navigation)});
   }
@@ -80,18 +65,11 @@ std::vector<Page> StarPages(const PageContext& context, const std::vector<Listed
 
 std::vector<Page> TourPages(const PageContext& context, const std::vector<ListedFile>& files,
                             const std::vector<std::string>& names) {
-  if (files.empty()) return {{names[0], TourPage(context, nullptr, Navigation{})}};
+  if (files.empty()) return {{names[0], TourPage(context, nullptr, Navigation{names, 0})}};
   std::vector<Page> pages;
   pages.reserve(files.size());
-  std::size_t count = files.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Navigation navigation;
-    navigation.index = i;
-    navigation.count = count;
-    navigation.first = names[0];
-    navigation.previous = names[(i + count - 1) % count];
-    navigation.next = names[(i + 1) % count];
-    pages.push_back({names[i], TourPage(context, &files[i], navigation)});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    pages.push_back({names[i], TourPage(context, &files[i], Navigation{names, i})});
   }
   return pages;
 }
@@ -183,7 +161,16 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     return kExitNotWritten;
   }
 
-  const std::vector<std::string> names = PageNames(options, prefix, entries.size());
+  // An index shows folders, other files and images in groups; the page split follows them.
+  std::vector<ListedFile> files(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) files[i].entry = std::move(entries[i]);
+  std::vector<std::size_t> starts;
+  if (star) {
+    OrderForIndex(options, &files);
+    starts = IndexPageStarts(options, files);
+  }
+  const std::vector<std::string> names =
+      PageNames(options, prefix, star ? starts.size() : files.size());
   const std::unordered_set<std::string_view> planned(names.begin(), names.end());
   std::vector<std::string> in_the_way;
   for (const std::string& name : series.foreign) {
@@ -201,9 +188,9 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   int exit_code = kExitDone;
   std::vector<ImageJob> jobs;
   std::vector<std::size_t> job_entry;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].kind != EntryKind::kImage) continue;
-    jobs.push_back({entries[i].name, entries[i].mtime_ns});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].entry.kind != EntryKind::kImage) continue;
+    jobs.push_back({files[i].entry.name, files[i].entry.mtime_ns});
     job_entry.push_back(i);
   }
   GatherRequest request;
@@ -212,7 +199,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   if (star && options.thumb_size > 0) {
     request.thumbnails = ThumbnailSettings{options.thumb_size, options.bound_both};
   }
-  request.want_pixels = options.image_info;
+  // A tour page gives the original its size when it shows the original itself.
+  request.want_pixels = options.image_info || !star;
   request.viewing_images = !star;
   request.want_capture_date = options.date != DateForm::kNone;
   if (show_progress && request.thumbnails) {
@@ -227,8 +215,6 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     exit_code = kExitSkipped;
   }
 
-  std::vector<ListedFile> files(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) files[i].entry = std::move(entries[i]);
   for (std::size_t j = 0; j < facts.size(); ++j) {
     ListedFile& file = files[job_entry[j]];
     const ImageFacts& fact = facts[j];
@@ -249,9 +235,9 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   PageContext context;
   context.options = &options;
   context.title = FolderTitle(folder);
-  if (!options.relative) context.link_prefix = FolderURL(Utf8Of(folder));
+  if (star && !options.relative) context.link_prefix = FolderURL(Utf8Of(folder));
   std::vector<Page> pages =
-      star ? StarPages(context, files, names) : TourPages(context, files, names);
+      star ? StarPages(context, files, starts, names) : TourPages(context, files, names);
 
   // A page of ours that would come out the same is left as it is: replacing a file costs
   // far more than making one, and a rerun over an unchanged folder would replace them all.

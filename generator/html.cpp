@@ -96,17 +96,19 @@ std::string FormatBytes(std::uintmax_t bytes) {
   return text;
 }
 
-// Date and image information, each in its own span; empty when neither is asked for.
-std::string Details(const Options& options, const ListedFile& file) {
+// The caption's values, each in its own span: the date, and with /I the pixel and file
+// size (of images only, unless `any_size`). Empty when none is asked for.
+std::string Details(const Options& options, const ListedFile& file, bool any_size) {
   std::string out;
   if (options.date != DateForm::kNone) {
     std::string date = file.captured ? FormatDate(*file.captured, options.date)
                                      : FormatDate(file.entry.mtime_ns, options.date);
     out += " <span class=\"date\">" + date + "</span>";
   }
-  if (options.image_info && file.entry.kind == EntryKind::kImage) {
+  bool image = file.entry.kind == EntryKind::kImage;
+  if (options.image_info && (image || (any_size && file.entry.kind == EntryKind::kFile))) {
     out += " <span class=\"info\">";
-    if (file.pixels) {
+    if (image && file.pixels) {
       out += std::to_string(file.pixels->width) + "\xC3\x97" + std::to_string(file.pixels->height) +
              ", ";
     }
@@ -119,74 +121,228 @@ std::string DisplayName(const Entry& entry) {
   return EscapeHTML(entry.name) + (entry.kind == EntryKind::kFolder ? "/" : "");
 }
 
-std::string Head(const PageContext& context, std::string_view title, std::string_view extra_css) {
+std::string Position(const Navigation& navigation) {
+  return std::to_string(navigation.index + 1) + " / " + std::to_string(navigation.pages.size());
+}
+
+const std::string* Previous(const Navigation& navigation, bool ring) {
+  std::size_t count = navigation.pages.size();
+  if (count < 2 || (!ring && navigation.index == 0)) return nullptr;
+  return &navigation.pages[(navigation.index + count - 1) % count];
+}
+
+const std::string* Next(const Navigation& navigation, bool ring) {
+  std::size_t count = navigation.pages.size();
+  if (count < 2 || (!ring && navigation.index + 1 == count)) return nullptr;
+  return &navigation.pages[(navigation.index + 1) % count];
+}
+
+struct HeadParts {
+  std::string title;        // escaped
+  std::string description;  // escaped
+  const std::string* previous = nullptr;
+  const std::string* next = nullptr;
+  std::string css;  // the page kind's own rules
+  std::string body_class;
+};
+
+constexpr std::string_view kCommonCSS =
+    "body{font-family:sans-serif;margin:1em;line-height:1.5;color:#1a1a1a;background:#fff;"
+    "overflow-wrap:anywhere}\n"
+    "a{color:#0645ad}\n"
+    "h1{font-size:1.4em;margin:0 0 .5em}\n"
+    "img{max-width:100%;height:auto}\n"
+    "figure{margin:0}\n"
+    "figcaption{font-size:.9em;margin-top:.25em}\n"
+    "figcaption span{display:block}\n"
+    ".date,.info{color:#555;font-size:.9em;white-space:nowrap}\n"
+    "nav{margin:1em 0;display:flex;flex-wrap:wrap;align-items:center;gap:.25em .5em}\n"
+    "nav a,nav span{display:inline-block;min-width:24px;min-height:24px;padding:.15em .5em;"
+    "box-sizing:border-box;text-align:center}\n"
+    "nav .current{font-weight:bold;background:#e8eef8;border-radius:4px}\n"
+    "nav .off{color:#6b6b6b}\n"
+    ".center{text-align:center}\n.center nav{justify-content:center}\n";
+
+std::string Head(const PageContext& context, const HeadParts& parts) {
   const Options& options = *context.options;
-  std::string columns = std::to_string(options.per_row);
-  std::string narrow_columns = std::to_string(std::min(options.per_row, 2));
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += std::string(kGeneratorMark) + " 1.3.0\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + std::string(title) + "</title>\n<style>\n";
-  out +=
-      "body{font-family:sans-serif;margin:1em;line-height:1.5;overflow-wrap:anywhere}\n"
-      "img{max-width:100%;height:auto}\n"
-      "figure{margin:0}\n"
-      "figcaption{font-size:.9em}\n"
-      "nav{margin:1em 0}\nnav a,nav span{margin-right:1em}\n"
-      ".date,.info{color:#555;font-size:.9em}\n"
-      ".center{text-align:center}\n.center .grid{justify-items:center}\n";
-  out += ".grid{display:grid;grid-template-columns:repeat(" + columns +
-         ",minmax(0,1fr));gap:1em;margin:1em 0}\n";
-  out += "@media (max-width:480px){.grid{grid-template-columns:repeat(" + narrow_columns +
-         ",minmax(0,1fr))}}\n";
-  out += extra_css;
+  out += "<meta name=\"description\" content=\"" + parts.description + "\">\n";
+  out += "<title>" + parts.title + "</title>\n";
+  // No icon of our own, and none asked of the server either.
+  out += "<link rel=\"icon\" href=\"data:,\">\n";
+  if (parts.previous) {
+    out += "<link rel=\"prev\" href=\"" + Link(context, *parts.previous) + "\">\n";
+  }
+  if (parts.next) out += "<link rel=\"next\" href=\"" + Link(context, *parts.next) + "\">\n";
+  out += "<style>\n";
+  out += kCommonCSS;
+  out += parts.css;
   out += "</style>\n</head>\n";
-  out += options.center ? "<body class=\"center\">\n" : "<body>\n";
+  std::string body_class = parts.body_class;
+  if (options.center) body_class += body_class.empty() ? "center" : " center";
+  out += body_class.empty() ? "<body>\n" : "<body class=\"" + body_class + "\">\n";
   return out;
 }
 
-std::string NavigationBar(const PageContext& context, const Navigation& navigation,
-                          bool with_first) {
-  std::string out = "<nav>";
-  if (with_first && !navigation.first.empty()) {
-    out += "<a class=\"first\" href=\"" + Link(context, navigation.first) + "\">最初</a>";
-  }
-  if (!navigation.previous.empty()) {
-    out += "<a class=\"prev\" rel=\"prev\" href=\"" + Link(context, navigation.previous) +
-           "\">前へ</a>";
-  }
-  out += "<span class=\"pos\">" + std::to_string(navigation.index + 1) + "/" +
-         std::to_string(navigation.count) + "</span>";
-  if (!navigation.next.empty()) {
-    out +=
-        "<a class=\"next\" rel=\"next\" href=\"" + Link(context, navigation.next) + "\">次へ</a>";
-  }
+// The bar of a split index: first, previous, the page numbers around this one, next, last.
+// The numbers are a window, so that a long series does not grow with the square of its
+// length.
+std::string PageBar(const PageContext& context, const Navigation& navigation) {
+  constexpr std::size_t kAround = 2;
+  const std::size_t count = navigation.pages.size();
+  const std::size_t here = navigation.index;
+  auto link = [&](std::size_t page, std::string_view css_class, std::string_view text,
+                  std::string_view rel) {
+    std::string out = "<a class=\"" + std::string(css_class) + "\"";
+    if (!rel.empty()) out += Attribute("rel", rel);
+    out += " href=\"" + Link(context, navigation.pages[page]) + "\">";
+    out += text;
+    out += "</a>";
+    return out;
+  };
+  std::string out = "<nav class=\"pages\" aria-label=\"ページ\">";
+  out += link(0, "first", "最初", "");
+  out += here > 0 ? link(here - 1, "prev", "前へ", "prev") : "<span class=\"prev off\">前へ</span>";
+  std::size_t low = here > kAround ? here - kAround : 0;
+  std::size_t high = std::min(count - 1, here + kAround);
+  if (count <= 2 * kAround + 5) low = 0, high = count - 1;
+  auto number = [&](std::size_t page) {
+    if (page == here) {
+      return "<span class=\"page current\" aria-current=\"page\">" + std::to_string(page + 1) +
+             "</span>";
+    }
+    return link(page, "page", std::to_string(page + 1), "");
+  };
+  if (low > 0) out += number(0);
+  if (low > 1) out += "<span class=\"gap\">\xE2\x80\xA6</span>";
+  for (std::size_t page = low; page <= high; ++page) out += number(page);
+  if (high + 2 < count) out += "<span class=\"gap\">\xE2\x80\xA6</span>";
+  if (high + 1 < count) out += number(count - 1);
+  out += here + 1 < count ? link(here + 1, "next", "次へ", "next")
+                          : "<span class=\"next off\">次へ</span>";
+  out += link(count - 1, "last", "最後", "");
   out += "</nav>\n";
+  return out;
+}
+
+struct GridCell {
+  int wide = 1;    // the column's width where /S columns fit
+  int narrow = 1;  // the least a column may shrink to before the grid wraps
+};
+
+// The thumbnails' cell: wide enough for the widest thumbnail on the page (up to twice the
+// thumbnail size, beyond which the picture is scaled down) and for a caption's values. On a
+// narrow screen pictures may shrink by a third, so that a phone still shows two in a row.
+GridCell GridCellOf(const Options& options, std::span<const ListedFile* const> images) {
+  int widest = 0;
+  for (const ListedFile* file : images) widest = std::max(widest, file->thumbnail_size.width);
+  if (widest == 0) widest = options.thumb_size;
+  widest = std::min(widest, 2 * std::max(options.thumb_size, 1));
+  int caption = options.image_info ? 160 : options.date != DateForm::kNone ? 96 : 0;
+  GridCell cell;
+  cell.wide = std::max({widest, caption, 1});
+  cell.narrow = std::max({widest * 2 / 3, caption, 1});
+  return cell;
+}
+
+// /S columns where they fit; on a narrower screen as many cells as fit.
+std::string GridCSS(const Options& options, const GridCell& cell) {
+  constexpr int kGap = 16;
+  constexpr int kPageMargins = 2 * 16 + 16;  // the body's margins and a scroll bar
+  std::string columns = std::to_string(options.per_row);
+  std::int64_t fits =
+      std::int64_t{options.per_row} * (cell.wide + kGap) - kGap + kPageMargins;  // no overflow
+  std::string out = ".grid{display:grid;grid-template-columns:repeat(" + columns + ",minmax(0," +
+                    std::to_string(cell.wide) + "px));gap:1em;margin:1em 0;align-items:start}\n";
+  out += "@media (max-width:" + std::to_string(fits) +
+         "px){.grid{grid-template-columns:repeat(auto-fill,minmax(min(" +
+         std::to_string(cell.narrow) + "px,100%),1fr))}}\n";
+  out += ".center .grid{justify-content:center;justify-items:center}\n";
+  out += ".nothumb a{display:flex;align-items:center;justify-content:center;min-height:" +
+         std::to_string(std::max(options.thumb_size / 2, 24)) +
+         "px;border:1px dashed #999;padding:.25em}\n";
   return out;
 }
 
 std::string Thumbnail(const PageContext& context, const ListedFile& file) {
   const Options& options = *context.options;
   std::string name = EscapeHTML(file.entry.name);
+  std::string caption = Details(options, file, false);
+  if (file.thumbnail.empty()) {
+    // The image could not be read: it keeps its place, by name.
+    std::string out = "<figure class=\"nothumb\"><a href=\"" + FileLink(context, file.entry) +
+                      "\">" + name + "</a>";
+    if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
+    return out + "</figure>\n";
+  }
+  auto thumbnail_link = [&](const std::string& thumbnail) {
+    return Link(context, std::string(kThumbnailFolder) + "/" + thumbnail);
+  };
   std::string out = "<figure><a href=\"" + FileLink(context, file.entry) + "\"><img";
-  out += Attribute("src", Link(context, std::string(kThumbnailFolder) + "/" + file.thumbnail));
+  out += Attribute("src", thumbnail_link(file.thumbnail));
+  if (!file.thumbnail_2x.empty()) {
+    out += Attribute("srcset", thumbnail_link(file.thumbnail) + " 1x, " +
+                                   thumbnail_link(file.thumbnail_2x) + " 2x");
+  }
   out += Attribute("width", std::to_string(file.thumbnail_size.width));
   out += Attribute("height", std::to_string(file.thumbnail_size.height));
   out += Attribute("alt", name);
   out += Attribute("loading", "lazy");
   out += "></a>";
-  std::string caption = options.titles ? "<span class=\"title\">" + name + "</span>" : "";
-  caption += Details(options, file);
+  if (options.titles) caption = "<span class=\"title\">" + name + "</span>" + caption;
   if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
   out += "</figure>\n";
   return out;
 }
 
-std::string TextEntry(const PageContext& context, const ListedFile& file) {
+std::string TextEntry(const PageContext& context, const ListedFile& file, bool any_size) {
   return "<a href=\"" + FileLink(context, file.entry) + "\">" + DisplayName(file.entry) + "</a>" +
-         Details(*context.options, file);
+         Details(*context.options, file, any_size);
 }
+
+// A list of entries by name: one a line with /L, else running on like words.
+std::string EntryList(const PageContext& context, std::string_view css_class,
+                      std::span<const ListedFile* const> files) {
+  if (files.empty()) return "";
+  std::string out = "<p class=\"" + std::string(css_class) + "\">\n";
+  for (const ListedFile* file : files) {
+    out += "<span class=\"entry\">" + TextEntry(context, *file, false) + "</span>";
+    out += context.options->line_breaks ? "<br>\n" : "\n";
+  }
+  out += "</p>\n";
+  return out;
+}
+
+constexpr std::string_view kIndexCSS =
+    ".folders a::before{content:'';display:inline-block;width:1em;height:.75em;"
+    "margin-right:.35em;vertical-align:-.05em;background:#f2c14e;border:1px solid #a07a1c;"
+    "border-radius:1px 3px 2px 2px}\n"
+    ".entry{margin-right:1em}\n"
+    ".entry a{display:inline-block;min-height:24px}\n";
+
+// Arrow keys follow the page's own prev and next links; without the script the links do.
+constexpr std::string_view kArrowKeys =
+    "<script>\n"
+    "document.addEventListener(\"keydown\",function(e){\n"
+    "if(e.altKey||e.ctrlKey||e.metaKey||e.shiftKey||e.defaultPrevented)return;\n"
+    "var rel=e.key==\"ArrowLeft\"?\"prev\":e.key==\"ArrowRight\"?\"next\":\"\";\n"
+    "var link=rel&&document.querySelector('link[rel=\"'+rel+'\"]');\n"
+    "if(link)location.href=link.href;\n"
+    "});\n"
+    "</script>\n";
+
+constexpr std::string_view kTourCSS =
+    ".tour header{display:flex;flex-wrap:wrap;align-items:baseline;justify-content:space-between;"
+    "gap:0 1em}\n"
+    ".tour nav{margin:.5em 0}\n"
+    ".tour main{text-align:center}\n"
+    ".tour img{max-height:80vh;width:auto}\n"
+    ".tour figcaption{margin-top:.5em}\n"
+    ".tour figcaption span{display:inline;margin:0 .5em}\n"
+    ".tour .file{font-size:1.2em;margin:2em 0 .5em}\n";
 
 }  // namespace
 
@@ -269,71 +425,135 @@ std::string FolderURL(std::string_view absolute_folder) {
   return url;
 }
 
+bool InImageGrid(const Options& options, const ListedFile& file) {
+  return options.thumb_size > 0 && file.entry.kind == EntryKind::kImage;
+}
+
+namespace {
+int IndexGroup(const Options& options, const ListedFile& file) {
+  if (file.entry.kind == EntryKind::kFolder) return 0;
+  return InImageGrid(options, file) ? 2 : 1;
+}
+}  // namespace
+
+void OrderForIndex(const Options& options, std::vector<ListedFile>* files) {
+  std::stable_sort(files->begin(), files->end(), [&](const ListedFile& a, const ListedFile& b) {
+    return IndexGroup(options, a) < IndexGroup(options, b);
+  });
+}
+
+std::vector<std::size_t> IndexPageStarts(const Options& options,
+                                         std::span<const ListedFile> ordered) {
+  std::vector<std::size_t> starts = {0};
+  if (options.rows_per_page <= 0) return starts;
+  const std::size_t per_page =
+      static_cast<std::size_t>(options.rows_per_page) * static_cast<std::size_t>(options.per_row);
+  std::size_t first_paged = 0;  // the entries before it all stand on the first page
+  if (options.thumb_size > 0) {
+    while (first_paged < ordered.size() && !InImageGrid(options, ordered[first_paged])) {
+      ++first_paged;
+    }
+  }
+  for (std::size_t start = first_paged + per_page; start < ordered.size(); start += per_page) {
+    starts.push_back(start);
+  }
+  return starts;
+}
+
 std::string StarPage(const PageContext& context, std::span<const ListedFile> files,
                      const Navigation* navigation) {
   const Options& options = *context.options;
+  std::vector<const ListedFile*> groups[3];
+  for (const ListedFile& file : files) groups[IndexGroup(options, file)].push_back(&file);
+
+  HeadParts head;
   std::string title = EscapeHTML(context.title);
-  std::string out = Head(context, title, "");
+  head.title = title;
+  if (navigation && navigation->pages.size() > 1) {
+    head.title += " (" + Position(*navigation) + ")";
+    head.previous = Previous(*navigation, false);
+    head.next = Next(*navigation, false);
+  }
+  head.description = title + " のファイル一覧";
+  head.css = kIndexCSS;
+  if (!groups[2].empty()) head.css += GridCSS(options, GridCellOf(options, groups[2]));
+  std::string out = Head(context, head);
   out += "<h1>" + title + "</h1>\n";
-  if (navigation) out += NavigationBar(context, *navigation, true);
+  if (navigation) out += PageBar(context, *navigation);
   out += "<main>\n";
   if (files.empty()) out += "<p class=\"empty\">ファイルがありません。</p>\n";
-  // Runs of thumbnails become grids; everything else is text, one entry a line with /L.
-  std::size_t i = 0;
-  while (i < files.size()) {
-    if (!files[i].thumbnail.empty()) {
-      out += "<div class=\"grid\">\n";
-      for (; i < files.size() && !files[i].thumbnail.empty(); ++i) {
-        out += Thumbnail(context, files[i]);
-      }
-      out += "</div>\n";
-      continue;
-    }
-    out += "<p class=\"files\">\n";
-    for (; i < files.size() && files[i].thumbnail.empty(); ++i) {
-      out += "<span class=\"entry\">" + TextEntry(context, files[i]) + "</span>";
-      out += options.line_breaks ? "<br>\n" : "\n";
-    }
-    out += "</p>\n";
+  out += EntryList(context, "folders", groups[0]);
+  out += EntryList(context, "files", groups[1]);
+  if (!groups[2].empty()) {
+    out += "<div class=\"grid\">\n";
+    for (const ListedFile* file : groups[2]) out += Thumbnail(context, *file);
+    out += "</div>\n";
   }
   out += "</main>\n";
-  if (navigation) out += NavigationBar(context, *navigation, true);
+  if (navigation) out += PageBar(context, *navigation);
   out += "</body>\n</html>\n";
   return out;
 }
 
-std::string TourPage(const PageContext& context, const ListedFile* file,
+std::string TourPage(const PageContext& given_context, const ListedFile* file,
                      const Navigation& navigation) {
+  PageContext context = given_context;
+  context.link_prefix.clear();
   const Options& options = *context.options;
-  std::string title = file ? EscapeHTML(file->entry.name) : EscapeHTML(context.title);
-  std::string out =
-      Head(context, title, ".tour img{max-height:85vh;width:auto}\n.tour figure{margin:0 auto}\n");
+  HeadParts head;
+  head.css = kTourCSS;
+  head.body_class = "tour";
   if (!file) {
-    out += "<main class=\"tour\">\n<p class=\"empty\">ファイルがありません。</p>\n</main>\n";
+    head.title = EscapeHTML(context.title);
+    head.description = head.title;
+    std::string out = Head(context, head);
+    out += "<h1>" + head.title + "</h1>\n";
+    out += "<main>\n<p class=\"empty\">ファイルがありません。</p>\n</main>\n";
     out += "</body>\n</html>\n";
     return out;
   }
-  out += NavigationBar(context, navigation, false);
-  out += "<main class=\"tour\">\n";
+  std::string name = EscapeHTML(file->entry.name);
+  head.title = name;
+  head.description = name + " (" + Position(navigation) + ") - " + EscapeHTML(context.title);
+  head.previous = Previous(navigation, true);
+  head.next = Next(navigation, true);
+  std::string out = Head(context, head);
+  out += "<header>\n<h1>" + name + "</h1>\n<nav class=\"tour\" aria-label=\"ページ\">";
+  if (head.previous) {
+    out += "<a class=\"prev\" rel=\"prev\" href=\"" + Link(context, *head.previous) +
+           "\">\xE2\x86\x90 前へ</a>";
+  }
+  out += "<span class=\"pos\">" + Position(navigation) + "</span>";
+  if (head.next) {
+    out += "<a class=\"next\" rel=\"next\" href=\"" + Link(context, *head.next) +
+           "\">次へ \xE2\x86\x92</a>";
+  }
+  out += "</nav>\n</header>\n<main>\n";
+  std::string details = Details(options, *file, true);
   if (file->entry.kind == EntryKind::kImage) {
-    std::string name = EscapeHTML(file->entry.name);
     out += "<figure><a href=\"" + FileLink(context, file->entry) + "\"><img";
-    out += Attribute("src", FileLink(context, file->entry));
-    if (file->pixels) {
-      out += Attribute("width", std::to_string(file->pixels->width));
-      out += Attribute("height", std::to_string(file->pixels->height));
+    if (!file->viewing.empty()) {
+      out += Attribute("src", Link(context, std::string(kThumbnailFolder) + "/" + file->viewing));
+      out += Attribute("width", std::to_string(file->viewing_size.width));
+      out += Attribute("height", std::to_string(file->viewing_size.height));
+    } else {
+      out += Attribute("src", FileLink(context, file->entry));
+      if (file->pixels) {
+        out += Attribute("width", std::to_string(file->pixels->width));
+        out += Attribute("height", std::to_string(file->pixels->height));
+      }
     }
     out += Attribute("alt", name);
     out += "></a>";
-    std::string caption = options.titles ? "<span class=\"title\">" + name + "</span>" : "";
-    caption += Details(options, *file);
-    if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
+    if (!details.empty()) out += "<figcaption>" + details + "</figcaption>";
     out += "</figure>\n";
   } else {
-    out +=
-        "<p class=\"files\"><span class=\"entry\">" + TextEntry(context, *file) + "</span></p>\n";
+    out += "<p class=\"file\"><a href=\"" + FileLink(context, file->entry) + "\">" +
+           DisplayName(file->entry) + "</a></p>\n";
+    if (!details.empty()) out += "<p class=\"details\">" + details + "</p>\n";
   }
   out += "</main>\n";
+  if (head.previous || head.next) out += kArrowKeys;
   out += "</body>\n</html>\n";
   return out;
 }

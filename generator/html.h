@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/image.h"
 #include "generator/listing.h"
@@ -38,24 +39,35 @@ struct ListedFile {
 
 struct PageContext {
   const Options* options = nullptr;
-  std::string link_prefix;  // "" for relative links, else FolderURL(...)
+  std::string link_prefix;  // "" for relative links, else FolderURL(...); index pages only
   std::string title;        // the folder's name
 };
 
-// Where a page sits among its siblings; empty names mean no such link.
+// Where a page sits in its series.
 struct Navigation {
-  std::size_t index = 0;
-  std::size_t count = 1;
-  std::string first;
-  std::string previous;
-  std::string next;
+  std::span<const std::string> pages;  // every page of the series, in order
+  std::size_t index = 0;               // this page's place among them
 };
+
+// Whether an index shows `file` in its image grid rather than in a list by name.
+bool InImageGrid(const Options& options, const ListedFile& file);
+
+// Puts `files` in the order an index shows them: folders, then the other files, then the
+// image grid, each group in the order it had.
+void OrderForIndex(const Options& options, std::vector<ListedFile>* files);
+
+// Where each page of an index starts among `ordered` (as OrderForIndex leaves them); one
+// page unless split. With thumbnails the split counts rows of the grid and the first page
+// also holds the folders and other files; without, it counts rows of entries.
+std::vector<std::size_t> IndexPageStarts(const Options& options,
+                                         std::span<const ListedFile> ordered);
 
 // An index page; `navigation` only for split pages.
 std::string StarPage(const PageContext& context, std::span<const ListedFile> files,
                      const Navigation* navigation);
 
-// One tour page; `file` is null for a folder with nothing to show.
+// One tour page, linking relatively whatever `context` says: the pages sit beside what
+// they show. `file` is null for a folder with nothing to show.
 std::string TourPage(const PageContext& context, const ListedFile* file,
                      const Navigation& navigation);
 

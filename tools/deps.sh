@@ -14,7 +14,7 @@ rukt_packages_test=(
   "${rukt_packages_run[@]}"
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
-  libjpeg-turbo-progs liblcms2-utils
+  libjpeg-turbo-progs liblcms2-utils chromium
   locales uim-xim uim-anthy
 )
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,

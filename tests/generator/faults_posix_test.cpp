@@ -88,7 +88,7 @@ TEST(FullDisk, OldPagesAndThumbnailsSurviveWhole) {
     std::vector<std::string> pages;
   } cases[] = {
       {{"Index", "/P40", "/R"}, {"Index.HTM"}},
-      {{"Index", "/D1", "/S1", "/P40"}, {"Inde000.HTM", "Inde001.HTM", "Inde002.HTM"}},
+      {{"Index", "/D1", "/S1", "/P40"}, {"Inde000.HTM", "Inde001.HTM"}},
       {{"/t"}, {"TOUR000.HTM", "TOUR001.HTM", "TOUR002.HTM"}},
   };
   for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(FullDisk, OldPagesAndThumbnailsSurviveWhole) {
     std::filesystem::remove(base / "disk" / "filler");
     RunOutcome again = RunGenerator(folder, c.args);
     EXPECT_EQ(again.exit_code, kExitDone) << again.errors;
-    EXPECT_NE(ReadBytes(folder / c.pages.back()), before[c.pages.back()]);
+    EXPECT_NE(ReadBytes(folder / c.pages.front()), before[c.pages.front()]);
   }
 }
 

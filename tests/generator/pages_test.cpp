@@ -118,9 +118,10 @@ TEST_F(PagesTest, SplitPagesHoldRowsTimesPerRowAndLinkFirstPreviousNext) {
     if (!next.empty()) {
       EXPECT_EQ(next[0].Get("href"), Cat("Inde00", page + 1, ".HTM"));
     }
-    auto position = FindTagsWithClass(html, "span", "pos");
-    ASSERT_FALSE(position.empty());
-    EXPECT_EQ(position[0].inner, std::to_string(page + 1) + "/4");
+    EXPECT_EQ(FindTagsWithClass(html, "a", "last").at(0).Get("href"), "Inde003.HTM");
+    auto current = FindTagsWithClass(html, "span", "current");
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current[0].inner, std::to_string(page + 1));
   }
 }
 
@@ -132,17 +133,16 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   auto name = [](std::size_t i) { return NumberedPageName("TOUR", i); };
   for (std::size_t i = 0; i < 12; ++i) {
     std::string html = Page(name(i));
-    EXPECT_EQ(FindTagsWithClass(html, "a", "prev").at(0).Get("href").substr(0, 7), "file://");
-    EXPECT_TRUE(
-        FindTagsWithClass(html, "a", "prev").at(0).Get("href").ends_with(name((i + 11) % 12)));
-    EXPECT_TRUE(
-        FindTagsWithClass(html, "a", "next").at(0).Get("href").ends_with(name((i + 1) % 12)));
-    EXPECT_EQ(FindTagsWithClass(html, "span", "pos").at(0).inner, std::to_string(i + 1) + "/12");
+    EXPECT_EQ(FindTagsWithClass(html, "a", "prev").at(0).Get("href"), name((i + 11) % 12));
+    EXPECT_EQ(FindTagsWithClass(html, "a", "next").at(0).Get("href"), name((i + 1) % 12));
+    EXPECT_EQ(FindTagsWithClass(html, "span", "pos").at(0).inner, std::to_string(i + 1) + " / 12");
   }
   // The last one shows its image itself, scaled by the page, not a thumbnail.
   auto images = FindTags(Page(name(11)), "img");
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(PercentDecode(images[0].Get("src")), FileUrl(folder_ / "t12.jpg"));
+  EXPECT_EQ(images[0].Get("src"), "t12.jpg");
+  EXPECT_EQ(images[0].Get("width"), "40");
+  EXPECT_EQ(images[0].Get("height"), "30");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
 }
 
@@ -158,10 +158,9 @@ TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {
   // The user's page is neither removed nor replaced, and it is listed like any file.
   EXPECT_EQ(ReadBytes(folder_ / "TOUR009.HTM"), "<p>the user's own page</p>");
   std::string last = Page("TOUR003.HTM");
-  EXPECT_EQ(FindTagsWithClass(last, "span", "pos").at(0).inner, "4/4");
+  EXPECT_EQ(FindTagsWithClass(last, "span", "pos").at(0).inner, "4 / 4");
   auto targets = Targets(last);
-  EXPECT_NE(std::find(targets.begin(), targets.end(), FileUrl(folder_ / "TOUR009.HTM")),
-            targets.end());
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "TOUR009.HTM"), targets.end());
 }
 
 TEST_F(PagesTest, RerunRewritesOnlyThePagesThatChange) {
