@@ -240,6 +240,11 @@ fi
 # ---- The programs and their tests
 
 echo "== Windows build and test"
+# Libraries found in a prefix of other versions stay in the cache after that prefix is gone.
+if [ -f "$build/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_FIND_ROOT_PATH:UNINITIALIZED=$prefix" "$build/CMakeCache.txt"; then
+  rm -f "$build/CMakeCache.txt"
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUKT_WERROR="$werror" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "$jobs"
