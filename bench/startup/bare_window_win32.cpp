@@ -2,12 +2,17 @@
 // rukt.exe's caption, and nothing else. Writes "drawn" to the file named by RUKT_EVENT_LOG
 // the way rukt.exe does: on the first timer after its first WM_PAINT, since a timer comes
 // only when no paint is pending.
+//
+// Usage: startup_bare_window_win32.exe [CHILDREN]
+// With a number it also makes that many plain static texts inside, the price of the child
+// windows alone, which every native control of the real window is.
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <share.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -54,7 +59,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int children = argc > 1 ? std::atoi(argv[1]) : 0;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW form{};
   form.style = CS_DBLCLKS;
@@ -75,6 +81,13 @@ int main() {
   HWND hwnd = CreateWindowExW(0, form.lpszClassName, L"RUK Tolvane Ver. 1.03J", kStyle, left, top,
                               width, height, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
+  for (int i = 0; i < children; ++i) {
+    HWND child =
+        CreateWindowExW(0, L"STATIC", L"Label", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                        (i % 5) * 90, (i / 5) * 24, 85, 20, hwnd, nullptr, instance, nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+  }
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   MSG message;

@@ -1,19 +1,23 @@
 // Start-up benchmark of the Windows window under Wine: the time from exec of `wine rukt.exe`
 // to the end of its first full paint, against a bare Win32 window with the same client area
-// (450x319) and caption, startup_bare_window_win32.exe, in one run, the two in turn.
+// (450x319) and caption, startup_bare_window_win32.exe, in one run, the programs in turn.
+// The bare window runs a second time with as many plain child windows as the real window
+// has native controls: under Wine each child window costs the same server round trips
+// whatever it shows, and that figure tells those apart from the program's own work.
 //
 // Usage, once tools/windows.sh has made the Windows build and its Wine prefix:
 //   xvfb-run -a -s "-screen 0 1024x768x24 -noreset"
 //     build-test/bin/wine_startup_bench build-windows/bin [RUNS]
-// (one command line).
-// The Windows programs are taken from the folder given; the prefix is WINEPREFIX when set,
-// else the "wine" folder beside that one. Do not run it while tools/windows.sh runs on the
-// same build: the benchmark ends the prefix's wine server when it is done.
+// (one command line). The Windows programs are taken from the folder given; the prefix is
+// WINEPREFIX when set, else the "wine" folder beside that one. Do not run it while
+// tools/windows.sh runs on the same build: the benchmark ends the prefix's wine server when
+// it is done.
 //
 // The wine server is started first and kept up (wineserver -p), and each program runs once
-// untimed, so that neither figure counts the server's start nor that of Wine's own services.
-// Both programs run from their own folder, where rukt.exe finds ruk.exe, and write "drawn"
-// to the pipe named by RUKT_EVENT_LOG on the first timer after their first WM_PAINT.
+// untimed, so that no figure counts the server's start nor that of Wine's own services.
+// The programs run from their own folder, where rukt.exe finds ruk.exe, and write "drawn"
+// to the pipe named by RUKT_EVENT_LOG on the first timer after their first WM_PAINT; what
+// they print (Wine's own notes) is dropped.
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -45,6 +49,8 @@ using rukt::bench::PairedRatio;
 using rukt::bench::Series;
 
 constexpr int kDefaultRuns = 30;
+// rukt.exe's views, each a child window (the layout's controls less the form).
+constexpr int kLayoutChildWindows = 53;
 constexpr int kTimeoutMs = 30000;
 
 std::vector<std::string> Environment(const fs::path& prefix, const std::string& log) {
@@ -71,6 +77,8 @@ pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::stri
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = command, env_strings = environment;
   std::vector<char*> argv, env;
   for (std::string& a : args) argv.push_back(a.data());
@@ -104,11 +112,20 @@ void Drain(int fd) {
 
 // One start: exec to "drawn" in milliseconds. The program is ended then, and waited for, so
 // the next one starts on an idle server.
-std::optional<double> Measure(const fs::path& program, const std::vector<std::string>& env,
+struct Program {
+  std::string name;
+  fs::path path;
+  std::vector<std::string> args;
+  Series times;
+};
+
+std::optional<double> Measure(const Program& program, const std::vector<std::string>& env,
                               int log) {
   Drain(log);
+  std::vector<std::string> command = {"wine", program.path.string()};
+  command.insert(command.end(), program.args.begin(), program.args.end());
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = Spawn({"wine", program.string()}, env, program.parent_path().string());
+  pid_t pid = Spawn(command, env, program.path.parent_path().string());
   if (pid < 0) return std::nullopt;
   std::string received;
   std::optional<std::chrono::steady_clock::time_point> drawn;
@@ -129,7 +146,8 @@ std::optional<double> Measure(const fs::path& program, const std::vector<std::st
   int status = 0;
   waitpid(pid, &status, 0);
   if (!drawn) {
-    std::fprintf(stderr, "%s was not drawn; it wrote:\n%s\n", program.c_str(), received.c_str());
+    std::fprintf(stderr, "%s was not drawn; it wrote:\n%s\n", program.path.c_str(),
+                 received.c_str());
     return std::nullopt;
   }
   return std::chrono::duration<double, std::milli>(*drawn - start).count();
@@ -187,17 +205,22 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> env = Environment(prefix, WindowsPath(fifo));
 
-  Series tested_times, peer_times;
+  std::vector<Program> programs = {
+      {"bare 450x319 Win32 window", peer, {}, {}},
+      {"the same with " + std::to_string(kLayoutChildWindows) + " plain child windows",
+       peer,
+       {std::to_string(kLayoutChildWindows)},
+       {}},
+      {"rukt.exe", tested, {}, {}}};
   // A server already up for the prefix makes this fail, and then serves the runs as well.
   RunToEnd({"wineserver", "-p"}, env);
-  bool measured = Measure(peer, env, log) && Measure(tested, env, log);
+  bool measured = true;
+  for (const Program& program : programs) measured = measured && Measure(program, env, log);
   for (int i = 0; measured && i < runs; ++i) {
-    std::optional<double> a = Measure(peer, env, log);
-    std::optional<double> b = Measure(tested, env, log);
-    measured = a && b;
-    if (measured) {
-      peer_times.times.push_back(*a);
-      tested_times.times.push_back(*b);
+    for (Program& program : programs) {
+      std::optional<double> time = Measure(program, env, log);
+      measured = measured && time;
+      if (time) program.times.times.push_back(*time);
     }
   }
   RunToEnd({"wineserver", "-k"}, env);
@@ -206,16 +229,29 @@ int main(int argc, char** argv) {
   XCloseDisplay(held);
   if (!measured) return 1;
 
-  Figures a = tested_times.Result(), b = peer_times.Result();
+  const Program& bare = programs[0];
+  const Program& with_children = programs[1];
+  const Program& rukt = programs[2];
   std::printf(
       "startup under Wine, exec to the end of the first full paint, median of %d runs\n"
       "(middle half in brackets)\n",
       runs);
-  std::printf("  %-34s %8.1f ms (%.1f to %.1f)\n", "rukt.exe", a.milliseconds, a.low, a.high);
-  std::printf("  %-34s %8.1f ms (%.1f to %.1f)\n", "bare 450x319 Win32 window", b.milliseconds,
-              b.low, b.high);
-  double ratio = a.milliseconds / b.milliseconds;
-  std::printf("  time ratio %.2f (median of the paired runs' ratios %.2f); %s the 1.2 goal\n",
-              ratio, PairedRatio(tested_times, peer_times), ratio <= 1.2 ? "within" : "over");
+  for (const Program& program : programs) {
+    Figures f = program.times.Result();
+    std::printf("  %-44s %8.1f ms (%.1f to %.1f)\n", program.name.c_str(), f.milliseconds, f.low,
+                f.high);
+  }
+  auto ratio = [](const Program& a, const Program& b) {
+    return a.times.Result().milliseconds / b.times.Result().milliseconds;
+  };
+  double goal_ratio = ratio(rukt, bare);
+  std::printf(
+      "  rukt.exe against the bare window: time ratio %.2f (median of the paired runs'\n"
+      "  ratios %.2f); %s the 1.2 goal\n",
+      goal_ratio, PairedRatio(rukt.times, bare.times), goal_ratio <= 1.2 ? "within" : "over");
+  std::printf(
+      "  the child windows alone: ratio %.2f; rukt.exe against the bare window with as\n"
+      "  many: ratio %.2f\n",
+      ratio(with_children, bare), ratio(rukt, with_children));
   return 0;
 }
