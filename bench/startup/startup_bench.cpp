@@ -9,6 +9,7 @@
 // that, then ends it and reads its peak memory. The two programs run in turn, each from its
 // own folder.
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +17,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
+
 extern char** environ;
 
 namespace {
+
+using rukt::bench::Figures;
+using rukt::bench::PairedRatio;
+using rukt::bench::Series;
 
 constexpr int kRuns = 25;
 constexpr int kTimeoutMs = 20000;
@@ -94,38 +100,13 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   if (!drawn || !ready) {
-    std::fprintf(stderr, "%s ended or hung before it was %s\n", argv[0],
-                 drawn ? "ready" : "drawn");
+    std::fprintf(stderr, "%s ended or hung before it was %s\n", argv[0], drawn ? "ready" : "drawn");
     return std::nullopt;
   }
   auto ms = [&](std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - start).count();
   };
   return Sample{ms(*drawn), ms(*ready), usage.ru_maxrss};
-}
-
-struct Figures {
-  double milliseconds;  // median
-  double low, high;     // the middle half of the runs lies between these
-};
-
-struct Series {
-  std::vector<double> times;
-  Figures Result() const {
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    std::size_t n = sorted.size();
-    return Figures{sorted[n / 2], sorted[n / 4], sorted[(3 * n) / 4]};
-  }
-};
-
-double PairedRatio(const Series& tested, const Series& peer) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < tested.times.size(); ++i) {
-    ratios.push_back(tested.times[i] / peer.times[i]);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  return ratios[ratios.size() / 2];
 }
 
 struct Measured {
@@ -190,8 +171,7 @@ int main(int argc, char** argv) {
     std::printf("  time ratio %.2f (median of the paired runs' ratios %.2f)\n",
                 a.milliseconds / b.milliseconds, PairedRatio(t, p));
   };
-  report("exec to the end of the first full draw (goal: ratio <= 1.2)", tested.drawn,
-         peer.drawn);
+  report("exec to the end of the first full draw (goal: ratio <= 1.2)", tested.drawn, peer.drawn);
   report("exec to the input method open, when typed keys are read", tested.ready, peer.ready);
   double mine = static_cast<double>(tested.peak_kilobytes) / 1024.0;
   double bare_mb = static_cast<double>(peer.peak_kilobytes) / 1024.0;
