@@ -16,6 +16,7 @@ rukt_packages_test=(
   xvfb xauth xdotool x11-utils imagemagick
   libjpeg-turbo-progs liblcms2-utils chromium
   locales uim-xim uim-anthy
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
 # which adds the 32-bit compilers), what the third-party libraries' own builds need, and

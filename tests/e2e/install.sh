@@ -8,9 +8,11 @@ build=${RUKT_BUILD:?the build folder to install from}
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/rukt lib/rukt/rukt lib/rukt/ruk.exe share/rukt/Rukt.hlp \
-  share/applications/rukt.desktop share/man/man1/rukt.1 share/man/man1/ruk.exe.1 \
-  share/icons/hicolor/32x32/apps/rukt.png share/icons/hicolor/128x128/apps/rukt.png; do
+for file in bin/rukt bin/ruk lib/rukt/rukt lib/rukt/ruk.exe share/rukt/Rukt.hlp \
+  share/applications/rukt.desktop share/man/man1/rukt.1.gz share/man/man1/ruk.1.gz \
+  share/man/man1/ruk.exe.1.gz share/doc/rukt/copyright share/doc/rukt/changelog.Debian.gz \
+  share/icons/hicolor/scalable/apps/rukt.svg share/icons/hicolor/32x32/apps/rukt.png \
+  share/metainfo/invalid.rukt.tolvane.metainfo.xml; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 
