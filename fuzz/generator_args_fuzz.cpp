@@ -48,7 +48,7 @@ std::vector<std::string> Canonical(const Options& options) {
   if (options.form == LinkForm::kRing) {
     words.push_back("/t");
   } else {
-    if (!options.name.empty() || !options.type_code.empty()) words.push_back(options.name);
+    words.push_back(options.name);  // an empty NAME is a word too
     if (!options.type_code.empty()) words.push_back(options.type_code);
     if (options.rows_per_page) words.push_back("/D" + std::to_string(options.rows_per_page));
     if (options.thumb_size) words.push_back("/P" + std::to_string(options.thumb_size));
@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ParseResult result = Parse(words);
   Check(Same(result, Parse(words)));
 
-  // The first of --help and --version wins over everything else.
-  for (const std::string& word : words) {
-    if (word == "--help") Check(result.action == ParseResult::Action::kHelp);
-    if (word == "--version") Check(result.action == ParseResult::Action::kVersion);
-    if (word == "--help" || word == "--version") break;
-  }
+  // Help and version only as the one word; elsewhere those are words like any other.
+  const bool alone = words.size() == 1;
+  const bool help = alone && (words[0] == "--help" || words[0] == "-h");
+  const bool version = alone && (words[0] == "--version" || words[0] == "-V");
+  Check((result.action == ParseResult::Action::kHelp) == help);
+  Check((result.action == ParseResult::Action::kVersion) == version);
 
   switch (result.action) {
     case ParseResult::Action::kError:
@@ -124,8 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case ParseResult::Action::kRun: {
       CheckAccepted(result.options);
-      ParseResult again = Parse(Canonical(result.options));
-      Check(again.action == ParseResult::Action::kRun && Same(again.options, result.options));
+      std::vector<std::string> canonical = Canonical(result.options);
+      // A NAME such as "-x" alone reads back as a NAME, but "-h" alone is the option.
+      if (canonical.size() != 1 || !canonical[0].starts_with("-")) {
+        ParseResult again = Parse(canonical);
+        Check(again.action == ParseResult::Action::kRun && Same(again.options, result.options));
+      }
       break;
     }
     case ParseResult::Action::kHelp:

@@ -34,10 +34,11 @@ struct Page {
   std::string html;
 };
 
-// The names of the `count` pages a run writes (at least one), the first page first.
-std::vector<std::string> PageNames(const Options& options, const std::string& prefix,
-                                   std::size_t count) {
-  if (prefix.empty()) return {StarPageName(options.name)};
+// The names of the `count` pages a run writes (at least one), the first page first. An
+// empty NAME makes an empty prefix: a split index is then 000.HTM, 001.HTM, ...
+std::vector<std::string> PageNames(const Options& options, bool numbered,
+                                   const std::string& prefix, std::size_t count) {
+  if (!numbered) return {StarPageName(options.name)};
   std::vector<std::string> names;
   names.reserve(std::max<std::size_t>(1, count));
   for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i) {
@@ -102,6 +103,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
         bool show_progress) {
   const bool star = options.form == LinkForm::kStar;
   const bool split = star && options.rows_per_page > 0;
+  const bool numbered = split || !star;
   std::string prefix;
   if (split) {
     auto cut = SplitPrefix(options.name);
@@ -147,11 +149,11 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   // The first page is replaced whatever it holds: the front end asked about it. The other
   // names of the series are ours only where they carry our mark.
   const std::string first_page =
-      prefix.empty() ? StarPageName(options.name) : NumberedPageName(prefix, 0);
+      numbered ? NumberedPageName(prefix, 0) : StarPageName(options.name);
   ListingRules rules;
   rules.type_code = star ? options.type_code : "";
   rules.is_page_name = [&](std::string_view name) { return name == first_page; };
-  if (!prefix.empty()) {
+  if (numbered) {
     rules.is_series_name = [&](std::string_view name) { return IsNumberedPage(name, prefix); };
   }
   std::vector<Entry> entries;
@@ -170,7 +172,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     starts = IndexPageStarts(options, files);
   }
   const std::vector<std::string> names =
-      PageNames(options, prefix, star ? starts.size() : files.size());
+      PageNames(options, numbered, prefix, star ? starts.size() : files.size());
   const std::unordered_set<std::string_view> planned(names.begin(), names.end());
   std::vector<std::string> in_the_way;
   for (const std::string& name : series.foreign) {

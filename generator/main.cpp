@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace rukt::generator;
-  const std::vector<std::string> words = ProgramArguments(argc, argv);
+  std::vector<std::string> words = ProgramArguments(argc, argv);
+  if (std::optional<std::string> exact = ExactParameterText())
+    words = WordsOfParameterText(*exact, std::move(words));
   std::vector<std::string_view> args(words.begin(), words.end());
   ParseResult parsed = ParseArguments(args);
   switch (parsed.action) {
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
       std::cout << VersionText();
       return kExitDone;
     case ParseResult::Action::kError:
-      std::cerr << "ruk.exe: " << parsed.error << " (see ruk.exe --help)\n";
+      std::cerr << "ruk.exe: " << parsed.error << "\n" << UsageText();
       return kExitBadArguments;
     case ParseResult::Action::kRun:
       break;

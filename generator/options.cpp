@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/command_line.h"
+
 namespace rukt::generator {
 namespace {
 
@@ -35,15 +37,14 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     result.error = MessageText(message);
     return result;
   };
-  for (std::string_view arg : args) {
-    if (arg == "--help") {
-      result.action = ParseResult::Action::kHelp;
-      return result;
-    }
-    if (arg == "--version") {
-      result.action = ParseResult::Action::kVersion;
-      return result;
-    }
+  // Only alone, so that a NAME such as "-h" or "--version" from the window still works.
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    result.action = ParseResult::Action::kHelp;
+    return result;
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+    result.action = ParseResult::Action::kVersion;
+    return result;
   }
 
   int words = 0;
@@ -152,10 +153,19 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     options.form = LinkForm::kRing;
     return result;
   }
+  // Writing ".HTM" for a forgotten NAME is no answer; an empty one must be asked for.
+  if (words == 0) return fail("no NAME given (and no /t)");
   if (HasPathDelimiter(options.name)) {
     return fail("NAME must not hold a path delimiter: \"" + options.name + "\"");
   }
   return result;
+}
+
+std::vector<std::string> WordsOfParameterText(std::string_view exact_text,
+                                              std::vector<std::string> words) {
+  if (platform::SplitCommandLine(exact_text) != words) return words;
+  if (!exact_text.empty() && exact_text[0] == ' ') words.insert(words.begin(), std::string());
+  return words;
 }
 
 std::string MessageText(std::string_view bytes) {
@@ -177,30 +187,38 @@ std::string MessageText(std::string_view bytes) {
 
 std::string VersionText() { return "ruk.exe 1.3.0 (RUK Tolvane page generator)\n"; }
 
+std::string UsageText() {
+  std::string help = HelpText();
+  return help.substr(0, help.find("\n\n") + 1);
+}
+
 std::string HelpText() {
   return R"(Usage: ruk.exe NAME [TYPE] [/Dn] [/Pn] [/M] [/R] [/L] [/Q] [/Sn] [/A1|/A2] [/C] [/I]
        ruk.exe /t [/A1|/A2] [/C] [/I]
-       ruk.exe --help | --version
+       ruk.exe -h | --help | -V | --version
 
 Writes HTML pages (UTF-8) for the files of the current folder.
 
 Index form (NAME):
   NAME.HTM lists every file; with /Dn the list is split into pages named after the
-  first four bytes of NAME in CP932 followed by 000.HTM, 001.HTM, ...
+  first four bytes of NAME in CP932 followed by 000.HTM, 001.HTM, ... An empty NAME ("")
+  writes .HTM (000.HTM, ... when split). The options above are options only alone;
+  "-h" among other words is a NAME.
 Tour form (/t):
   TOUR000.HTM, TOUR001.HTM, ... show one file each, with previous and next links that
-  wrap around.
+  wrap around, always relative, and each image as a viewing copy in ruk_thumbs.
 
 TYPE    which files are listed: none = htm html txt jpg jpeg gif png; ALL = every file and
         subfolder; GRA = images (jpg jpeg gif png webp); anything else = that extension.
 /Dn     split into pages of n rows (a row holds /S entries)
 /Pn     thumbnails n pixels high (with /M: at most n wide and n high)
 /M      the thumbnail size bounds both width and height
-/R      relative links (otherwise absolute file:// URLs)
+/R      relative links in the index (otherwise absolute file:// URLs)
 /L      each text entry on its own line
 /Q      file names as titles under thumbnails and images
 /Sn     entries per row (default 4)
-/A1     add each file's date as YYYY/MM/DD;  /A2 as MM/DD/YYYY
+/A1     add each file's date as YYYY/MM/DD;  /A2 as MM/DD/YYYY (a photograph's date
+        is the date it was taken, when it records one)
 /C      centre the content
 /I      add pixel size and file size of images
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rukt::generator {
 
@@ -39,14 +40,23 @@ struct ParseResult {
   std::string error;  // one line, without the program name, when action is kError
 };
 
-// `args` excludes the program name.
+// `args` excludes the program name. "-h", "--help", "-V" and "--version" are options only
+// as the one argument; elsewhere they are words like any other. Without a NAME (an empty
+// one counts) the star form is refused.
 ParseResult ParseArguments(std::span<const std::string_view> args);
+
+// The words to parse when the window gave its exact parameter text: a text that starts with
+// a blank has an empty NAME first. A text whose words are not `words` is someone else's and
+// changes nothing.
+std::vector<std::string> WordsOfParameterText(std::string_view exact_text,
+                                              std::vector<std::string> words);
 
 // `bytes` fit for a one-line message: control characters shown as \xNN, since file names
 // and arguments may hold line breaks.
 std::string MessageText(std::string_view bytes);
 
 std::string HelpText();
+std::string UsageText();  // the first lines of HelpText
 std::string VersionText();
 
 }  // namespace rukt::generator

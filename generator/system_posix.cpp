@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "generator/system.h"
 #include "generator/thumbnails.h"
+#include "platform/command_line.h"
 
 namespace rukt::generator {
 
@@ -59,6 +61,12 @@ std::tm LocalTime(std::int64_t seconds) {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::optional<std::string> ExactParameterText() {
+  const char* text = std::getenv(platform::kParameterTextVariable);
+  if (!text) return std::nullopt;
+  return std::string(text);
 }
 
 bool ErrorsGoToTerminal() { return ::isatty(STDERR_FILENO) == 1; }

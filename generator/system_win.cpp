@@ -3,6 +3,8 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "generator/system.h"
 #include "platform/command_line.h"
@@ -49,6 +51,23 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   std::vector<std::string> words = platform::SplitCommandLine(utf8);
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
+}
+
+std::optional<std::string> ExactParameterText() {
+  std::wstring name(platform::kParameterTextVariable,
+                    platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
+  const wchar_t* text = ::_wgetenv(name.c_str());
+  if (!text) return std::nullopt;
+  std::wstring_view wide(text);
+  std::string utf8;
+  if (!wide.empty()) {
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                          nullptr, nullptr);
+  }
+  return utf8;
 }
 
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }

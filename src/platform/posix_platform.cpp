@@ -86,7 +86,20 @@ std::string FindOnPath(const std::string& name) {
 
 // Starts `argv` detached in `folder` and reaps it in the background, so no zombie is left
 // and the window never waits for it.
-int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool hidden) {
+// Our environment, without a parameter text of our own, and with `parameter_text` when a
+// program gets one.
+std::vector<std::string> ChildEnvironment(const std::string* parameter_text) {
+  const std::string prefix = std::string(kParameterTextVariable) + "=";
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!std::string_view(*entry).starts_with(prefix)) variables.emplace_back(*entry);
+  }
+  if (parameter_text) variables.push_back(prefix + *parameter_text);
+  return variables;
+}
+
+int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool hidden,
+          const std::string* parameter_text = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -102,7 +115,12 @@ int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool 
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environ);
+  std::vector<std::string> variables = ChildEnvironment(parameter_text);
+  std::vector<char*> environment;
+  for (auto& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(),
+                       environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) return ErrorCodeFromErrno(rc);
@@ -600,7 +618,8 @@ int PosixPlatform::ShellExecute(const std::string& file, const std::string& para
   if (S_ISREG(st.st_mode) && ::access(disk_file.c_str(), X_OK) == 0) {
     std::vector<std::string> argv{disk_file};
     for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
-    return Spawn(argv, disk_folder, show == ShowMode::kHide);
+    const std::string exact = text::ToFileName(parameters);
+    return Spawn(argv, disk_folder, show == ShowMode::kHide, &exact);
   }
   if (xdg_open.empty()) return kFileNotFound;
   return Spawn({xdg_open, disk_file}, disk_folder, show == ShowMode::kHide);

@@ -305,10 +305,15 @@ int WindowsPlatform::ShellExecute(const std::string& file, const std::string& pa
   auto wide_parameters = WideFromCp932(parameters);
   auto wide_folder = WideFromCp932(folder);
   if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
+  // The child inherits our environment as it stands during the call.
+  std::wstring variable = WideFromCp932(kParameterTextVariable).value_or(L"");
+  SetEnvironmentVariableW(variable.c_str(),
+                          wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   HINSTANCE result =
       ShellExecuteW(nullptr, nullptr, wide_file->c_str(),
                     wide_parameters->empty() ? nullptr : wide_parameters->c_str(),
                     wide_folder->empty() ? nullptr : wide_folder->c_str(), static_cast<int>(show));
+  SetEnvironmentVariableW(variable.c_str(), nullptr);
   // Above 32 is success; below it the shell's code, 0 for no memory.
   INT_PTR code = reinterpret_cast<INT_PTR>(result);
   if (code > 32) return kOk;

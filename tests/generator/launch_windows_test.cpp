@@ -64,5 +64,25 @@ TEST(WindowsLaunch, TheGeneratorRunsInTheJapaneseFolderWithTheWholeName) {
   EXPECT_FALSE(std::filesystem::exists(base / "索引 一.HTM"));
 }
 
+// An empty name box: the line starts with a blank, and the page is the one the window opens.
+TEST(WindowsLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
+  TempFolder folder;
+  WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
+  platform::WindowsPlatform platform;
+  const std::string program = platform::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
+  ASSERT_EQ(platform.ShellExecute(program, " GRA /P40 /R ",
+                                  platform::Cp932FromWide(folder.path().wstring()),
+                                  platform::ShowMode::kHide),
+            platform::kOk);
+  std::filesystem::path page = folder / ".HTM";
+  for (int i = 0; i < 400 && !std::filesystem::exists(page); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(std::filesystem::exists(page));
+  EXPECT_FALSE(std::filesystem::exists(folder / "GRA.HTM"));
+  // The text was ours for that one launch only.
+  EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_PARAMETERS", nullptr, 0), 0u);
+}
+
 }  // namespace
 }  // namespace rukt::generator

@@ -12,10 +12,9 @@
 namespace rukt::generator {
 namespace {
 
+// As the window starts it: the words of the line, with the line itself beside them.
 ParseResult Parse(const std::string& line) {
-  std::istringstream words(line);
-  std::vector<std::string> args;
-  for (std::string word; words >> word;) args.push_back(word);
+  std::vector<std::string> args = WordsOfParameterText(line, platform::SplitCommandLine(line));
   std::vector<std::string_view> views(args.begin(), args.end());
   return ParseArguments(views);
 }
@@ -49,16 +48,18 @@ TEST(Arguments, LinesTheFrontEndComposes) {
   photos.date = DateForm::kMonthFirst;
   photos.image_info = true;
 
-  Options no_thumbs;  // an empty OutputName: the type code is the first word
-  no_thumbs.name = "ALL";
+  Options no_thumbs;  // an empty OutputName: the line starts with a blank
+  no_thumbs.type_code = "ALL";
   no_thumbs.bound_both = true;
   no_thumbs.relative = true;
   no_thumbs.line_breaks = true;
   no_thumbs.center = true;
 
   Options lower = defaults_line;
-  Options bare;
+  Options bare;  // nothing but a blank for the name
   bare.thumb_size = 50;
+  Options dash = defaults_line;  // a window name that looks like an option
+  dash.name = "-2024";
 
   const Case cases[] = {
       {"Index /P100 /M /R /L /S2 /C ", defaults_line},
@@ -67,7 +68,8 @@ TEST(Arguments, LinesTheFrontEndComposes) {
       {"/T /a1 /c", ring},
       {"Photos GRA /D10 /P120 /Q /S4 /A2 /I ", photos},
       {" ALL /M /R /L /C ", no_thumbs},
-      {"/P50", bare},
+      {" /P50 ", bare},
+      {"-2024 /P100 /M /R /L /S2 /C ", dash},
   };
   for (const Case& c : cases) {
     ParseResult r = Parse(c.line);
@@ -114,6 +116,8 @@ TEST(Arguments, RefusedLines) {
       "/t Index",  // the ring form takes no words
       "/t /P100",  // nor star switches
       "/t /R",
+      "/P50",  // no NAME: by hand, it was forgotten
+      "",
   };
   for (const char* line : lines) {
     ParseResult r = Parse(line);
@@ -123,10 +127,15 @@ TEST(Arguments, RefusedLines) {
   }
 }
 
-TEST(Arguments, HelpAndVersionWinOverEverythingElse) {
-  EXPECT_EQ(Parse("--help").action, ParseResult::Action::kHelp);
-  EXPECT_EQ(Parse("Index /X --help").action, ParseResult::Action::kHelp);
-  EXPECT_EQ(Parse("--version").action, ParseResult::Action::kVersion);
+TEST(Arguments, HelpAndVersionOnlyAsTheOneArgument) {
+  using Action = ParseResult::Action;
+  const std::pair<const char*, Action> cases[] = {
+      {"--help", Action::kHelp},   {"-h", Action::kHelp},         {"--version", Action::kVersion},
+      {"-V", Action::kVersion},    {"Index --help", Action::kRun}, {"-h /P100", Action::kRun},
+      {"--version GRA", Action::kRun}, {"Index /X --help", Action::kError},
+  };
+  for (const auto& [line, action] : cases) EXPECT_EQ(Parse(line).action, action) << line;
+  EXPECT_EQ(Parse("-h /P100").options.name, "-h");
   std::string help = HelpText();
   for (const char* word : {"/D", "/P", "/M", "/R", "/L", "/Q", "/S", "/A1", "/A2", "/C", "/I", "/t",
                            "ALL", "GRA", "TOUR000.HTM"}) {
@@ -135,6 +144,27 @@ TEST(Arguments, HelpAndVersionWinOverEverythingElse) {
   std::string status = help.substr(help.find("Exit status:"));
   for (int code : {kExitDone, kExitSkipped, kExitBadArguments, kExitNotWritten, kExitBusy}) {
     EXPECT_NE(status.find(std::to_string(code) + " "), std::string::npos) << code;
+  }
+}
+
+// Only the window's own text, whose words are the ones given, can make the NAME empty.
+TEST(Arguments, TheExactParameterTextTellsAnEmptyName) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    Words words;
+    Words expected;
+  };
+  const Case cases[] = {
+      {" GRA /P100 ", {"GRA", "/P100"}, {"", "GRA", "/P100"}},
+      {"GRA /P100 ", {"GRA", "/P100"}, {"GRA", "/P100"}},
+      {" GRA /P100 ", {"Index", "/P100"}, {"Index", "/P100"}},  // someone else's text
+      {"/t /A1 ", {"/t", "/A1"}, {"/t", "/A1"}},
+      {" ", {}, {""}},
+      {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsOfParameterText(c.text, c.words), c.expected) << '"' << c.text << '"';
   }
 }
 

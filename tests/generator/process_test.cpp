@@ -26,15 +26,17 @@ std::size_t EntryCount(const std::filesystem::path& folder) {
                                                 std::filesystem::directory_iterator()));
 }
 
-TEST(Process, BadArgumentsGiveOneLineAndExitTwoAndWriteNothing) {
+TEST(Process, BadArgumentsGiveTheCauseAndTheUsageAndExitTwoAndWriteNothing) {
   TempFolder folder;
   WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(40, 30)));
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"Index", "/Z"}, {"a", "b", "c"}, {"x/y", "/P10"}, {"Index", "/P-3"}, {"/t", "/D2"}}) {
+           {"Index", "/Z"}, {"a", "b", "c"}, {"x/y", "/P10"}, {"Index", "/P-3"}, {"/t", "/D2"},
+           {"/P100", "/R"}}) {
     Finished f = Start(folder.path(), args);
     EXPECT_EQ(f.exit_code, 2) << args[0];
-    EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+    // The cause on one line, then how the program is called.
     EXPECT_TRUE(f.err.starts_with("ruk.exe: ")) << f.err;
+    EXPECT_EQ(f.err.find("\nUsage: ruk.exe NAME"), f.err.find('\n')) << f.err;
     EXPECT_EQ(EntryCount(folder.path()), 1u);
   }
 }
