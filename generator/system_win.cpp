@@ -30,6 +30,21 @@ std::optional<std::uint64_t> PhysicalMemory() {
   return status.ullTotalPhys;
 }
 
+namespace {
+
+std::string Utf8OfWide(std::wstring_view wide) {
+  std::string utf8;
+  if (wide.empty()) return utf8;
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(size));
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
 std::tm LocalTime(std::int64_t seconds) {
   std::tm local{};
   auto when = static_cast<__time64_t>(seconds);
@@ -39,16 +54,7 @@ std::tm LocalTime(std::int64_t seconds) {
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's own argv is in the ANSI code page, which cannot hold every name.
-  std::wstring_view line = ::GetCommandLineW();
-  std::string utf8;
-  if (!line.empty()) {
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), size,
-                          nullptr, nullptr);
-  }
-  std::vector<std::string> words = platform::SplitCommandLine(utf8);
+  std::vector<std::string> words = platform::SplitCommandLine(Utf8OfWide(::GetCommandLineW()));
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }
@@ -58,16 +64,7 @@ std::optional<std::string> ExactParameterText() {
                     platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
   const wchar_t* text = ::_wgetenv(name.c_str());
   if (!text) return std::nullopt;
-  std::wstring_view wide(text);
-  std::string utf8;
-  if (!wide.empty()) {
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                          nullptr, nullptr);
-  }
-  return utf8;
+  return Utf8OfWide(text);
 }
 
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }

@@ -131,6 +131,18 @@ Image Patches(const std::vector<Rgb>& colours, int side) {
   return image;
 }
 
+std::vector<std::uint8_t> InkPatches(const std::vector<Ink>& inks, int side, bool inverted) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < side; ++y) {
+    for (const Ink& ink : inks) {
+      for (int x = 0; x < side; ++x) {
+        for (std::uint8_t v : ink) pixels.push_back(inverted ? 255 - v : v);
+      }
+    }
+  }
+  return pixels;
+}
+
 Rgb PatchCentre(const Image& image, int index, int side) {
   int x = index * side + side / 2;
   int y = side / 2;

@@ -29,4 +29,9 @@ std::string CmykJpeg(int width, int height, const std::vector<std::uint8_t>& cmy
                      const std::string& profile = {});
 std::string PngWithProfile(const Image& image, const std::string& profile);
 
+using Ink = std::array<std::uint8_t, 4>;
+// CMYK patches of `side` pixels in one row, as CmykJpeg takes them; `inverted` stores each
+// value as 255 minus it, as Adobe's files do.
+std::vector<std::uint8_t> InkPatches(const std::vector<Ink>& inks, int side, bool inverted);
+
 }  // namespace rukt::generator::testing

@@ -17,6 +17,8 @@ namespace {
 using testing::AdobeRgbProfile;
 using testing::CmykJpeg;
 using testing::CmykProfile;
+using testing::Ink;
+using testing::InkPatches;
 using testing::DecodeFile;
 using testing::JpegWithProfile;
 using testing::PatchCentre;
@@ -37,19 +39,9 @@ int MaxDifference(const Rgb& a, const Rgb& b) {
 TEST(ColourToSrgb, PatchesAreWhatJpgiccMakesOfTheSameFile) {
   const std::vector<Rgb> colours = {{200, 30, 30},   {30, 200, 30},  {30, 30, 200},
                                     {128, 128, 128}, {250, 220, 40}, {20, 180, 220}};
-  const std::vector<std::array<std::uint8_t, 4>> inks = {
+  const std::vector<Ink> inks = {
       {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 200, 200, 0}, {0, 0, 0, 128}, {60, 30, 10, 40}};
-  auto cmyk_pixels = [&](bool inverted) {
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < kSide; ++y) {
-      for (const auto& ink : inks) {
-        for (int x = 0; x < kSide; ++x) {
-          for (std::uint8_t v : ink) pixels.push_back(inverted ? 255 - v : v);
-        }
-      }
-    }
-    return pixels;
-  };
+  auto cmyk_pixels = [&](bool inverted) { return InkPatches(inks, kSide, inverted); };
   const int cmyk_width = kSide * static_cast<int>(inks.size());
   struct Case {
     const char* name;

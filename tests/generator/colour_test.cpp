@@ -16,6 +16,8 @@ namespace {
 using testing::AdobeRgbProfile;
 using testing::CmykJpeg;
 using testing::CmykProfile;
+using testing::Ink;
+using testing::InkPatches;
 using testing::JpegWithProfile;
 using testing::PatchCentre;
 using testing::Patches;
@@ -86,7 +88,7 @@ TEST(ColourToSrgb, AdobeRgbPatchesComeOutInSrgbAtEveryScale) {
 }
 
 TEST(ColourToSrgb, CmykFollowsItsProfileOrThePlainFormula) {
-  const std::vector<std::array<std::uint8_t, 4>> inks = {
+  const std::vector<Ink> inks = {
       {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 200, 200, 0}, {0, 0, 0, 128}, {60, 30, 10, 40}};
   std::vector<Rgb> plain;
   for (const auto& ink : inks) {
@@ -99,17 +101,7 @@ TEST(ColourToSrgb, CmykFollowsItsProfileOrThePlainFormula) {
   // What jpgicc makes of the inks through CmykProfile().
   const std::vector<Rgb> profiled = {
       {255, 255, 255}, {0, 255, 255}, {255, 16, 16}, {82, 82, 82}, {126, 159, 184}};
-  auto stored = [&](bool inverted) {
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < kSide; ++y) {
-      for (const auto& ink : inks) {
-        for (int x = 0; x < kSide; ++x) {
-          for (std::uint8_t v : ink) pixels.push_back(inverted ? 255 - v : v);
-        }
-      }
-    }
-    return pixels;
-  };
+  auto stored = [&](bool inverted) { return InkPatches(inks, kSide, inverted); };
   const int width = kSide * static_cast<int>(inks.size());
   const std::string profile = CmykProfile();
   struct Case {
