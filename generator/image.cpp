@@ -371,6 +371,11 @@ bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* er
   return Decode(*head, source, need, out, error, budget);
 }
 
+bool IsAnimatedGif(int fd) {
+  codecs::ByteSource source(fd);
+  return codecs::GifHasSecondFrame(source);
+}
+
 std::string ReadComment(std::span<const std::uint8_t> head) {
   switch (SniffFormat(head)) {
     case ImageFormat::kJpeg:
