@@ -143,7 +143,9 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   auto images = FindTags(Page(name(11)), "img");
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(PercentDecode(images[0].Get("src")), FileUrl(folder_ / "t12.jpg"));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
+  // The run makes the image's viewing copy, and no thumbnail.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "ruk_thumbs"), {}), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "ruk_thumbs" / "t12.jpg.v1600.jpg"));
 }
 
 TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {
