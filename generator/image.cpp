@@ -12,6 +12,17 @@
 #include "generator/image_codecs.h"
 #include "generator/system.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Windows does not align the stack for the 32-byte values the compiler may spill there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define RUKT_HAVE_AVX2_KERNEL 1
+#include <immintrin.h>
+#else
+#define RUKT_HAVE_AVX2_KERNEL 0
+#endif
+
 namespace rukt::generator {
 namespace codecs {
 
@@ -152,9 +163,14 @@ std::uint64_t AfterDecodeBytes(Size decoded, int channels, Size target) {
   };
   std::uint64_t bytes = 0;
   if (!(box == decoded)) bytes += area(box) * static_cast<unsigned>(channels);
-  // The horizontal pass in floats, the result, its oriented copy and the encoder's rows.
-  bytes +=
-      std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  if (channels == 3) {
+    // The image reduced in height, then the result, its oriented copy and the encoder's.
+    bytes += area({box.width, target.height}) * 3;
+  } else {
+    // The horizontal pass in floats.
+    bytes +=
+        std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  }
   bytes += area(target) * static_cast<unsigned>(channels) * 3;
   return bytes;
 }
@@ -476,6 +492,206 @@ std::vector<Taps> MakeTaps(int in, int out) {
   return taps;
 }
 
+// The same filter in fixed point for images without alpha: weights in 1/2^14 that add up
+// to exactly 1, the same number of taps for every output (zeros where the image ends), so
+// that whole rows are filtered at once. Integers give the same pixels on every system and
+// whichever of the kernels below runs.
+constexpr int kWeightBits = 14;
+
+struct FixedTaps {
+  int count = 0;
+  std::vector<int> first;
+  std::vector<std::int16_t> weights;  // `count` per output
+};
+
+FixedTaps MakeFixedTaps(int in, int out) {
+  std::vector<Taps> taps = MakeTaps(in, out);
+  FixedTaps fixed;
+  for (const Taps& t : taps)
+    fixed.count = std::max(fixed.count, static_cast<int>(t.weights.size()));
+  fixed.first.resize(taps.size());
+  fixed.weights.assign(taps.size() * static_cast<std::size_t>(fixed.count), 0);
+  for (std::size_t o = 0; o < taps.size(); ++o) {
+    const Taps& t = taps[o];
+    int first = std::min(t.first, in - fixed.count);
+    fixed.first[o] = first;
+    std::int16_t* w = &fixed.weights[o * static_cast<std::size_t>(fixed.count)];
+    int sum = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < t.weights.size(); ++k) {
+      std::size_t at = static_cast<std::size_t>(t.first - first) + k;
+      w[at] = static_cast<std::int16_t>(std::lround(t.weights[k] * (1 << kWeightBits)));
+      sum += w[at];
+      if (w[at] > w[largest]) largest = at;
+    }
+    w[largest] = static_cast<std::int16_t>(w[largest] + (1 << kWeightBits) - sum);
+  }
+  return fixed;
+}
+
+// out[i] = the weighted sum of rows[k * stride + i] over the taps, for i < bytes. Each
+// kernel gives exactly the same bytes.
+using RowKernel = void (*)(const std::uint8_t* rows, std::size_t stride,
+                           const std::int16_t* weights, int count, std::uint8_t* out,
+                           std::size_t bytes);
+
+std::uint8_t FixedPixel(std::int32_t sum) {
+  return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+}
+
+void FilterRowsTail(const std::uint8_t* rows, std::size_t stride, const std::int16_t* weights,
+                    int count, std::uint8_t* out, std::size_t from, std::size_t bytes) {
+  for (std::size_t i = from; i < bytes; ++i) {
+    std::int32_t sum = 1 << (kWeightBits - 1);
+    for (int k = 0; k < count; ++k)
+      sum += rows[static_cast<std::size_t>(k) * stride + i] * weights[k];
+    out[i] = FixedPixel(sum);
+  }
+}
+
+[[maybe_unused]] void FilterRowsPlain(const std::uint8_t* rows, std::size_t stride,
+                                      const std::int16_t* weights, int count, std::uint8_t* out,
+                                      std::size_t bytes) {
+  FilterRowsTail(rows, stride, weights, count, out, 0, bytes);
+}
+
+#if defined(__SSE2__)
+// Two taps at a time: the bytes of two rows interleaved and widened, so that one multiply-add
+// weighs both.
+void FilterRowsSse2(const std::uint8_t* rows, std::size_t stride, const std::int16_t* weights,
+                    int count, std::uint8_t* out, std::size_t bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(1 << (kWeightBits - 1));
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    __m128i sums[4] = {half, half, half, half};
+    for (int k = 0; k < count; k += 2) {
+      const std::uint8_t* row = rows + static_cast<std::size_t>(k) * stride + i;
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+      __m128i b =
+          k + 1 < count ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)) : zero;
+      std::int16_t next = k + 1 < count ? weights[k + 1] : 0;
+      __m128i pair = _mm_set1_epi32(static_cast<std::int32_t>(
+          static_cast<std::uint16_t>(weights[k]) |
+          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(next)) << 16)));
+      __m128i low = _mm_unpacklo_epi8(a, b);
+      __m128i high = _mm_unpackhi_epi8(a, b);
+      sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), pair));
+      sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), pair));
+      sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), pair));
+      sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), pair));
+    }
+    for (__m128i& sum : sums) sum = _mm_srai_epi32(sum, kWeightBits);
+    __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+  FilterRowsTail(rows, stride, weights, count, out, i, bytes);
+}
+#endif
+
+#if RUKT_HAVE_AVX2_KERNEL
+// The same on 32 bytes; the unpacking and packing stay within each 16-byte half, so the
+// order comes out as it went in.
+__attribute__((target("avx2"))) void FilterRowsAvx2(const std::uint8_t* rows, std::size_t stride,
+                                                    const std::int16_t* weights, int count,
+                                                    std::uint8_t* out, std::size_t bytes) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << (kWeightBits - 1));
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    __m256i sum0 = half, sum1 = half, sum2 = half, sum3 = half;
+    for (int k = 0; k < count; k += 2) {
+      const std::uint8_t* row = rows + static_cast<std::size_t>(k) * stride + i;
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+      __m256i b =
+          k + 1 < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + stride)) : zero;
+      std::int16_t next = k + 1 < count ? weights[k + 1] : 0;
+      __m256i pair = _mm256_set1_epi32(static_cast<std::int32_t>(
+          static_cast<std::uint16_t>(weights[k]) |
+          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(next)) << 16)));
+      __m256i low = _mm256_unpacklo_epi8(a, b);
+      __m256i high = _mm256_unpackhi_epi8(a, b);
+      sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), pair));
+      sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), pair));
+      sum2 = _mm256_add_epi32(sum2, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), pair));
+      sum3 = _mm256_add_epi32(sum3, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), pair));
+    }
+    sum0 = _mm256_srai_epi32(sum0, kWeightBits);
+    sum1 = _mm256_srai_epi32(sum1, kWeightBits);
+    sum2 = _mm256_srai_epi32(sum2, kWeightBits);
+    sum3 = _mm256_srai_epi32(sum3, kWeightBits);
+    __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(sum0, sum1), _mm256_packs_epi32(sum2, sum3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+  }
+  FilterRowsTail(rows, stride, weights, count, out, i, bytes);
+}
+#endif
+
+RowKernel ChooseRowKernel() {
+#if RUKT_HAVE_AVX2_KERNEL
+  if (__builtin_cpu_supports("avx2")) return FilterRowsAvx2;
+#endif
+#if defined(__SSE2__)
+  return FilterRowsSse2;
+#else
+  return FilterRowsPlain;
+#endif
+}
+
+// Reduces the height of `in` (width x rows of RGB) to `out_rows` and writes the result
+// turned over its diagonal: `out` is out_rows wide and width high. Run twice, it resizes
+// both ways with the filter running down columns only, where whole rows go through the
+// kernel at once.
+void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out_rows,
+                            std::uint8_t* out) {
+  static const RowKernel kernel = ChooseRowKernel();
+  const FixedTaps taps = MakeFixedTaps(rows, out_rows);
+  constexpr std::size_t ch = 3;
+  const std::size_t stride = static_cast<std::size_t>(width) * ch;
+  // Rows are made a block at a time, so that each write of the transposed result fills a
+  // run of bytes rather than touching one byte per page.
+  constexpr int kBlock = 16;
+  std::vector<std::uint8_t> block(stride * kBlock);
+  for (int o0 = 0; o0 < out_rows; o0 += kBlock) {
+    const int n = std::min(kBlock, out_rows - o0);
+    for (int b = 0; b < n; ++b) {
+      const auto o = static_cast<std::size_t>(o0 + b);
+      kernel(in + static_cast<std::size_t>(taps.first[o]) * stride, stride,
+             &taps.weights[o * static_cast<std::size_t>(taps.count)], taps.count,
+             &block[static_cast<std::size_t>(b) * stride], stride);
+    }
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+      std::uint8_t* to =
+          out + (x * static_cast<std::size_t>(out_rows) + static_cast<std::size_t>(o0)) * ch;
+      const std::uint8_t* from = &block[x * ch];
+      // Three bytes spelled out: a loop over them becomes a call to memcpy per pixel.
+      for (int b = 0; b < n; ++b, to += 3, from += stride) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+      }
+    }
+  }
+}
+
+Image ResizeOpaque(const Image& input, Size size) {
+  const auto ch = static_cast<std::size_t>(input.channels);
+  std::vector<std::uint8_t> turned(static_cast<std::size_t>(input.width) *
+                                   static_cast<std::size_t>(size.height) * ch);
+  ReduceHeightTransposed(input.pixels.data(), input.width, input.height, size.height,
+                         turned.data());
+  Image out;
+  out.width = size.width;
+  out.height = size.height;
+  out.channels = input.channels;
+  out.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
+                    ch);
+  ReduceHeightTransposed(turned.data(), size.height, input.width, size.width, out.pixels.data());
+  return out;
+}
+
 // Area average to a smaller size, so that the windowed filter that follows never spans
 // hundreds of source pixels.
 Image BoxReduce(const Image& image, Size size) {
@@ -501,6 +717,7 @@ Image Resize(const Image& source, Size size) {
     reduced = BoxReduce(source, box);
     input = &reduced;
   }
+  if (input->channels == 3) return ResizeOpaque(*input, size);
   const int ch = input->channels;
   const bool alpha = ch == 4;
   const int in_w = input->width;

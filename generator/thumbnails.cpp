@@ -169,9 +169,10 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
   for (Product* product : missing) {
     auto size = ProductSize(product->kind, shown, job.request);
     if (!size) continue;
-    Image made = ApplyOrientation(Resize(decoded.image, Turned(*size, orientation)), orientation);
-    std::string bytes =
-        opaque ? EncodeJpeg(WithoutAlpha(made), kJpegQuality, key) : EncodePng(made, key);
+    Image made = Resize(decoded.image, Turned(*size, orientation));
+    if (orientation != 1) made = ApplyOrientation(made, orientation);
+    if (opaque && made.channels == 4) made = WithoutAlpha(made);
+    std::string bytes = opaque ? EncodeJpeg(made, kJpegQuality, key) : EncodePng(made, key);
     if (bytes.empty()) {
       job.facts.error = "cannot encode the thumbnail";
       return false;
