@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numbers>
+#include <utility>
 
 #include "generator/files.h"
 #include "generator/image_codecs.h"
@@ -647,13 +649,20 @@ RowKernel ChooseRowKernel() {
 void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out_rows,
                             std::uint8_t* out) {
   static const RowKernel kernel = ChooseRowKernel();
-  const FixedTaps taps = MakeFixedTaps(rows, out_rows);
+  // A folder of photographs from one camera asks for the same sizes again and again.
+  thread_local std::pair<int, int> cached_sizes{0, 0};
+  thread_local FixedTaps cached_taps;
+  if (cached_sizes != std::pair{rows, out_rows}) {
+    cached_taps = MakeFixedTaps(rows, out_rows);
+    cached_sizes = {rows, out_rows};
+  }
+  const FixedTaps& taps = cached_taps;
   constexpr std::size_t ch = 3;
   const std::size_t stride = static_cast<std::size_t>(width) * ch;
   // Rows are made a block at a time, so that each write of the transposed result fills a
   // run of bytes rather than touching one byte per page.
   constexpr int kBlock = 16;
-  std::vector<std::uint8_t> block(stride * kBlock);
+  std::vector<std::uint8_t> block(stride * kBlock + 1);  // the four-byte reads go one beyond
   for (int o0 = 0; o0 < out_rows; o0 += kBlock) {
     const int n = std::min(kBlock, out_rows - o0);
     for (int b = 0; b < n; ++b) {
@@ -666,29 +675,33 @@ void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out
       std::uint8_t* to =
           out + (x * static_cast<std::size_t>(out_rows) + static_cast<std::size_t>(o0)) * ch;
       const std::uint8_t* from = &block[x * ch];
-      // Three bytes spelled out: a loop over them becomes a call to memcpy per pixel.
-      for (int b = 0; b < n; ++b, to += 3, from += stride) {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
+      // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of
+      // the run is copied alone, as beyond it lies what another block wrote.
+      for (int b = 0; b + 1 < n; ++b, to += 3, from += stride) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from, 4);
+        std::memcpy(to, &pixel, 4);
       }
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
     }
   }
 }
 
 Image ResizeOpaque(const Image& input, Size size) {
   const auto ch = static_cast<std::size_t>(input.channels);
-  std::vector<std::uint8_t> turned(static_cast<std::size_t>(input.width) *
-                                   static_cast<std::size_t>(size.height) * ch);
-  ReduceHeightTransposed(input.pixels.data(), input.width, input.height, size.height,
-                         turned.data());
+  // Every byte is written before it is read: no need to clear it first.
+  auto turned = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(input.width) * static_cast<std::size_t>(size.height) * ch);
+  ReduceHeightTransposed(input.pixels.data(), input.width, input.height, size.height, turned.get());
   Image out;
   out.width = size.width;
   out.height = size.height;
   out.channels = input.channels;
   out.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
                     ch);
-  ReduceHeightTransposed(turned.data(), size.height, input.width, size.width, out.pixels.data());
+  ReduceHeightTransposed(turned.get(), size.height, input.width, size.width, out.pixels.data());
   return out;
 }
 
