@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <thread>
 #include <utility>
 
 #include "generator/files.h"
@@ -225,11 +226,14 @@ void MemoryBudget::Give(std::uint64_t bytes) {
 MemoryBudget& DecodeBudget() {
   // An eighth of the memory leaves room for the rest of the system and for the files'
   // own buffers; the cap keeps a large machine from spending gigabytes on thumbnails, and
-  // still fits the largest image read at all (kMaxPixels of RGBA).
+  // still fits the largest image read at all (kMaxPixels of RGBA). It grows with the CPUs
+  // so that every one of them can make a viewing image of a 12-megapixel photograph,
+  // which takes about 70 MiB.
   static MemoryBudget budget([] {
     constexpr std::uint64_t kMiB = 1 << 20;
     std::uint64_t physical = PhysicalMemory().value_or(std::uint64_t{4096} * kMiB);
-    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, 512 * kMiB);
+    std::uint64_t cap = std::max<std::uint64_t>(512, 80 * std::thread::hardware_concurrency());
+    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, cap * kMiB);
   }());
   return budget;
 }

@@ -107,7 +107,7 @@ class MemoryBudget {
 };
 
 // The budget every decode of the process shares: an eighth of the physical memory, at
-// most 512 MiB and at least 128 MiB.
+// most 512 MiB or 80 MiB per CPU, whichever is more, and at least 128 MiB.
 MemoryBudget& DecodeBudget();
 
 struct Decoded {
