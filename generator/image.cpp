@@ -1,6 +1,7 @@
 #include "generator/image.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -511,26 +512,42 @@ struct FixedTaps {
 };
 
 FixedTaps MakeFixedTaps(int in, int out) {
-  std::vector<Taps> taps = MakeTaps(in, out);
+  struct Quantised {
+    int first = 0;
+    std::vector<std::int16_t> weights;
+  };
+  std::vector<Quantised> quantised;
+  quantised.reserve(static_cast<std::size_t>(out));
   FixedTaps fixed;
-  for (const Taps& t : taps)
-    fixed.count = std::max(fixed.count, static_cast<int>(t.weights.size()));
-  fixed.first.resize(taps.size());
-  fixed.weights.assign(taps.size() * static_cast<std::size_t>(fixed.count), 0);
-  for (std::size_t o = 0; o < taps.size(); ++o) {
-    const Taps& t = taps[o];
-    int first = std::min(t.first, in - fixed.count);
-    fixed.first[o] = first;
-    std::int16_t* w = &fixed.weights[o * static_cast<std::size_t>(fixed.count)];
+  for (const Taps& t : MakeTaps(in, out)) {
+    Quantised q{t.first, {}};
     int sum = 0;
     std::size_t largest = 0;
-    for (std::size_t k = 0; k < t.weights.size(); ++k) {
-      std::size_t at = static_cast<std::size_t>(t.first - first) + k;
-      w[at] = static_cast<std::int16_t>(std::lround(t.weights[k] * (1 << kWeightBits)));
-      sum += w[at];
-      if (w[at] > w[largest]) largest = at;
+    for (float weight : t.weights) {
+      q.weights.push_back(static_cast<std::int16_t>(std::lround(weight * (1 << kWeightBits))));
+      sum += q.weights.back();
+      if (q.weights.back() > q.weights[largest]) largest = q.weights.size() - 1;
     }
-    w[largest] = static_cast<std::int16_t>(w[largest] + (1 << kWeightBits) - sum);
+    q.weights[largest] = static_cast<std::int16_t>(q.weights[largest] + (1 << kWeightBits) - sum);
+    // The filter's ends round to nothing; every tap costs a pass over a whole row.
+    while (q.weights.size() > 1 && q.weights.back() == 0) q.weights.pop_back();
+    while (q.weights.size() > 1 && q.weights.front() == 0) {
+      q.weights.erase(q.weights.begin());
+      ++q.first;
+    }
+    fixed.count = std::max(fixed.count, static_cast<int>(q.weights.size()));
+    quantised.push_back(std::move(q));
+  }
+  fixed.first.resize(quantised.size());
+  fixed.weights.assign(quantised.size() * static_cast<std::size_t>(fixed.count), 0);
+  for (std::size_t o = 0; o < quantised.size(); ++o) {
+    const Quantised& q = quantised[o];
+    int first = std::min(q.first, in - fixed.count);
+    fixed.first[o] = first;
+    std::copy(q.weights.begin(), q.weights.end(),
+              fixed.weights.begin() +
+                  static_cast<std::ptrdiff_t>(o * static_cast<std::size_t>(fixed.count)) +
+                  (q.first - first));
   }
   return fixed;
 }
@@ -653,42 +670,57 @@ RowKernel ChooseRowKernel() {
 void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out_rows,
                             std::uint8_t* out) {
   static const RowKernel kernel = ChooseRowKernel();
-  // A folder of photographs from one camera asks for the same sizes again and again.
-  thread_local std::pair<int, int> cached_sizes{0, 0};
-  thread_local FixedTaps cached_taps;
-  if (cached_sizes != std::pair{rows, out_rows}) {
-    cached_taps = MakeFixedTaps(rows, out_rows);
-    cached_sizes = {rows, out_rows};
+  // A folder of photographs from one camera asks for the same two sizes again and again.
+  struct CachedTaps {
+    int rows = 0;
+    int out_rows = 0;
+    FixedTaps taps;
+  };
+  thread_local std::array<CachedTaps, 2> cache;
+  auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTaps& c) {
+    return c.rows == rows && c.out_rows == out_rows;
+  });
+  if (found == cache.end()) {
+    std::rotate(cache.rbegin(), cache.rbegin() + 1, cache.rend());
+    cache[0] = {rows, out_rows, MakeFixedTaps(rows, out_rows)};
+    found = cache.begin();
   }
-  const FixedTaps& taps = cached_taps;
+  const FixedTaps& taps = found->taps;
   constexpr std::size_t ch = 3;
   const std::size_t stride = static_cast<std::size_t>(width) * ch;
-  // Rows are made a block at a time, so that each write of the transposed result fills a
-  // run of bytes rather than touching one byte per page.
+  // The work goes in strips of columns and blocks of rows, small enough to stay in the
+  // first cache: each write of the transposed result then fills a run of bytes next to the
+  // one the block before wrote, rather than touching a new line of memory per pixel.
+  constexpr std::size_t kStrip = 640;
   constexpr int kBlock = 16;
-  std::vector<std::uint8_t> block(stride * kBlock + 1);  // the four-byte reads go one beyond
-  for (int o0 = 0; o0 < out_rows; o0 += kBlock) {
-    const int n = std::min(kBlock, out_rows - o0);
-    for (int b = 0; b < n; ++b) {
-      const auto o = static_cast<std::size_t>(o0 + b);
-      kernel(in + static_cast<std::size_t>(taps.first[o]) * stride, stride,
-             &taps.weights[o * static_cast<std::size_t>(taps.count)], taps.count,
-             &block[static_cast<std::size_t>(b) * stride], stride);
-    }
-    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
-      std::uint8_t* to =
-          out + (x * static_cast<std::size_t>(out_rows) + static_cast<std::size_t>(o0)) * ch;
-      const std::uint8_t* from = &block[x * ch];
-      // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of
-      // the run is copied alone, as beyond it lies what another block wrote.
-      for (int b = 0; b + 1 < n; ++b, to += 3, from += stride) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, from, 4);
-        std::memcpy(to, &pixel, 4);
+  std::array<std::uint8_t, kStrip * ch * kBlock + 1> block;  // the four-byte reads go one beyond
+  for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(width); x0 += kStrip) {
+    const std::size_t strip = std::min(kStrip, static_cast<std::size_t>(width) - x0);
+    const std::size_t strip_bytes = strip * ch;
+    for (int o0 = 0; o0 < out_rows; o0 += kBlock) {
+      const int n = std::min(kBlock, out_rows - o0);
+      for (int b = 0; b < n; ++b) {
+        const auto o = static_cast<std::size_t>(o0 + b);
+        kernel(in + static_cast<std::size_t>(taps.first[o]) * stride + x0 * ch, stride,
+               &taps.weights[o * static_cast<std::size_t>(taps.count)], taps.count,
+               &block[static_cast<std::size_t>(b) * strip_bytes], strip_bytes);
       }
-      to[0] = from[0];
-      to[1] = from[1];
-      to[2] = from[2];
+      for (std::size_t x = 0; x < strip; ++x) {
+        std::uint8_t* to =
+            out +
+            ((x0 + x) * static_cast<std::size_t>(out_rows) + static_cast<std::size_t>(o0)) * ch;
+        const std::uint8_t* from = &block[x * ch];
+        // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of
+        // the run is copied alone, as beyond it lies what another block wrote.
+        for (int b = 0; b + 1 < n; ++b, to += 3, from += strip_bytes) {
+          std::uint32_t pixel;
+          std::memcpy(&pixel, from, 4);
+          std::memcpy(to, &pixel, 4);
+        }
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+      }
     }
   }
 }
