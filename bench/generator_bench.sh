@@ -33,8 +33,13 @@ each_photo() { printf '%s\0' "$photos"/photo*.jpg | xargs -0 -n 1 -P "$cores" "$
 
 # The default line of the window: thumbnails of at most 100x100, so 2x copies of 200x200.
 # A 3000x2000 photograph decoded at 1/8 is 375x250, enough for both.
+fresh() { rm -rf "$photos/ruk_thumbs" "$photos"/*.HTM; }
+setup_ruk() { fresh; }
 run_ruk() { (cd "$photos" && "$ruk" Index /P100 /M /R /L /S2 /C); }
+setup_ruk_again() { [ -d "$photos/ruk_thumbs" ] || run_ruk >/dev/null; }
+run_ruk_again() { run_ruk; }
 vips_out=$work/vips_out
+setup_vips() { rm -rf "$vips_out"; mkdir -p "$vips_out"; }
 run_vips() {
   local per=$(( (200 + cores - 1) / cores ))
   printf '%s\0' "$photos"/photo*.jpg |
@@ -42,36 +47,37 @@ run_vips() {
       vipsthumbnail --size 100x100 -o "$0/%s.jpg[Q=85,optimize_coding,strip]" "$@" &&
       vipsthumbnail --size 200x200 -o "$0/%s-2x.jpg[Q=85,optimize_coding,strip]" "$@"' "$vips_out"
 }
-
-setup='rm -rf "$photos/ruk_thumbs" "$photos"/*.HTM'
-t_ruk=$(best run_ruk)
-setup='true'
-run_ruk
-t_ruk_again=$(best run_ruk)
-setup='rm -rf "$vips_out"; mkdir -p "$vips_out"'
-t_vips=$(best run_vips)
-setup='true'
-t_djpeg8=$(best each_photo djpeg -scale 1/8 -outfile /dev/null)
-t_djpeg4=$(best each_photo djpeg -scale 1/4 -outfile /dev/null)
+setup_djpeg8() { true; }
+run_djpeg8() { each_photo djpeg -scale 1/8 -outfile /dev/null; }
+setup_djpeg4() { true; }
+run_djpeg4() { each_photo djpeg -scale 1/4 -outfile /dev/null; }
+measure_rounds ruk ruk_again vips djpeg8 djpeg4
 
 # Tour pages: 1600x1067 viewing images. At 1/2 the photographs would be 1500x1000, too
 # small, so ruk.exe decodes them whole; the peer encodes as ruk.exe does (quality 85,
 # optimised tables) from images of the viewing size made beforehand.
-run_tour() { (cd "$photos" && "$ruk" /t /C); }
 viewing_in=$work/viewing_in
 if [ "$(ls "$viewing_in"/*.ppm 2>/dev/null | wc -l)" != 200 ]; then
   rm -rf "$viewing_in" && mkdir -p "$viewing_in"
   each_photo sh -c 'vipsthumbnail --size 1600x1600 -o "$0/%s.ppm" "$1"' "$viewing_in"
 fi
 cat "$viewing_in"/*.ppm >/dev/null
-setup='rm -rf "$photos/ruk_thumbs" "$photos"/*.HTM'
-t_tour=$(best run_tour)
-setup='true'
-run_tour
-t_tour_again=$(best run_tour)
-t_djpeg1=$(best each_photo djpeg -scale 1/1 -outfile /dev/null)
-t_cjpeg=$(best sh -c "printf '%s\0' '$viewing_in'/*.ppm |
-  xargs -0 -n 1 -P $cores cjpeg -quality 85 -optimize -outfile /dev/null")
+setup_tour() { fresh; }
+run_tour() { (cd "$photos" && "$ruk" /t /C); }
+setup_tour_again() { [ -f "$photos/TOUR000.HTM" ] || run_tour >/dev/null; }
+run_tour_again() { run_tour; }
+setup_djpeg1() { true; }
+run_djpeg1() { each_photo djpeg -scale 1/1 -outfile /dev/null; }
+setup_cjpeg() { true; }
+run_cjpeg() {
+  printf '%s\0' "$viewing_in"/*.ppm |
+    xargs -0 -n 1 -P "$cores" cjpeg -quality 85 -optimize -outfile /dev/null
+}
+measure_rounds tour tour_again djpeg1 cjpeg
+t_ruk=${best_time[ruk]} t_ruk_again=${best_time[ruk_again]} t_vips=${best_time[vips]}
+t_djpeg8=${best_time[djpeg8]} t_djpeg4=${best_time[djpeg4]}
+t_tour=${best_time[tour]} t_tour_again=${best_time[tour_again]}
+t_djpeg1=${best_time[djpeg1]} t_cjpeg=${best_time[cjpeg]}
 t_tour_peer=$(echo "$t_djpeg1 + $t_cjpeg" | bc -l)
 
 files=$work/files
@@ -86,7 +92,7 @@ t_files_split=$(best bash -c "cd '$files' && '$ruk' Index /D50 /R /L")
 
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 percent() { printf '%.1f' "$(echo "100 * $1 / $2" | bc -l)"; }
-echo "200 JPEGs of 3000x2000 on $cores cores, best of $repeat:"
+echo "200 JPEGs of 3000x2000 on $cores cores, best of $repeat rounds:"
 echo " index, thumbnails of 100x100 and 2x copies of 200x200:"
 echo "  ruk.exe Index /P100 /M /R /L /S2 /C       $t_ruk s"
 echo "  vipsthumbnail, both sizes, Q85            $t_vips s"
