@@ -29,3 +29,24 @@ best() {
   done
   printf '%.3f' "$best_time"
 }
+
+# measure_rounds NAME...: for $repeat rounds, times each NAME in turn (running
+# setup_NAME first, then run_NAME) and keeps the best of each in best_time[NAME]. The
+# tools take turns, so that whatever else the machine does falls on all of them alike.
+declare -A best_time
+measure_rounds() {
+  local name start end t
+  for _ in $(seq "$repeat"); do
+    for name in "$@"; do
+      "setup_$name"
+      start=$(now)
+      "run_$name" >/dev/null
+      end=$(now)
+      t=$(echo "$end - $start" | bc -l)
+      if [ -z "${best_time[$name]:-}" ] || [ "$(echo "$t < ${best_time[$name]}" | bc -l)" = 1 ]; then
+        best_time[$name]=$t
+      fi
+    done
+  done
+  for name in "$@"; do best_time[$name]=$(printf '%.3f' "${best_time[$name]}"); done
+}

@@ -1,7 +1,7 @@
 // Arbitrary and truncated JPEG, PNG and GIF data, with EXIF blocks and ICC profiles, through
 // header reading, decoding and thumbnail making: no crash, decoded pixels within the cap, a
-// capture date that is a date, and either a thumbnail of the promised size or an error
-// message, never both and never neither.
+// capture date that is a date, and either thumbnails (and viewing images) of the promised
+// sizes or an error message, never both and never neither.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -103,7 +103,8 @@ void CheckDecode(std::span<const std::uint8_t> data, const ThumbnailSettings& se
 }
 
 // The real thumbnail path over a temporary folder, twice: made, then found current.
-void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings& settings) {
+void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings& settings,
+                    bool viewing) {
   std::optional<std::filesystem::path> scratch = MakeScratchFolder();
   if (!scratch) return;
   const std::filesystem::path& folder = *scratch;
@@ -116,6 +117,7 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
   request.folder = folder;
   request.thumbnails = settings;
   request.want_pixels = true;
+  request.viewing_images = viewing;
   std::vector<ImageJob> jobs = {{name, std::int64_t{1'000'000'000'000'000'000}}};
   std::vector<ImageFacts> first;
   std::string error;
@@ -125,10 +127,31 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
   Check(facts.error.empty() != facts.thumbnail.empty());
   std::size_t files_in_thumbs = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder / "ruk_thumbs")) {
-    Check(item.path().filename() == facts.thumbnail);  // no temporary or stray file
+    auto name = item.path().filename();  // no temporary or stray file
+    Check(name == facts.thumbnail || name == facts.thumbnail_2x || name == facts.viewing);
     ++files_in_thumbs;
   }
-  Check(files_in_thumbs == (facts.thumbnail.empty() ? 0 : 1));
+  std::size_t products = 0;
+  for (const std::string* product : {&facts.thumbnail, &facts.thumbnail_2x, &facts.viewing}) {
+    products += product->empty() ? 0 : 1;
+  }
+  Check(files_in_thumbs == products);
+  auto size_of = [&](const std::string& product) {
+    auto bytes = ReadWholeFile(folder / "ruk_thumbs" / product, 1 << 26, &error);
+    Check(bytes.has_value());
+    Decoded back;
+    NeedFunction full = [](Size stored, int) { return stored; };
+    Check(DecodeImage(*bytes, full, &back, &error));
+    CheckImage(back.image);
+    return Size{back.image.width, back.image.height};
+  };
+  if (!facts.thumbnail.empty()) {
+    auto twice = DoubleThumbnailSize(*facts.pixels, settings);
+    Check(facts.thumbnail_2x.empty() == !twice);
+    if (twice) Check(size_of(facts.thumbnail_2x) == *twice);
+  }
+  if (!facts.viewing.empty()) Check(size_of(facts.viewing) == ViewingSize(*facts.pixels));
+  Check(viewing || facts.viewing.empty());
   if (!facts.thumbnail.empty()) {
     Check(facts.pixels.has_value());
     Size expected = ThumbnailSize(*facts.pixels, settings);
@@ -137,18 +160,13 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
     if (settings.bound_both) {
       Check(expected.width <= settings.size || expected.width == facts.pixels->width);
     }
-    auto bytes = ReadWholeFile(folder / "ruk_thumbs" / facts.thumbnail, 1 << 26, &error);
-    Check(bytes.has_value());
-    Decoded back;
-    NeedFunction full = [](Size stored, int) { return stored; };
-    Check(DecodeImage(*bytes, full, &back, &error));
-    CheckImage(back.image);
-    Check((Size{back.image.width, back.image.height}) == expected);
+    Check(size_of(facts.thumbnail) == expected);
 
     std::vector<ImageFacts> second;
     Check(GatherImages(request, jobs, &second, &error));
     // An unchanged image tells the same on the next run.
     Check(second[0].thumbnail == facts.thumbnail && second[0].thumbnail_size == expected);
+    Check(second[0].thumbnail_2x == facts.thumbnail_2x && second[0].viewing == facts.viewing);
     Check(second[0].error.empty() && second[0].pixels == facts.pixels);
   }
   std::error_code ec;
@@ -162,12 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The settings come from the length, so that every byte stays image data. Large images
   // get small thumbnails: a panorama bound by height alone would cost seconds per input.
   ThumbnailSettings settings{static_cast<int>(8 + size % 97), (size & 1) != 0};
+  bool viewing = (size & 2) != 0;
   if (auto header = ParseImageHeader(bytes)) {
     if (std::uint64_t(header->stored.width) * std::uint64_t(header->stored.height) > 1'000'000) {
       settings.bound_both = true;
+      viewing = false;
     }
   }
   CheckDecode(bytes, settings);
-  CheckThumbnail(bytes, settings);
+  CheckThumbnail(bytes, settings, viewing);
   return 0;
 }

@@ -125,7 +125,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   RunLock lock;
   std::string lock_error;
-  switch (RunLock::Take(*target, &lock, &lock_error)) {
+  const RunLock::State lock_state = RunLock::Take(*target, &lock, &lock_error);
+  switch (lock_state) {
     case RunLock::State::kBusy:
       errors << "ruk.exe: another run is writing pages in " << MessageText(Utf8Of(folder))
              << "; nothing written\n";
@@ -205,7 +206,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   request.want_pixels = options.image_info || !star;
   request.viewing_images = !star;
   request.want_capture_date = options.date != DateForm::kNone;
-  if (show_progress && request.thumbnails) {
+  if (show_progress && (request.thumbnails || request.viewing_images)) {
     request.progress = [&errors](std::size_t done, std::size_t total) {
       errors << "\rruk.exe: images " << done << "/" << total << (done == total ? "\n" : "")
              << std::flush;
@@ -259,6 +260,20 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   // Pages of ours left over from a longer earlier run.
   for (const OwnPage& page : series.own) {
     if (planned.count(page.name) == 0) RemoveFileAt(*target, page.name);
+  }
+  // Only now that the pages are in place, and never beside a run that may be making
+  // thumbnails its pages do not show yet.
+  if (lock_state == RunLock::State::kHeld) {
+    std::vector<PageText> written;
+    written.reserve(pages.size());
+    for (const Page& page : pages) written.push_back({page.name, page.html});
+    std::vector<std::string> in_use;
+    for (const ImageFacts& fact : facts) {
+      for (const std::string* name : {&fact.thumbnail, &fact.thumbnail_2x, &fact.viewing}) {
+        if (!name->empty()) in_use.push_back(*name);
+      }
+    }
+    TidyThumbnails(*target, written, in_use);
   }
   return exit_code;
 }

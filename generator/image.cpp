@@ -1,16 +1,31 @@
 #include "generator/image.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numbers>
+#include <thread>
+#include <utility>
 
 #include "generator/files.h"
 #include "generator/image_codecs.h"
 #include "generator/system.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Windows does not align the stack for the 32-byte values the compiler may spill there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define RUKT_HAVE_AVX2_KERNEL 1
+#include <immintrin.h>
+#else
+#define RUKT_HAVE_AVX2_KERNEL 0
+#endif
 
 namespace rukt::generator {
 namespace codecs {
@@ -152,9 +167,14 @@ std::uint64_t AfterDecodeBytes(Size decoded, int channels, Size target) {
   };
   std::uint64_t bytes = 0;
   if (!(box == decoded)) bytes += area(box) * static_cast<unsigned>(channels);
-  // The horizontal pass in floats, the result, its oriented copy and the encoder's rows.
-  bytes +=
-      std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  if (channels == 3) {
+    // The image reduced in height, then the result, its oriented copy and the encoder's.
+    bytes += area({box.width, target.height}) * 3;
+  } else {
+    // The horizontal pass in floats.
+    bytes +=
+        std::uint64_t{static_cast<unsigned>(target.width)} * static_cast<unsigned>(box.height) * 16;
+  }
   bytes += area(target) * static_cast<unsigned>(channels) * 3;
   return bytes;
 }
@@ -207,11 +227,14 @@ void MemoryBudget::Give(std::uint64_t bytes) {
 MemoryBudget& DecodeBudget() {
   // An eighth of the memory leaves room for the rest of the system and for the files'
   // own buffers; the cap keeps a large machine from spending gigabytes on thumbnails, and
-  // still fits the largest image read at all (kMaxPixels of RGBA).
+  // still fits the largest image read at all (kMaxPixels of RGBA). It grows with the CPUs
+  // so that every one of them can make a viewing image of a 12-megapixel photograph,
+  // which takes about 70 MiB.
   static MemoryBudget budget([] {
     constexpr std::uint64_t kMiB = 1 << 20;
     std::uint64_t physical = PhysicalMemory().value_or(std::uint64_t{4096} * kMiB);
-    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, 512 * kMiB);
+    std::uint64_t cap = std::max<std::uint64_t>(512, 80 * std::thread::hardware_concurrency());
+    return std::clamp<std::uint64_t>(physical / 8, 128 * kMiB, cap * kMiB);
   }());
   return budget;
 }
@@ -373,6 +396,11 @@ bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* er
   return Decode(*head, source, need, out, error, budget);
 }
 
+bool IsAnimatedGif(int fd) {
+  codecs::ByteSource source(fd);
+  return codecs::GifHasSecondFrame(source);
+}
+
 std::string ReadComment(std::span<const std::uint8_t> head) {
   switch (SniffFormat(head)) {
     case ImageFormat::kJpeg:
@@ -473,6 +501,248 @@ std::vector<Taps> MakeTaps(int in, int out) {
   return taps;
 }
 
+// The same filter in fixed point for images without alpha: weights in 1/2^14 that add up
+// to exactly 1, the same number of taps for every output (zeros where the image ends), so
+// that whole rows are filtered at once. Integers give the same pixels on every system and
+// whichever of the kernels below runs.
+constexpr int kWeightBits = 14;
+
+struct FixedTaps {
+  int count = 0;
+  std::vector<int> first;
+  std::vector<std::int16_t> weights;  // `count` per output
+};
+
+FixedTaps MakeFixedTaps(int in, int out) {
+  struct Quantised {
+    int first = 0;
+    std::vector<std::int16_t> weights;
+  };
+  std::vector<Quantised> quantised;
+  quantised.reserve(static_cast<std::size_t>(out));
+  FixedTaps fixed;
+  for (const Taps& t : MakeTaps(in, out)) {
+    Quantised q{t.first, {}};
+    int sum = 0;
+    std::size_t largest = 0;
+    for (float weight : t.weights) {
+      q.weights.push_back(static_cast<std::int16_t>(std::lround(weight * (1 << kWeightBits))));
+      sum += q.weights.back();
+      if (q.weights.back() > q.weights[largest]) largest = q.weights.size() - 1;
+    }
+    q.weights[largest] = static_cast<std::int16_t>(q.weights[largest] + (1 << kWeightBits) - sum);
+    // The filter's ends round to nothing; every tap costs a pass over a whole row.
+    while (q.weights.size() > 1 && q.weights.back() == 0) q.weights.pop_back();
+    while (q.weights.size() > 1 && q.weights.front() == 0) {
+      q.weights.erase(q.weights.begin());
+      ++q.first;
+    }
+    fixed.count = std::max(fixed.count, static_cast<int>(q.weights.size()));
+    quantised.push_back(std::move(q));
+  }
+  fixed.first.resize(quantised.size());
+  fixed.weights.assign(quantised.size() * static_cast<std::size_t>(fixed.count), 0);
+  for (std::size_t o = 0; o < quantised.size(); ++o) {
+    const Quantised& q = quantised[o];
+    int first = std::min(q.first, in - fixed.count);
+    fixed.first[o] = first;
+    std::copy(q.weights.begin(), q.weights.end(),
+              fixed.weights.begin() +
+                  static_cast<std::ptrdiff_t>(o * static_cast<std::size_t>(fixed.count)) +
+                  (q.first - first));
+  }
+  return fixed;
+}
+
+// out[i] = the weighted sum of rows[k * stride + i] over the taps, for i < bytes. Each
+// kernel gives exactly the same bytes.
+using RowKernel = void (*)(const std::uint8_t* rows, std::size_t stride,
+                           const std::int16_t* weights, int count, std::uint8_t* out,
+                           std::size_t bytes);
+
+std::uint8_t FixedPixel(std::int32_t sum) {
+  return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+}
+
+void FilterRowsTail(const std::uint8_t* rows, std::size_t stride, const std::int16_t* weights,
+                    int count, std::uint8_t* out, std::size_t from, std::size_t bytes) {
+  for (std::size_t i = from; i < bytes; ++i) {
+    std::int32_t sum = 1 << (kWeightBits - 1);
+    for (int k = 0; k < count; ++k)
+      sum += rows[static_cast<std::size_t>(k) * stride + i] * weights[k];
+    out[i] = FixedPixel(sum);
+  }
+}
+
+[[maybe_unused]] void FilterRowsPlain(const std::uint8_t* rows, std::size_t stride,
+                                      const std::int16_t* weights, int count, std::uint8_t* out,
+                                      std::size_t bytes) {
+  FilterRowsTail(rows, stride, weights, count, out, 0, bytes);
+}
+
+#if defined(__SSE2__)
+// Two taps at a time: the bytes of two rows interleaved and widened, so that one multiply-add
+// weighs both.
+void FilterRowsSse2(const std::uint8_t* rows, std::size_t stride, const std::int16_t* weights,
+                    int count, std::uint8_t* out, std::size_t bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(1 << (kWeightBits - 1));
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    __m128i sums[4] = {half, half, half, half};
+    for (int k = 0; k < count; k += 2) {
+      const std::uint8_t* row = rows + static_cast<std::size_t>(k) * stride + i;
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+      __m128i b =
+          k + 1 < count ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)) : zero;
+      std::int16_t next = k + 1 < count ? weights[k + 1] : 0;
+      __m128i pair = _mm_set1_epi32(static_cast<std::int32_t>(
+          static_cast<std::uint16_t>(weights[k]) |
+          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(next)) << 16)));
+      __m128i low = _mm_unpacklo_epi8(a, b);
+      __m128i high = _mm_unpackhi_epi8(a, b);
+      sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), pair));
+      sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), pair));
+      sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), pair));
+      sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), pair));
+    }
+    for (__m128i& sum : sums) sum = _mm_srai_epi32(sum, kWeightBits);
+    __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+  FilterRowsTail(rows, stride, weights, count, out, i, bytes);
+}
+#endif
+
+#if RUKT_HAVE_AVX2_KERNEL
+// The same on 32 bytes; the unpacking and packing stay within each 16-byte half, so the
+// order comes out as it went in.
+__attribute__((target("avx2"))) void FilterRowsAvx2(const std::uint8_t* rows, std::size_t stride,
+                                                    const std::int16_t* weights, int count,
+                                                    std::uint8_t* out, std::size_t bytes) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << (kWeightBits - 1));
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    __m256i sum0 = half, sum1 = half, sum2 = half, sum3 = half;
+    for (int k = 0; k < count; k += 2) {
+      const std::uint8_t* row = rows + static_cast<std::size_t>(k) * stride + i;
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+      __m256i b =
+          k + 1 < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + stride)) : zero;
+      std::int16_t next = k + 1 < count ? weights[k + 1] : 0;
+      __m256i pair = _mm256_set1_epi32(static_cast<std::int32_t>(
+          static_cast<std::uint16_t>(weights[k]) |
+          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(next)) << 16)));
+      __m256i low = _mm256_unpacklo_epi8(a, b);
+      __m256i high = _mm256_unpackhi_epi8(a, b);
+      sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), pair));
+      sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), pair));
+      sum2 = _mm256_add_epi32(sum2, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), pair));
+      sum3 = _mm256_add_epi32(sum3, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), pair));
+    }
+    sum0 = _mm256_srai_epi32(sum0, kWeightBits);
+    sum1 = _mm256_srai_epi32(sum1, kWeightBits);
+    sum2 = _mm256_srai_epi32(sum2, kWeightBits);
+    sum3 = _mm256_srai_epi32(sum3, kWeightBits);
+    __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(sum0, sum1), _mm256_packs_epi32(sum2, sum3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+  }
+  FilterRowsTail(rows, stride, weights, count, out, i, bytes);
+}
+#endif
+
+RowKernel ChooseRowKernel() {
+#if RUKT_HAVE_AVX2_KERNEL
+  if (__builtin_cpu_supports("avx2")) return FilterRowsAvx2;
+#endif
+#if defined(__SSE2__)
+  return FilterRowsSse2;
+#else
+  return FilterRowsPlain;
+#endif
+}
+
+// Reduces the height of `in` (width x rows of RGB) to `out_rows` and writes the result
+// turned over its diagonal: `out` is out_rows wide and width high. Run twice, it resizes
+// both ways with the filter running down columns only, where whole rows go through the
+// kernel at once.
+void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out_rows,
+                            std::uint8_t* out) {
+  static const RowKernel kernel = ChooseRowKernel();
+  // A folder of photographs from one camera asks for the same two sizes again and again.
+  struct CachedTaps {
+    int rows = 0;
+    int out_rows = 0;
+    FixedTaps taps;
+  };
+  thread_local std::array<CachedTaps, 2> cache;
+  auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTaps& c) {
+    return c.rows == rows && c.out_rows == out_rows;
+  });
+  if (found == cache.end()) {
+    std::rotate(cache.rbegin(), cache.rbegin() + 1, cache.rend());
+    cache[0] = {rows, out_rows, MakeFixedTaps(rows, out_rows)};
+    found = cache.begin();
+  }
+  const FixedTaps& taps = found->taps;
+  constexpr std::size_t ch = 3;
+  const std::size_t stride = static_cast<std::size_t>(width) * ch;
+  // The work goes in strips of columns and blocks of rows, small enough to stay in the
+  // first cache: each write of the transposed result then fills a run of bytes next to the
+  // one the block before wrote, rather than touching a new line of memory per pixel.
+  constexpr std::size_t kStrip = 640;
+  constexpr int kBlock = 16;
+  std::array<std::uint8_t, kStrip * ch * kBlock + 1> block;  // the four-byte reads go one beyond
+  for (std::size_t x0 = 0; x0 < static_cast<std::size_t>(width); x0 += kStrip) {
+    const std::size_t strip = std::min(kStrip, static_cast<std::size_t>(width) - x0);
+    const std::size_t strip_bytes = strip * ch;
+    for (int o0 = 0; o0 < out_rows; o0 += kBlock) {
+      const int n = std::min(kBlock, out_rows - o0);
+      for (int b = 0; b < n; ++b) {
+        const auto o = static_cast<std::size_t>(o0 + b);
+        kernel(in + static_cast<std::size_t>(taps.first[o]) * stride + x0 * ch, stride,
+               &taps.weights[o * static_cast<std::size_t>(taps.count)], taps.count,
+               &block[static_cast<std::size_t>(b) * strip_bytes], strip_bytes);
+      }
+      for (std::size_t x = 0; x < strip; ++x) {
+        std::uint8_t* to =
+            out +
+            ((x0 + x) * static_cast<std::size_t>(out_rows) + static_cast<std::size_t>(o0)) * ch;
+        const std::uint8_t* from = &block[x * ch];
+        // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of
+        // the run is copied alone, as beyond it lies what another block wrote.
+        for (int b = 0; b + 1 < n; ++b, to += 3, from += strip_bytes) {
+          std::uint32_t pixel;
+          std::memcpy(&pixel, from, 4);
+          std::memcpy(to, &pixel, 4);
+        }
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+      }
+    }
+  }
+}
+
+Image ResizeOpaque(const Image& input, Size size) {
+  const auto ch = static_cast<std::size_t>(input.channels);
+  // Every byte is written before it is read: no need to clear it first.
+  auto turned = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(input.width) * static_cast<std::size_t>(size.height) * ch);
+  ReduceHeightTransposed(input.pixels.data(), input.width, input.height, size.height, turned.get());
+  Image out;
+  out.width = size.width;
+  out.height = size.height;
+  out.channels = input.channels;
+  out.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
+                    ch);
+  ReduceHeightTransposed(turned.get(), size.height, input.width, size.width, out.pixels.data());
+  return out;
+}
+
 // Area average to a smaller size, so that the windowed filter that follows never spans
 // hundreds of source pixels.
 Image BoxReduce(const Image& image, Size size) {
@@ -498,6 +768,7 @@ Image Resize(const Image& source, Size size) {
     reduced = BoxReduce(source, box);
     input = &reduced;
   }
+  if (input->channels == 3) return ResizeOpaque(*input, size);
   const int ch = input->channels;
   const bool alpha = ch == 4;
   const int in_w = input->width;

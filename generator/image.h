@@ -107,7 +107,7 @@ class MemoryBudget {
 };
 
 // The budget every decode of the process shares: an eighth of the physical memory, at
-// most 512 MiB and at least 128 MiB.
+// most 512 MiB or 80 MiB per CPU, whichever is more, and at least 128 MiB.
 MemoryBudget& DecodeBudget();
 
 struct Decoded {
@@ -130,6 +130,9 @@ bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, D
                  std::string* error, MemoryBudget& budget = DecodeBudget());
 bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* error,
                  MemoryBudget& budget = DecodeBudget());
+
+// True for a GIF of more than one frame; reads the file without decoding its pixels.
+bool IsAnimatedGif(int fd);
 
 Image Resize(const Image& image, Size size);
 Image ApplyOrientation(const Image& image, int orientation);

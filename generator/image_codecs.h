@@ -114,6 +114,8 @@ bool DecodePng(ByteSource& source, const NeedFunction& need, MemoryBudget& budge
                std::string* error);
 bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                std::string* error);
+// True when a second frame follows the first; false too for a damaged file.
+bool GifHasSecondFrame(ByteSource& source);
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error);
 

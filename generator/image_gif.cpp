@@ -156,4 +156,36 @@ bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budge
   }
 }
 
+bool GifHasSecondFrame(ByteSource& source) {
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &code));
+  if (!gif) return false;
+  int frames = 0;
+  // The frames' data is walked block by block, never decompressed.
+  for (int records = 0; records < kMaxGifRecords; ++records) {
+    GifRecordType record;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return false;
+    if (record == TERMINATE_RECORD_TYPE) return false;
+    GifByteType* block = nullptr;
+    if (record == EXTENSION_RECORD_TYPE) {
+      int ext_code = 0;
+      if (DGifGetExtension(gif.get(), &ext_code, &block) == GIF_ERROR) return false;
+      while (block) {
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return false;
+      }
+    } else if (record == IMAGE_DESC_RECORD_TYPE) {
+      if (++frames == 2) return true;
+      int code_size = 0;
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR ||
+          DGifGetCode(gif.get(), &code_size, &block) == GIF_ERROR) {
+        return false;
+      }
+      while (block) {
+        if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return false;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace rukt::generator::codecs

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "generator/files.h"
 #include "generator/listing.h"
@@ -53,7 +54,7 @@ struct Job {
   const ImageJob& image;
   ImageFacts& facts;
   const Folder& folder;
-  const Folder* thumb_folder;  // null when no thumbnails are made
+  const Folder* thumb_folder;  // null when nothing is made
 };
 
 // What a thumbnail records of the source it was made from: the file (device, inode), its
@@ -71,10 +72,49 @@ std::string SourceKey(const FileStamp& stamp) {
          std::to_string(nanoseconds);
 }
 
-// The existing thumbnail when it was made from this very source version.
-bool FindCurrentThumbnail(Job& job, const std::string& stem, const std::string& key) {
+constexpr std::string_view kSourceKeyStart = "ruk source ";
+
+enum class ProductKind { kThumbnail, kDouble, kViewing };
+
+// One file the pages show in place of the source.
+struct Product {
+  ProductKind kind;
+  std::string stem;
+  std::string name;  // once found current or made
+  Size size;
+};
+
+// The shown size of `kind` for an image shown at `shown`; nullopt when none is made.
+std::optional<Size> ProductSize(ProductKind kind, Size shown, const GatherRequest& request) {
+  switch (kind) {
+    case ProductKind::kThumbnail:
+      return ThumbnailSize(shown, *request.thumbnails);
+    case ProductKind::kDouble:
+      return DoubleThumbnailSize(shown, *request.thumbnails);
+    case ProductKind::kViewing:
+      return ViewingSize(shown);
+  }
+  return std::nullopt;
+}
+
+std::vector<Product> WantedProducts(const Job& job) {
+  std::vector<Product> products;
+  if (!job.thumb_folder) return products;
+  const std::string& source = job.image.source_name;
+  if (const auto& settings = job.request.thumbnails) {
+    products.push_back({ProductKind::kThumbnail, ThumbnailStem(source, *settings), {}, {}});
+    products.push_back({ProductKind::kDouble, DoubleThumbnailStem(source, *settings), {}, {}});
+  }
+  if (job.request.viewing_images) {
+    products.push_back({ProductKind::kViewing, ViewingStem(source), {}, {}});
+  }
+  return products;
+}
+
+// The existing file of `product` when it was made from this very source version.
+bool FindCurrent(const Job& job, Product& product, const std::string& key) {
   for (const char* extension : {".jpg", ".png"}) {
-    std::string name = stem + extension;
+    std::string name = product.stem + extension;
     std::string ignored;
     UniqueFd fd = OpenRegularAt(*job.thumb_folder, name, &ignored);
     if (!fd) continue;
@@ -85,8 +125,8 @@ bool FindCurrentThumbnail(Job& job, const std::string& stem, const std::string& 
     if (ReadComment(bytes) != key) continue;
     auto header = ReadImageHeader(fd.get(), &ignored);
     if (!header) continue;
-    job.facts.thumbnail = name;
-    job.facts.thumbnail_size = header->stored;
+    product.name = name;
+    product.size = header->stored;
     return true;
   }
   return false;
@@ -96,85 +136,132 @@ MemoryBudget& BudgetOf(const GatherRequest& request) {
   return request.budget ? *request.budget : DecodeBudget();
 }
 
-void MakeThumbnail(Job& job, const ThumbnailSettings& settings, const std::string& stem) {
-  FileStamp stamp;
-  UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &job.facts.error, &stamp);
-  if (!fd) return;
-  Size shown_target;
+Size Turned(Size size, int orientation) {
+  return SwapsAxes(orientation) ? Size{size.height, size.width} : size;
+}
+
+// Decodes the source once, at the size the largest of `missing` needs, and makes them all
+// from it. False (with the facts' error) when the source cannot be read or a file written.
+bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
+                  const std::vector<Product*>& missing) {
   NeedFunction need = [&](Size stored, int orientation) {
-    Size shown = SwapsAxes(orientation) ? Size{stored.height, stored.width} : stored;
-    shown_target = ThumbnailSize(shown, settings);
-    return SwapsAxes(orientation) ? Size{shown_target.height, shown_target.width} : shown_target;
+    Size shown = Turned(stored, orientation);
+    Size largest{1, 1};
+    for (const Product* product : missing) {
+      if (auto size = ProductSize(product->kind, shown, job.request)) {
+        largest = {std::max(largest.width, size->width), std::max(largest.height, size->height)};
+      }
+    }
+    return Turned(largest, orientation);
   };
   Decoded decoded;
-  if (!DecodeImage(fd.get(), need, &decoded, &job.facts.error, BudgetOf(job.request))) return;
+  if (!DecodeImage(fd.get(), need, &decoded, &job.facts.error, BudgetOf(job.request))) return false;
   fd.Reset();
-  if (job.request.want_pixels) job.facts.pixels = decoded.header.Shown();
-  if (job.request.want_capture_date) job.facts.captured = decoded.header.captured;
-  // Decoders that cannot scale do not call `need`.
-  Size stored_target = need(decoded.header.stored, decoded.header.orientation);
-  Image small = ApplyOrientation(Resize(decoded.image, stored_target), decoded.header.orientation);
-  decoded.image = Image{};
-  bool opaque = IsOpaque(small);
-  std::string key = SourceKey(stamp);
-  std::string bytes =
-      opaque ? EncodeJpeg(WithoutAlpha(small), kJpegQuality, key) : EncodePng(small, key);
-  decoded.lease.Release();
-  if (bytes.empty()) {
-    job.facts.error = "cannot encode the thumbnail";
-    return;
+  const Size shown = decoded.header.Shown();
+  const int orientation = decoded.header.orientation;
+  if (job.request.want_pixels) job.facts.pixels = shown;
+  if (job.request.want_capture_date && !job.facts.captured) {
+    job.facts.captured = decoded.header.captured;
   }
-  std::string name = stem + (opaque ? ".jpg" : ".png");
-  std::string other = stem + (opaque ? ".png" : ".jpg");
-  std::string write_error;
-  if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &write_error)) {
-    job.facts.error = write_error;
-    return;
+  // One choice of format for all of an image's files, so that they look alike.
+  const bool opaque = IsOpaque(decoded.image);
+  const std::string key = SourceKey(stamp);
+  for (Product* product : missing) {
+    auto size = ProductSize(product->kind, shown, job.request);
+    if (!size) continue;
+    Image made = Resize(decoded.image, Turned(*size, orientation));
+    if (orientation != 1) made = ApplyOrientation(made, orientation);
+    if (opaque && made.channels == 4) made = WithoutAlpha(made);
+    std::string bytes = opaque ? EncodeJpeg(made, kJpegQuality, key) : EncodePng(made, key);
+    if (bytes.empty()) {
+      job.facts.error = "cannot encode the thumbnail";
+      return false;
+    }
+    std::string name = product->stem + (opaque ? ".jpg" : ".png");
+    std::string other = product->stem + (opaque ? ".png" : ".jpg");
+    if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &job.facts.error)) {
+      return false;
+    }
+    RemoveFileAt(*job.thumb_folder, other);
+    product->name = name;
+    product->size = {made.width, made.height};
   }
-  RemoveFileAt(*job.thumb_folder, other);
-  job.facts.thumbnail = name;
-  job.facts.thumbnail_size = {small.width, small.height};
+  return true;
 }
 
 void RunJob(Job& job) {
-  const auto& settings = job.request.thumbnails;
-  if (settings) {
-    std::string stem = ThumbnailStem(job.image.source_name, *settings);
+  const GatherRequest& request = job.request;
+  std::vector<Product> products = WantedProducts(job);
+  std::vector<Product*> missing;
+  if (!products.empty()) {
     auto status = StatAt(job.folder, job.image.source_name);
     bool regular = status && status->kind == FileKind::kRegular;
-    if (!regular || !FindCurrentThumbnail(job, stem, SourceKey(status->stamp))) {
-      MakeThumbnail(job, *settings, stem);
-      return;
+    std::string key = regular ? SourceKey(status->stamp) : "";
+    for (Product& product : products) {
+      if (!regular || !FindCurrent(job, product, key)) missing.push_back(&product);
     }
   }
-  if (job.request.want_pixels || job.request.want_capture_date) {
-    std::string header_error;
-    UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &header_error);
-    // A date alone is no reason to report an image that cannot be read.
-    if (!job.request.want_pixels) {
-      if (!fd) return;
-      if (auto header = ReadImageHeader(fd.get(), &header_error))
-        job.facts.captured = header->captured;
-      return;
-    }
+  if (missing.empty() && !request.want_pixels && !request.want_capture_date) {
+    // Nothing to read: every file of the image is current.
+  } else {
+    FileStamp stamp;
+    std::string open_error;
+    UniqueFd fd = OpenRegularAt(job.folder, job.image.source_name, &open_error, &stamp);
     if (!fd) {
-      job.facts.error = header_error;
+      // A date alone is no reason to report an image that cannot be read.
+      if (!missing.empty() || request.want_pixels) job.facts.error = open_error;
       return;
     }
+    // The source's header is read here alone: what the pages show of the image and which
+    // of its files apply come from it.
+    std::string header_error;
     auto header = ReadImageHeader(fd.get(), &header_error);
-    if (header && job.request.want_capture_date) job.facts.captured = header->captured;
-    if (header && header->stored.width > 0 && header->stored.height > 0) {
-      job.facts.pixels = header->Shown();
-      return;
+    bool known = header && header->stored.width > 0 && header->stored.height > 0;
+    if (header && request.want_capture_date) job.facts.captured = header->captured;
+    if (known) {
+      if (request.want_pixels) job.facts.pixels = header->Shown();
+      std::erase_if(missing, [&](const Product* product) {
+        return !ProductSize(product->kind, header->Shown(), request);
+      });
     }
-    // The decoders take some files whose header the quick reader does not (a GIF screen of
-    // size 0, say); their word decides, as it did when the thumbnail was made.
-    NeedFunction smallest = [](Size, int) { return Size{1, 1}; };
-    Decoded decoded;
-    if (DecodeImage(fd.get(), smallest, &decoded, &job.facts.error, BudgetOf(job.request))) {
-      job.facts.pixels = decoded.header.Shown();
+    // The tour page shows an animation as it is.
+    if (header && header->format == ImageFormat::kGif &&
+        std::any_of(missing.begin(), missing.end(),
+                    [](const Product* p) { return p->kind == ProductKind::kViewing; }) &&
+        IsAnimatedGif(fd.get())) {
+      std::erase_if(missing, [](const Product* p) { return p->kind == ProductKind::kViewing; });
+      if (known) job.facts.viewing_size = header->Shown();
+    }
+    if (!missing.empty()) {
+      if (!MakeProducts(job, std::move(fd), stamp, missing)) return;
+    } else if (request.want_pixels && !known) {
+      // The decoders take some files whose header the quick reader does not (a GIF screen
+      // of size 0, say); their word decides, as it did when the thumbnail was made.
+      NeedFunction smallest = [](Size, int) { return Size{1, 1}; };
+      Decoded decoded;
+      if (DecodeImage(fd.get(), smallest, &decoded, &job.facts.error, BudgetOf(request))) {
+        job.facts.pixels = decoded.header.Shown();
+      }
     }
   }
+  for (const Product& product : products) {
+    if (product.name.empty()) continue;
+    switch (product.kind) {
+      case ProductKind::kThumbnail:
+        job.facts.thumbnail = product.name;
+        job.facts.thumbnail_size = product.size;
+        break;
+      case ProductKind::kDouble:
+        job.facts.thumbnail_2x = product.name;
+        break;
+      case ProductKind::kViewing:
+        job.facts.viewing = product.name;
+        job.facts.viewing_size = product.size;
+        break;
+    }
+  }
+  // A 2x copy goes with the thumbnail it doubles, never alone.
+  if (job.facts.thumbnail.empty()) job.facts.thumbnail_2x.clear();
 }
 
 // A failed allocation costs the one image, never the run.
@@ -229,27 +316,93 @@ Size ThumbnailSize(Size image, const ThumbnailSettings& settings) {
   return {scaled(image.width), scaled(image.height)};
 }
 
-std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings) {
+std::optional<Size> DoubleThumbnailSize(Size image, const ThumbnailSettings& settings) {
+  Size single = ThumbnailSize(image, settings);
+  Size twice = ThumbnailSize(image, {settings.size * 2, settings.bound_both});
+  if (std::max(twice.width, twice.height) * 2 < std::max(single.width, single.height) * 3) {
+    return std::nullopt;
+  }
+  return twice;
+}
+
+Size ViewingSize(Size image) { return ThumbnailSize(image, {kViewingBox, true}); }
+
+namespace {
+
+constexpr std::string_view kDoubleSuffix = "-2x";
+constexpr std::string_view kLongPrefix = "long-";
+
+std::string ViewingSuffix() { return ".v" + std::to_string(kViewingBox); }
+
+std::string ThumbnailSuffix(const ThumbnailSettings& settings) {
   std::string suffix = ".";
   suffix += std::to_string(settings.size);
   if (settings.bound_both) suffix += 'm';
+  return suffix;
+}
+
+std::string ProductStem(std::string_view source_name, const std::string& suffix) {
   if (source_name.size() + suffix.size() + 4 <= kMaxNameBytes) {
     return std::string(source_name) + suffix;
   }
-  // FNV-1a: long names still get a stable thumbnail of their own.
+  // FNV-1a: long names still get stable files of their own.
   std::uint64_t hash = 14695981039346656037ull;
   for (char c : source_name) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
-  return "long-" + Hex64(hash) + suffix;
+  return std::string(kLongPrefix) + Hex64(hash) + suffix;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings) {
+  return ProductStem(source_name, ThumbnailSuffix(settings));
+}
+
+std::string DoubleThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings) {
+  return ProductStem(source_name, ThumbnailSuffix(settings) + std::string(kDoubleSuffix));
+}
+
+std::string ViewingStem(std::string_view source_name) {
+  return ProductStem(source_name, ViewingSuffix());
+}
+
+std::optional<std::string> ProductSource(std::string_view name) {
+  if (!name.ends_with(".jpg") && !name.ends_with(".png")) return std::nullopt;
+  name.remove_suffix(4);
+  if (name.ends_with(ViewingSuffix())) {
+    name.remove_suffix(ViewingSuffix().size());
+  } else {
+    if (name.ends_with(kDoubleSuffix)) name.remove_suffix(kDoubleSuffix.size());
+    if (name.ends_with('m')) name.remove_suffix(1);
+    std::size_t digits = 0;
+    while (digits < name.size() && IsDigit(name[name.size() - 1 - digits])) ++digits;
+    if (digits == 0 || digits == name.size() || name[name.size() - 1 - digits] != '.') {
+      return std::nullopt;
+    }
+    name.remove_suffix(digits + 1);
+  }
+  if (name.empty()) return std::nullopt;
+  if (name.size() == kLongPrefix.size() + 16 && name.starts_with(kLongPrefix) &&
+      std::all_of(name.begin() + kLongPrefix.size(), name.end(),
+                  [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); })) {
+    return std::string();
+  }
+  return std::string(name);
 }
 
 bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& jobs,
                   std::vector<ImageFacts>* facts, std::string* error) {
   facts->assign(jobs.size(), ImageFacts{});
   GatherRequest effective = request;
-  if (!effective.thumbnails && !effective.want_pixels && !effective.want_capture_date) return true;
+  auto makes_files = [&] { return effective.thumbnails || effective.viewing_images; };
+  auto wants_anything = [&] {
+    return makes_files() || effective.want_pixels || effective.want_capture_date;
+  };
+  if (!wants_anything()) return true;
   std::optional<Folder> opened;
   if (!request.held) {
     opened = Folder::Open(request.folder, error);
@@ -258,18 +411,17 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   const Folder& folder = request.held ? *request.held : *opened;
   std::optional<Folder> thumb_folder;
   bool folder_ok = true;
-  if (effective.thumbnails && !jobs.empty()) {
+  if (makes_files() && !jobs.empty()) {
     std::string folder_error;
     thumb_folder = folder.OpenChild(std::string(kThumbnailFolder), true, &folder_error);
     if (!thumb_folder) {
       *error = folder_error;
       folder_ok = false;
       effective.thumbnails.reset();
+      effective.viewing_images = false;
     }
   }
-  if (!effective.thumbnails && !effective.want_pixels && !effective.want_capture_date) {
-    return folder_ok;
-  }
+  if (!wants_anything()) return folder_ok;
 
   std::mutex progress_mutex;
   std::size_t done = 0;
@@ -282,6 +434,86 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
     }
   });
   return folder_ok;
+}
+
+std::vector<std::string> ThumbnailReferences(std::string_view html) {
+  static const std::string kMarker = std::string(kThumbnailFolder) + "/";
+  std::vector<std::string> names;
+  for (std::size_t at = html.find(kMarker); at != std::string_view::npos;
+       at = html.find(kMarker, at + 1)) {
+    std::size_t begin = at + kMarker.size();
+    std::size_t end = html.find_first_of("\"' \t\r\n<>,", begin);
+    std::string_view link = html.substr(begin, end == std::string_view::npos ? end : end - begin);
+    // A folder of that name higher up in an absolute link: its own occurrence comes next.
+    if (link.empty() || link.find('/') != std::string_view::npos) continue;
+    std::string name;
+    for (std::size_t i = 0; i < link.size(); ++i) {
+      auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+      };
+      if (link[i] == '%' && i + 2 < link.size() && hex(link[i + 1]) >= 0 && hex(link[i + 2]) >= 0) {
+        name += static_cast<char>(hex(link[i + 1]) * 16 + hex(link[i + 2]));
+        i += 2;
+      } else {
+        name += link[i];
+      }
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
+                    const std::vector<std::string>& in_use) {
+  constexpr std::size_t kMaxPageBytes = std::size_t{1} << 30;
+  std::string ignored;
+  auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &ignored);
+  if (!thumbs) return;
+  std::vector<FolderItem> items;
+  if (!ReadFolder(*thumbs, &items, &ignored)) return;
+  std::vector<std::pair<std::string, std::string>> candidates;  // name, source
+  for (FolderItem& item : items) {
+    if (item.hint != FolderItem::Hint::kFile && item.hint != FolderItem::Hint::kUnknown) continue;
+    if (auto source = ProductSource(item.name)) candidates.emplace_back(item.name, *source);
+  }
+  if (candidates.empty()) return;
+
+  std::unordered_set<std::string> linked(in_use.begin(), in_use.end());
+  std::unordered_set<std::string_view> written_names;
+  for (const PageText& page : written) {
+    written_names.insert(page.name);
+    for (std::string& name : ThumbnailReferences(page.html)) linked.insert(std::move(name));
+  }
+  std::vector<FolderItem> pages;
+  if (!ReadFolder(folder, &pages, &ignored)) return;
+  for (const FolderItem& page : pages) {
+    if (written_names.count(page.name) != 0) continue;
+    if (!HasExtension(page.name, "htm") && !HasExtension(page.name, "html")) continue;
+    if (!IsOwnPage(folder, page.name)) continue;
+    UniqueFd fd = OpenRegularAt(folder, page.name, &ignored);
+    auto html = fd ? ReadWholeFile(fd.get(), kMaxPageBytes, &ignored) : std::nullopt;
+    if (!html) return;  // what it links to is unknown, so everything stays
+    std::string_view text(reinterpret_cast<const char*>(html->data()), html->size());
+    for (std::string& name : ThumbnailReferences(text)) linked.insert(std::move(name));
+  }
+
+  for (const auto& [name, source] : candidates) {
+    if (linked.count(name) != 0) {
+      if (source.empty()) continue;
+      auto status = StatAt(folder, source);
+      if (status && status->kind == FileKind::kRegular) continue;
+    }
+    UniqueFd fd = OpenRegularAt(*thumbs, name, &ignored, nullptr, /*follow_links=*/false);
+    auto head = fd ? ReadPrefix(fd.get(), kThumbnailHeadBytes) : std::nullopt;
+    fd.Reset();  // Windows removes no open file
+    if (!head) continue;
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head->data()),
+                                        head->size());
+    if (ReadComment(bytes).starts_with(kSourceKeyStart)) RemoveFileAt(*thumbs, name);
+  }
 }
 
 }  // namespace rukt::generator

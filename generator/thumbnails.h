@@ -1,8 +1,11 @@
 #pragma once
-// Thumbnails of the listed images, kept in the thumbnail folder and made again only when
-// the source changed (another file, size or time) or the size options differ; and the
-// pixel sizes the pages show. The work runs on every usable CPU, one file per job, within
-// one memory budget for the decodes.
+// What the pages show of the listed images, kept in the thumbnail folder: thumbnails at
+// the shown size and at twice it, and viewing images for the tour pages. Each file records
+// the source version it was made from and is made again only when the source changed
+// (another file, size or time); the size options are part of the thumbnails' names. Also
+// the pixel sizes and capture dates the pages show. The work runs on every usable CPU, one
+// file per job, within one memory budget for the decodes. None of the files carries the
+// source's metadata.
 
 #include <cstddef>
 #include <filesystem>
@@ -25,9 +28,25 @@ struct ThumbnailSettings {
 // The shown size of a thumbnail for an image shown at `image` size; never larger.
 Size ThumbnailSize(Size image, const ThumbnailSettings& settings);
 
-// File name in the thumbnail folder, without the extension (".jpg" or ".png"). The size
-// options are part of it, so runs with other options keep their own thumbnails.
+// The size of the copy at twice the thumbnail's, for high-density screens; never larger
+// than the image. nullopt when that would be less than half as large again as the
+// thumbnail itself: too little sharper to be worth a second file.
+std::optional<Size> DoubleThumbnailSize(Size image, const ThumbnailSettings& settings);
+
+// Tour pages show images fitted into this square, never enlarged.
+inline constexpr int kViewingBox = 1600;
+Size ViewingSize(Size image);
+
+// File names in the thumbnail folder, without the extension (".jpg" or ".png"). The size
+// options are part of the thumbnails' names, so runs with other options keep their own;
+// the viewing image's name depends on the source alone, so every run shares it.
 std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings);
+std::string DoubleThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings);
+std::string ViewingStem(std::string_view source_name);
+
+// For a name of the forms above (with its extension): the source it was made for, or ""
+// when the source's name was too long to be part of it. nullopt for any other name.
+std::optional<std::string> ProductSource(std::string_view file_name);
 
 struct ImageJob {
   std::string source_name;  // inside the target folder
@@ -40,7 +59,7 @@ struct ImageFacts {
   std::string thumbnail_2x;    // the same at twice the size; empty when there is none
   Size thumbnail_size;         // the shown size of both
   std::string viewing;         // the viewing image in the thumbnail folder; empty: the original
-  Size viewing_size;
+  Size viewing_size;           // also the original's when the page shows it (an animation)
   std::optional<CaptureDate> captured;  // when asked for and the image records one
   std::string error;  // set when the image could not be read; it then has no thumbnail
 };
@@ -69,5 +88,22 @@ std::optional<unsigned> CpusFromCpuMax(std::string_view text);
 // folder cannot be made; the facts then carry no thumbnails.
 bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& jobs,
                   std::vector<ImageFacts>* facts, std::string* error);
+
+// The names in the thumbnail folder that a page links to.
+std::vector<std::string> ThumbnailReferences(std::string_view html);
+
+struct PageText {
+  std::string_view name;
+  std::string_view html;
+};
+
+// After the pages are written: removes from the thumbnail folder the files GatherImages
+// made (known by their names and the source record inside) whose source is gone or that no
+// page of ours in `folder` links to: neither one of `written`, this run's pages, nor any
+// other page with our mark, which may belong to another page set. Files named in `in_use`
+// stay. Nothing else in the thumbnail folder is touched, and nothing at all when a page of
+// ours cannot be read.
+void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
+                    const std::vector<std::string>& in_use);
 
 }  // namespace rukt::generator

@@ -50,5 +50,5 @@ for thumbnail in "$linux"/ruk_thumbs/*; do
   fi
   count=$((count + 1))
 done
-[ "$count" -eq 8 ] || { echo "Expected 8 thumbnails, found $count" >&2; exit 1; }
+[ "$count" -eq 16 ] || { echo "Expected 16 thumbnails, found $count" >&2; exit 1; }
 echo "Index.HTM and $count thumbnails are the same from both builds"

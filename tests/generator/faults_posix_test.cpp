@@ -147,7 +147,8 @@ TEST(FolderFaults, LinkToItsOwnFolderIsListedOnceAndNotFollowed) {
     EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")), c.listed);
     // Nothing was written through the links.
     EXPECT_FALSE(std::filesystem::exists(folder / "sub" / "Index.HTM"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "ruk_thumbs"), {}), 1);
+    // The thumbnail and its copy at twice the size.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "ruk_thumbs"), {}), 2);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,44 @@ TEST(PngRowByRow, ReducesAsTheWholeFrameDidWithoutHoldingIt) {
   std::string error;
   EXPECT_TRUE(DecodeImage(Bytes(big), Need({150, 100}), &decoded, &error, budget)) << error;
   EXPECT_EQ(decoded.image.width, 300);
+}
+
+// Without alpha, images are resized in fixed point with whole rows at a time; they must
+// come out as the alpha-weighted filter makes them from the same pixels, fully opaque.
+TEST(Resize, OpaqueImagesAgreeWithTheAlphaFilter) {
+  struct Case {
+    int width, height;
+    Size target;
+  } cases[] = {
+      {1203, 801, {640, 427}}, {1001, 37, {333, 12}}, {37, 1001, {12, 333}},
+      {640, 480, {640, 240}},  {17, 5, {5, 5}},       {2, 3, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Cat(c.width, "x", c.height, " to ", c.target.width, "x", c.target.height));
+    Image rgb{c.width, c.height, 3, {}};
+    Image rgba{c.width, c.height, 4, {}};
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        // Smooth, so that no overshoot is clipped differently by the two filters.
+        for (int ch = 0; ch < 3; ++ch) {
+          double v = 128 + 90 * std::sin(x / (4.0 + ch)) * std::cos(y / (5.0 + ch));
+          rgb.pixels.push_back(static_cast<std::uint8_t>(std::lround(v)));
+          rgba.pixels.push_back(rgb.pixels.back());
+        }
+        rgba.pixels.push_back(255);
+      }
+    }
+    Image fixed = Resize(rgb, c.target);
+    Image reference = Resize(rgba, c.target);
+    ASSERT_EQ(fixed.channels, 3);
+    ASSERT_EQ((Size{fixed.width, fixed.height}), c.target);
+    int worst = 0;
+    for (std::size_t i = 0, j = 0; i < fixed.pixels.size(); ++i, ++j) {
+      if (j % 4 == 3) ++j;
+      worst = std::max(worst, std::abs(int{fixed.pixels[i]} - int{reference.pixels[j]}));
+    }
+    EXPECT_LE(worst, 2);
+  }
 }
 
 TEST(ImageSources, FileDecodeReadsOnlyWhatTheImageNeeds) {

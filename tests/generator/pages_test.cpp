@@ -140,10 +140,12 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   // The last one shows its image itself, scaled by the page, not a thumbnail.
   auto images = FindTags(Page(name(11)), "img");
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].Get("src"), "t12.jpg");
+  EXPECT_EQ(images[0].Get("src"), "ruk_thumbs/t12.jpg.v1600.jpg");
   EXPECT_EQ(images[0].Get("width"), "40");
   EXPECT_EQ(images[0].Get("height"), "30");
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "ruk_thumbs"));
+  // The run makes the image's viewing copy, and no thumbnail.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "ruk_thumbs"), {}), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "ruk_thumbs" / "t12.jpg.v1600.jpg"));
 }
 
 TEST_F(PagesTest, ShorterRunRemovesOnlyItsOwnLeftoverPagesAndListsTheUsers) {

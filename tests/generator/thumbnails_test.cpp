@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "generator/image.h"
 #include "support.h"
 
@@ -65,6 +67,70 @@ TEST(ThumbnailSizeRule, HeightAloneOrBothBound) {
     EXPECT_EQ(got, c.expected) << c.image.width << "x" << c.image.height << " /P" << c.settings.size
                                << (c.settings.bound_both ? " /M" : "");
   }
+}
+
+TEST(ThumbnailSizeRule, TwiceTheSizeOnlyWhenItIsSharper) {
+  struct Case {
+    Size image;
+    ThumbnailSettings settings;
+    std::optional<Size> expected;
+  } cases[] = {
+      {{800, 600}, {100, false}, Size{267, 200}}, {{3000, 2000}, {100, true}, Size{200, 133}},
+      {{240, 160}, {100, false}, Size{240, 160}},  // all the source has, half as large again
+      {{180, 120}, {100, false}, std::nullopt},    // hardly sharper than the thumbnail
+      {{150, 100}, {100, false}, std::nullopt},    // the thumbnail is the source's size
+      {{3000, 10}, {50, true}, Size{100, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DoubleThumbnailSize(c.image, c.settings), c.expected)
+        << c.image.width << "x" << c.image.height << " /P" << c.settings.size;
+  }
+}
+
+TEST(ThumbnailSizeRule, ViewingImagesFitTheBoxNeverEnlarged) {
+  struct Case {
+    Size image;
+    Size expected;
+  } cases[] = {
+      {{3000, 2000}, {1600, 1067}}, {{2000, 3000}, {1067, 1600}}, {{1600, 1600}, {1600, 1600}},
+      {{800, 600}, {800, 600}},     {{4000, 100}, {1600, 40}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ViewingSize(c.image), c.expected) << c.image.width;
+}
+
+TEST(ThumbnailNames, TheSourceIsReadBackFromOurNamesOnly) {
+  const ThumbnailSettings p100{100, false};
+  const ThumbnailSettings p40m{40, true};
+  const std::string long_name = std::string(250, 'x') + ".jpg";
+  struct Case {
+    std::string name;
+    std::optional<std::string> source;
+  } cases[] = {
+      {ThumbnailStem("a.jpg", p100) + ".jpg", "a.jpg"},
+      {DoubleThumbnailStem("b c.png", p40m) + ".png", "b c.png"},
+      {ViewingStem("photo.2024.jpg") + ".jpg", "photo.2024.jpg"},
+      {ThumbnailStem(long_name, p100) + ".jpg", ""},
+      {ViewingStem(long_name) + ".png", ""},
+      {"holiday.2024.jpg", "holiday"},  // a name of our form: only the record inside tells
+      {"a.jpg.100.gif", std::nullopt},
+      {"a.jpg.100x.jpg", std::nullopt},
+      {"a.jpg.jpg", std::nullopt},
+      {".100.jpg", std::nullopt},
+      {"notes.txt", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProductSource(c.name), c.source) << c.name;
+  EXPECT_LE(ViewingStem(long_name).size() + 4, 255u);
+  EXPECT_NE(ThumbnailStem(long_name, p100), ThumbnailStem(long_name + "x", p100));
+}
+
+TEST(ThumbnailReferences, LinksIntoTheThumbnailFolder) {
+  std::string html =
+      R"(<img src="ruk_thumbs/a%20b.jpg.100.jpg" srcset="ruk_thumbs/a%20b.jpg.100.jpg 1x, )"
+      R"(ruk_thumbs/a%20b.jpg.100-2x.jpg 2x"><a href="file:///x/ruk_thumbs/y/ruk_thumbs/c.jpg">)"
+      R"(<a href="ruk_thumbs/sub/d.jpg">ruk_thumbs/</a>)";
+  std::vector<std::string> want = {"a b.jpg.100.jpg", "a b.jpg.100.jpg", "a b.jpg.100-2x.jpg",
+                                   "c.jpg"};
+  EXPECT_EQ(ThumbnailReferences(html), want);
 }
 
 TEST(Thumbnails, SizesAndFormatsReadBackFromTheFiles) {
@@ -228,11 +294,12 @@ TEST(Thumbnails, SecondRunRemakesOnlyWhatChanged) {
   EXPECT_EQ(DecodeFile(thumb("b.jpg")).width, 20);
   EXPECT_EQ(Stamp(thumb("a.jpg")).file_id, first["a.jpg"].file_id);
 
-  // Other size options get thumbnails of their own.
+  // Other size options get thumbnails of their own; those of the old options, which no
+  // page shows any more, go.
   run({"Index", "/P20", "/M", "/R"});
   Image resized = DecodeFile(thumb("a.jpg"));
   EXPECT_EQ((Size{resized.width, resized.height}), (Size{20, 13}));
-  EXPECT_TRUE(std::filesystem::exists(folder / kThumbs / "a.jpg.30.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / kThumbs / "a.jpg.30.jpg"));
   EXPECT_TRUE(std::filesystem::exists(folder / kThumbs / "a.jpg.20m.jpg"));
 }
 
@@ -264,7 +331,8 @@ TEST(Thumbnails, DamagedImagesAreReportedListedAndSkipped) {
   for (const auto& item : std::filesystem::directory_iterator(folder / kThumbs)) {
     thumbs.push_back(item.path().filename().string());
   }
-  EXPECT_EQ(thumbs, std::vector<std::string>{"good.jpg.40.jpg"});
+  std::sort(thumbs.begin(), thumbs.end());
+  EXPECT_EQ(thumbs, (std::vector<std::string>{"good.jpg.40-2x.jpg", "good.jpg.40.jpg"}));
 }
 
 // The first pixel of the thumbnail the page shows for `source`.
@@ -317,6 +385,245 @@ TEST(UsableCpus, CgroupQuotaText) {
       {"-5 100000", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(CpusFromCpuMax(c.text), c.cpus) << c.text;
+}
+
+// GatherImages on the named files of `folder`.
+std::vector<ImageFacts> Gather(const TempFolder& folder, const std::vector<std::string>& names,
+                               std::optional<ThumbnailSettings> thumbnails, bool viewing) {
+  GatherRequest request;
+  request.folder = folder.path();
+  request.thumbnails = thumbnails;
+  request.viewing_images = viewing;
+  request.want_pixels = true;
+  std::vector<ImageJob> jobs;
+  for (const std::string& name : names) jobs.push_back({name, 0});
+  std::vector<ImageFacts> facts;
+  std::string error;
+  EXPECT_TRUE(GatherImages(request, jobs, &facts, &error)) << error;
+  return facts;
+}
+
+Size SizeOf(const std::filesystem::path& file) {
+  Image image = DecodeFile(file);
+  return {image.width, image.height};
+}
+
+TEST(Thumbnails, TwiceTheSizeBesideEachThumbnail) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ThumbnailSettings settings;
+    Size single;
+    std::optional<Size> twice;
+  } cases[] = {
+      {"big.jpg", JpegBytes(QuadrantImage(3000, 2000)), {100, true}, {100, 67}, Size{200, 133}},
+      {"tall.png", EncodePng(QuadrantImage(120, 300)), {100, false}, {40, 100}, Size{80, 200}},
+      {"some.jpg", JpegBytes(QuadrantImage(240, 160)), {100, false}, {150, 100}, Size{240, 160}},
+      {"few.jpg", JpegBytes(QuadrantImage(180, 120)), {100, false}, {150, 100}, std::nullopt},
+      {"small.gif", GifBytes(60, 40, {{0, 255, 0}}), {100, false}, {60, 40}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteBytes(folder / c.name, c.bytes);
+    auto facts = Gather(folder, {c.name}, c.settings, false);
+    ASSERT_TRUE(facts[0].error.empty()) << facts[0].error;
+    EXPECT_EQ(facts[0].thumbnail_size, c.single);
+    EXPECT_EQ(SizeOf(folder / kThumbs / facts[0].thumbnail), c.single);
+    EXPECT_EQ(facts[0].thumbnail_2x.empty(), !c.twice);
+    if (c.twice) {
+      Image twice = DecodeFile(folder / kThumbs / facts[0].thumbnail_2x);
+      EXPECT_EQ((Size{twice.width, twice.height}), *c.twice);
+      EXPECT_TRUE(Near(PixelAt(twice, twice.width - 3, 2), {0, 255, 0}));
+    }
+    EXPECT_TRUE(facts[0].viewing.empty());
+  }
+}
+
+TEST(Thumbnails, ViewingImagesFittedTurnedAndNeverEnlarged) {
+  Image rgba = QuadrantImage(300, 200, 4);
+  rgba.pixels[3] = 0;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Size expected;
+    std::string extension;  // empty: the page shows the original
+    std::array<std::uint8_t, 3> top_left;
+  } cases[] = {
+      {"wide.jpg", JpegBytes(QuadrantImage(2400, 1200)), {1600, 800}, ".jpg", {255, 0, 0}},
+      {"turned.jpg", JpegBytes(QuadrantImage(3200, 1600), 6), {800, 1600}, ".jpg", {0, 0, 255}},
+      {"small.jpg", JpegBytes(QuadrantImage(400, 300)), {400, 300}, ".jpg", {255, 0, 0}},
+      {"alpha.png", EncodePng(rgba), {300, 200}, ".png", {255, 0, 0}},
+      {"still.gif", GifBytes(80, 60, {{0, 0, 255}}), {80, 60}, ".jpg", {0, 0, 255}},
+      {"moving.gif", GifBytes(80, 60, {{0, 0, 255}, {255, 0, 0}}), {80, 60}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteBytes(folder / c.name, c.bytes);
+    auto facts = Gather(folder, {c.name}, std::nullopt, true);
+    ASSERT_TRUE(facts[0].error.empty()) << facts[0].error;
+    EXPECT_TRUE(facts[0].thumbnail.empty());
+    EXPECT_EQ(facts[0].viewing_size, c.expected);
+    if (c.extension.empty()) {
+      EXPECT_TRUE(facts[0].viewing.empty());
+      EXPECT_FALSE(std::filesystem::exists(folder / kThumbs / (ViewingStem(c.name) + ".jpg")));
+      continue;
+    }
+    EXPECT_EQ(facts[0].viewing, ViewingStem(c.name) + c.extension);
+    Image viewing = DecodeFile(folder / kThumbs / facts[0].viewing);
+    EXPECT_EQ((Size{viewing.width, viewing.height}), c.expected);
+    EXPECT_TRUE(Near(PixelAt(viewing, 4, 4), c.top_left));
+  }
+}
+
+// The files in the thumbnail folder, by name.
+std::set<std::string> ThumbFiles(const TempFolder& folder) {
+  std::set<std::string> names;
+  if (!std::filesystem::exists(folder / kThumbs)) return names;
+  for (const auto& item : std::filesystem::directory_iterator(folder / kThumbs)) {
+    names.insert(item.path().filename().string());
+  }
+  return names;
+}
+
+TEST(Thumbnails, TourRunsMakeViewingImagesAndIndexRunsThumbnails) {
+  struct Case {
+    std::vector<std::string> args;
+    std::set<std::string> made;
+  } cases[] = {
+      {{"/t"}, {"p.jpg.v1600.jpg", "q.png.v1600.jpg"}},
+      {{"Index", "/P50", "/R"},
+       {"p.jpg.50.jpg", "p.jpg.50-2x.jpg", "q.png.50.jpg", "q.png.50-2x.jpg"}},
+      {{"Index", "/R"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempFolder folder;
+    WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(300, 200)));
+    WriteBytes(folder / "q.png", EncodePng(QuadrantImage(300, 200)));
+    auto outcome = RunGenerator(folder.path(), c.args);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.errors;
+    EXPECT_EQ(ThumbFiles(folder), c.made);
+  }
+}
+
+// Every segment of a JPEG before its scan, and the chunk types of a PNG.
+std::vector<std::string> Sections(const std::string& bytes) {
+  std::vector<std::string> found;
+  if (bytes.starts_with("\x89PNG")) {
+    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+      auto length = static_cast<std::size_t>(
+          (std::uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+          (std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+          (std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+          static_cast<unsigned char>(bytes[at + 3]));
+      found.push_back(bytes.substr(at + 4, 4));
+      at += 12 + length;
+    }
+    return found;
+  }
+  for (std::size_t at = 2; at + 4 <= bytes.size() && bytes[at] == '\xFF';) {
+    auto marker = static_cast<unsigned char>(bytes[at + 1]);
+    found.push_back(Cat("FF", static_cast<int>(marker)));
+    if (marker == 0xDA) break;
+    at += 2 + ((std::size_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+               static_cast<unsigned char>(bytes[at + 3]));
+  }
+  return found;
+}
+
+TEST(Thumbnails, NoFileOfOursCarriesTheSourcesMetadata) {
+  TempFolder folder;
+  // EXIF in each: the orientation tag, as a camera that also records the place writes it.
+  WriteBytes(folder / "camera.jpg", JpegBytes(QuadrantImage(400, 300), 6));
+  Image rgba = QuadrantImage(200, 100, 4);
+  rgba.pixels[3] = 0;
+  WriteBytes(folder / "clear.png", EncodePng(rgba));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P40", "/R"}).exit_code, 0);
+  ASSERT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, 0);
+  std::set<std::string> files = ThumbFiles(folder);
+  ASSERT_TRUE(files.count("camera.jpg.v1600.jpg") && files.count("clear.png.v1600.png"));
+  // A JPEG of ours holds its frame, tables, JFIF header and our comment, nothing else.
+  const std::set<std::string> allowed_jpeg = {"FF224", "FF254", "FF219", "FF192", "FF196", "FF218"};
+  const std::set<std::string> allowed_png = {"IHDR", "sRGB", "tEXt", "IDAT", "IEND"};
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    std::string bytes = ReadBytes(folder / kThumbs / name);
+    EXPECT_EQ(bytes.find("Exif"), std::string::npos);
+    for (const std::string& section : Sections(bytes)) {
+      EXPECT_TRUE((name.ends_with(".png") ? allowed_png : allowed_jpeg).count(section)) << section;
+    }
+  }
+}
+
+TEST(Thumbnails, RerunsLeaveEveryCurrentFileAlone) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(600, 400)));
+  auto ids = [&] {
+    std::map<std::string, std::uint64_t> out;
+    for (const std::string& name : ThumbFiles(folder)) {
+      out[name] = Stamp(folder / kThumbs / name).file_id;
+    }
+    return out;
+  };
+  for (auto args : {std::vector<std::string>{"/t"}, {"Index", "/P50", "/R"}}) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_EQ(RunGenerator(folder.path(), args).exit_code, 0);
+    auto first = ids();
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(RunGenerator(folder.path(), args).exit_code, 0);
+    EXPECT_EQ(ids(), first);
+  }
+
+  // A thumbnail from before the copies at twice the size gets its copy, and stays itself.
+  auto before = ids();
+  std::filesystem::remove(folder / kThumbs / "a.jpg.50-2x.jpg");
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P50", "/R"}).exit_code, 0);
+  auto again = ids();
+  EXPECT_EQ(again["a.jpg.50.jpg"], before["a.jpg.50.jpg"]);
+  ASSERT_EQ(again.count("a.jpg.50-2x.jpg"), 1u);
+  EXPECT_EQ(SizeOf(folder / kThumbs / "a.jpg.50-2x.jpg"), (Size{150, 100}));
+}
+
+TEST(Thumbnails, TidyFolderKeepsWhatPagesOfOursShow) {
+  TempFolder folder;
+  // Small enough that no copy at twice the size is made: every file is on a page.
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    WriteBytes(folder / name, JpegBytes(QuadrantImage(40, 40)));
+  }
+  auto run = [&](std::vector<std::string> args) {
+    auto outcome = RunGenerator(folder.path(), args);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.errors;
+  };
+  run({"Index", "/P30", "/R"});
+  run({"Other", "/P40", "/R"});
+  // The user's own files, one of them named as ours would be, and a copy of one of ours
+  // under a name of the user's.
+  WriteBytes(folder / kThumbs / "notes.txt", "mine");
+  WriteBytes(folder / kThumbs / "holiday.2024.jpg", JpegBytes(QuadrantImage(8, 8)));
+  std::filesystem::copy_file(folder / kThumbs / "a.jpg.30.jpg", folder / kThumbs / "keep.jpg");
+  std::filesystem::create_directory(folder / kThumbs / "old.jpg.30.jpg");
+  const std::set<std::string> users = {"notes.txt", "holiday.2024.jpg", "keep.jpg",
+                                       "old.jpg.30.jpg"};
+  auto with_users = [&](std::set<std::string> ours) {
+    ours.insert(users.begin(), users.end());
+    return ours;
+  };
+  EXPECT_EQ(ThumbFiles(folder),
+            with_users({"a.jpg.30.jpg", "a.jpg.40.jpg", "b.jpg.30.jpg", "b.jpg.40.jpg"}));
+
+  // A source gone takes its files with it, also those another page set still names.
+  std::filesystem::remove(folder / "b.jpg");
+  run({"Index", "/P30", "/R"});
+  EXPECT_EQ(ThumbFiles(folder), with_users({"a.jpg.30.jpg", "a.jpg.40.jpg"}));
+
+  // A page that is not ours keeps nothing; once no page of ours shows a file, it goes.
+  std::string other = ReadBytes(folder / "Other.HTM");
+  std::filesystem::remove(folder / "Other.HTM");
+  WriteBytes(folder / "mine.htm", other.substr(other.find("<body")));
+  run({"Index", "/P30", "/R"});
+  EXPECT_EQ(ThumbFiles(folder), with_users({"a.jpg.30.jpg"}));
 }
 
 }  // namespace
