@@ -135,8 +135,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   switch (RunLock::Take(*target, &lock, &lock_error)) {
     case RunLock::State::kBusy:
       say("another run is writing pages in " + MessageText(where) + "; nothing written",
-          "別の実行がこのフォルダーにページを書いているところです。何も書きませんでした: " +
-              where);
+          "別の実行がこのフォルダーにページを書いているところです。何も書きませんでした: " + where);
       return kExitBusy;
     case RunLock::State::kNoLocks:
       say("cannot lock the folder " + MessageText(where) + ": " + MessageText(lock_error) +

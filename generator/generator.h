@@ -31,8 +31,8 @@ std::string NumberedPageName(std::string_view prefix,
 
 // The window's side of a run; both may be left empty.
 struct RunHooks {
-  Channel* channel = nullptr;     // gets progress, skipped files and messages in Japanese
-  std::function<bool()> cancel;   // true stops the run before its pages take their names
+  Channel* channel = nullptr;    // gets progress, skipped files and messages in Japanese
+  std::function<bool()> cancel;  // true stops the run before its pages take their names
 };
 
 // Writes the pages for `options` in `folder` (absolute). Messages go to `errors`, each one

@@ -61,15 +61,15 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
       } else if (words == 2) {
         options.type_code = std::string(arg);
       } else {
-        return fail("too many words: \"" + std::string(arg) +
-                        "\" (NAME and TYPE are all it takes)",
+        return fail("too many words: \"" + std::string(arg) + "\" (NAME and TYPE are all it takes)",
                     "パラメータの語が多すぎます: 「" + std::string(arg) +
                         "」（名前と種類のほかは / で始まるスイッチです）");
       }
       continue;
     }
     std::string_view body = arg.substr(1);
-    if (body.empty()) return fail("a lone \"/\" is not a switch", "「/」だけではスイッチになりません");
+    if (body.empty())
+      return fail("a lone \"/\" is not a switch", "「/」だけではスイッチになりません");
     char letter = Lower(body[0]);
     std::string_view value = body.substr(1);
     auto number = [&](int low, int high) -> std::optional<int> {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -113,7 +113,7 @@ std::optional<Channel> Channel::FromEnvironment() {
 }
 
 void WatchForCancel() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = NoteCancel;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

@@ -115,9 +115,9 @@ ChannelRun StartWithChannel(const std::filesystem::path& program,
   bool connected = ::ConnectNamedPipe(pipe, &overlapped) != 0;
   if (!connected) {
     DWORD err = ::GetLastError();
-    connected = err == ERROR_PIPE_CONNECTED ||
-                (err == ERROR_IO_PENDING && process.hProcess &&
-                 Complete(pipe, &overlapped, process.hProcess, &bytes));
+    connected =
+        err == ERROR_PIPE_CONNECTED || (err == ERROR_IO_PENDING && process.hProcess &&
+                                        Complete(pipe, &overlapped, process.hProcess, &bytes));
   }
   std::string pending;
   bool reading = connected && static_cast<bool>(on_line);
