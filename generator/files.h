@@ -120,6 +120,15 @@ class RunLock {
 bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
                  const std::optional<std::int64_t>& mtime_ns, std::string* error);
 
+// WriteFileAt in two steps, for a set of files that are to change together: the data under
+// a fresh temporary name (which `temp` gets), and later the rename over `name`. Each step
+// that fails removes the temporary file; `name` is for messages in the first step.
+bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
+                      const std::optional<std::int64_t>& mtime_ns, std::string* temp,
+                      std::string* error);
+bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
+                          std::string* error);
+
 // A fresh hidden name of the form IsTemporaryName takes.
 std::string TemporaryName();
 

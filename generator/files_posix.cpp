@@ -148,8 +148,9 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
   }
 }
 
-bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
+                      const std::optional<std::int64_t>& mtime_ns, std::string* temp_name,
+                      std::string* error) {
   std::string temp;
   UniqueFd fd;
   for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
@@ -191,10 +192,24 @@ bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view
     if (::futimens(fd.get(), times) != 0) return give_up("cannot set the time of");
   }
   if (::close(fd.Release()) != 0) return give_up("cannot write");
-  if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) != 0) {
-    return give_up("cannot replace");
-  }
+  *temp_name = std::move(temp);
   return true;
+}
+
+bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
+                          std::string* error) {
+  if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) == 0) return true;
+  int err = errno;
+  ::unlinkat(folder.fd(), temp.c_str(), 0);
+  *error = "cannot replace " + folder.PathOf(name) + ": " + ErrnoText(err);
+  return false;
+}
+
+bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
+                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+  std::string temp;
+  return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
+         ReplaceWithTemporary(folder, temp, name, error);
 }
 
 namespace {

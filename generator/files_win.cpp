@@ -260,12 +260,15 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
   return State::kHeld;
 }
 
-bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
+                      const std::optional<std::int64_t>& mtime_ns, std::string* temp_name,
+                      std::string* error) {
   std::wstring temp;
+  std::string short_name;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = LongPathIn(folder, TemporaryName());
+    short_name = TemporaryName();
+    temp = LongPathIn(folder, short_name);
     handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -298,12 +301,29 @@ bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view
     }
   }
   if (!::CloseHandle(handle)) return give_up("cannot write", false);
-  std::wstring target = LongPathIn(folder, name);
-  if (!::MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return give_up("cannot replace", false);
-  }
+  *temp_name = std::move(short_name);
   return true;
+}
+
+bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
+                          std::string* error) {
+  std::wstring from = LongPathIn(folder, temp);
+  std::wstring target = LongPathIn(folder, name);
+  if (::MoveFileExW(from.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  DWORD err = ::GetLastError();
+  ::DeleteFileW(from.c_str());
+  *error = "cannot replace " + folder.PathOf(name) + ": " + SystemText(err);
+  return false;
+}
+
+bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
+                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+  std::string temp;
+  return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
+         ReplaceWithTemporary(folder, temp, name, error);
 }
 
 namespace {

@@ -100,7 +100,14 @@ std::string NumberedPageName(std::string_view prefix, std::size_t number) {
 }
 
 int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
-        bool show_progress) {
+        bool show_progress, const RunHooks& hooks) {
+  Channel* const channel = hooks.channel;
+  auto say = [&](const std::string& english, const std::string& japanese) {
+    errors << "ruk.exe: " << english << "\n";
+    if (channel) channel->Message(japanese);
+  };
+  auto cancelled = [&hooks] { return hooks.cancel && hooks.cancel(); };
+  const std::string where = Utf8Of(folder);
   const bool star = options.form == LinkForm::kStar;
   const bool split = star && options.rows_per_page > 0;
   const bool numbered = split || !star;
@@ -108,8 +115,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   if (split) {
     auto cut = SplitPrefix(options.name);
     if (!cut) {
-      errors << "ruk.exe: NAME \"" << MessageText(options.name)
-             << "\" cannot be written in CP932\n";
+      say("NAME \"" + MessageText(options.name) + "\" cannot be written in CP932",
+          "名前「" + options.name + "」はシフトJIS（CP932）で書けない文字を含みます");
       return kExitBadArguments;
     }
     prefix = *cut;
@@ -120,7 +127,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::string error;
   auto target = Folder::Open(folder, &error);
   if (!target) {
-    errors << "ruk.exe: " << MessageText(error) << "\n";
+    say(MessageText(error), "フォルダーを開けません: " + where + "（" + error + "）");
     return kExitNotWritten;
   }
   RunLock lock;
@@ -128,12 +135,13 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   const RunLock::State lock_state = RunLock::Take(*target, &lock, &lock_error);
   switch (lock_state) {
     case RunLock::State::kBusy:
-      errors << "ruk.exe: another run is writing pages in " << MessageText(Utf8Of(folder))
-             << "; nothing written\n";
+      say("another run is writing pages in " + MessageText(where) + "; nothing written",
+          "別の実行がこのフォルダーにページを書いているところです。何も書きませんでした: " + where);
       return kExitBusy;
     case RunLock::State::kNoLocks:
-      errors << "ruk.exe: cannot lock the folder " << MessageText(Utf8Of(folder)) << ": "
-             << MessageText(lock_error) << "; going on without the lock\n";
+      say("cannot lock the folder " + MessageText(where) + ": " + MessageText(lock_error) +
+              "; going on without the lock",
+          "フォルダーをロックできないまま続けます: " + where + "（" + lock_error + "）");
       break;
     case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
@@ -160,7 +168,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<Entry> entries;
   SeriesFound series;
   if (!ListFolder(*target, rules, &entries, &error, &series)) {
-    errors << "ruk.exe: " << MessageText(error) << "\n";
+    say(MessageText(error), "フォルダーを読めません: " + where + "（" + error + "）");
     return kExitNotWritten;
   }
 
@@ -181,10 +189,13 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   if (!in_the_way.empty()) {
     std::sort(in_the_way.begin(), in_the_way.end(), NaturalLess);
-    errors << "ruk.exe: " << MessageText(target->PathOf(in_the_way.front()))
-           << " is not a page of ruk.exe";
-    if (in_the_way.size() > 1) errors << " (nor are " << in_the_way.size() - 1 << " more)";
-    errors << "; no page written\n";
+    std::string first = target->PathOf(in_the_way.front());
+    std::string more = std::to_string(in_the_way.size() - 1);
+    say(MessageText(first) + " is not a page of ruk.exe" +
+            (in_the_way.size() > 1 ? " (nor are " + more + " more)" : "") + "; no page written",
+        first + " は ruk.exe が作ったページではありません" +
+            (in_the_way.size() > 1 ? "（ほかに " + more + " 個）" : "") +
+            "。ページは書きませんでした");
     return kExitNotWritten;
   }
 
@@ -206,17 +217,32 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   request.want_pixels = options.image_info || !star;
   request.viewing_images = !star;
   request.want_capture_date = options.date != DateForm::kNone;
-  if (show_progress && (request.thumbnails || request.viewing_images)) {
-    request.progress = [&errors](std::size_t done, std::size_t total) {
-      errors << "\rruk.exe: images " << done << "/" << total << (done == total ? "\n" : "")
-             << std::flush;
+  const bool on_terminal = show_progress && (request.thumbnails || request.viewing_images);
+  if (on_terminal || channel) {
+    request.progress = [&errors, on_terminal, channel](std::size_t done, std::size_t total) {
+      if (on_terminal) {
+        errors << "\rruk.exe: images " << done << "/" << total << (done == total ? "\n" : "")
+               << std::flush;
+      }
+      if (channel) channel->Progress(done, total);
     };
   }
+  request.stop = hooks.cancel;
+  // The written pages' temporary names, until they take their own.
+  std::vector<std::pair<std::string, const std::string*>> written;
+  auto cancel_run = [&] {
+    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    say("cancelled; no page changed", "中止しました。ページは変わっていません");
+    return kExitCancelled;
+  };
+  if (channel) channel->Progress(0, jobs.size());
   std::vector<ImageFacts> facts;
   if (!GatherImages(request, jobs, &facts, &error)) {
-    errors << "ruk.exe: " << MessageText(error) << "\n";
+    say(MessageText(error), "サムネイルのフォルダーを作れません（" + error + "）");
     exit_code = kExitSkipped;
   }
+  if (cancelled()) return cancel_run();
+  if (channel) channel->Progress(jobs.size(), jobs.size());
 
   for (std::size_t j = 0; j < facts.size(); ++j) {
     ListedFile& file = files[job_entry[j]];
@@ -224,6 +250,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     if (!fact.error.empty()) {
       errors << "ruk.exe: " << MessageText(file.entry.name) << ": " << MessageText(fact.error)
              << "\n";
+      if (channel) channel->Skipped(file.entry.name, JapaneseCause(fact.error));
       exit_code = kExitSkipped;
     }
     file.pixels = fact.pixels;
@@ -244,17 +271,34 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
 
   // A page of ours that would come out the same is left as it is: replacing a file costs
   // far more than making one, and a rerun over an unchanged folder would replace them all.
+  // The others take their names only once all are written, so that a run that fails or is
+  // cancelled on the way leaves the old series whole.
   std::unordered_map<std::string_view, const OwnPage*> existing;
   for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
+  auto cannot_write = [&] {
+    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    say(MessageText(error), "ページを書き込めません（" + error + "）");
+    return kExitNotWritten;
+  };
   for (const Page& page : pages) {
     auto found = existing.find(page.name);
     if (found != existing.end() && found->second->size == page.html.size() &&
         found->second->digest == ContentDigest(page.html)) {
       continue;
     }
-    if (!WriteFileAt(*target, page.name, page.html, std::nullopt, &error)) {
-      errors << "ruk.exe: " << MessageText(error) << "\n";
-      return kExitNotWritten;
+    if (cancelled()) return cancel_run();
+    std::string temp;
+    if (!WriteTemporaryAt(*target, page.name, page.html, std::nullopt, &temp, &error)) {
+      return cannot_write();
+    }
+    written.emplace_back(std::move(temp), &page.name);
+  }
+  if (cancelled()) return cancel_run();
+  // From here on a cancel is too late: a series half renamed would be worse than either.
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (!ReplaceWithTemporary(*target, written[i].first, *written[i].second, &error)) {
+      written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return cannot_write();
     }
   }
   // Pages of ours left over from a longer earlier run.
@@ -264,16 +308,16 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   // Only now that the pages are in place, and never beside a run that may be making
   // thumbnails its pages do not show yet.
   if (lock_state == RunLock::State::kHeld) {
-    std::vector<PageText> written;
-    written.reserve(pages.size());
-    for (const Page& page : pages) written.push_back({page.name, page.html});
+    std::vector<PageText> texts;
+    texts.reserve(pages.size());
+    for (const Page& page : pages) texts.push_back({page.name, page.html});
     std::vector<std::string> in_use;
     for (const ImageFacts& fact : facts) {
       for (const std::string* name : {&fact.thumbnail, &fact.thumbnail_2x, &fact.viewing}) {
         if (!name->empty()) in_use.push_back(*name);
       }
     }
-    TidyThumbnails(*target, written, in_use);
+    TidyThumbnails(*target, texts, in_use);
   }
   return exit_code;
 }

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "generator/channel.h"
 #include "generator/options.h"
 
 namespace rukt::generator {
@@ -17,6 +19,7 @@ inline constexpr int kExitSkipped = 1;  // pages written, some files could not b
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitNotWritten = 3;
 inline constexpr int kExitBusy = 4;  // another run is writing in the folder; nothing written
+inline constexpr int kExitCancelled = 5;  // the window cancelled the run; no page changed
 
 // The split page prefix: the first four CP932 bytes of `name`, back in file-name form
 // (a lead byte cut from its trail byte becomes "_"). nullopt when CP932 cannot hold it.
@@ -26,9 +29,16 @@ std::string StarPageName(std::string_view name);
 std::string NumberedPageName(std::string_view prefix,
                              std::size_t number);  // "TOUR" 3 -> TOUR003.HTM
 
+// The window's side of a run; both may be left empty.
+struct RunHooks {
+  Channel* channel = nullptr;    // gets progress, skipped files and messages in Japanese
+  std::function<bool()> cancel;  // true stops the run before its pages take their names
+};
+
 // Writes the pages for `options` in `folder` (absolute). Messages go to `errors`, each one
-// line starting with "ruk.exe: "; progress too when `show_progress`. Returns the exit code.
+// line starting with "ruk.exe: "; progress too when `show_progress`. Returns the exit code;
+// kExitCancelled when `hooks.cancel` stopped it, with every page as it was.
 int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
-        bool show_progress);
+        bool show_progress, const RunHooks& hooks = {});
 
 }  // namespace rukt::generator

@@ -1,17 +1,21 @@
 #include <filesystem>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "generator/channel.h"
 #include "generator/generator.h"
 #include "generator/options.h"
 #include "generator/system.h"
 
-int main(int argc, char** argv) {
-  using namespace rukt::generator;
+namespace {
+
+using namespace rukt::generator;
+
+int Main(int argc, char** argv, Channel* channel) {
   std::vector<std::string> words = ProgramArguments(argc, argv);
   if (std::optional<std::string> exact = ExactParameterText())
     words = WordsOfParameterText(*exact, std::move(words));
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
       return kExitDone;
     case ParseResult::Action::kError:
       std::cerr << "ruk.exe: " << parsed.error << "\n" << UsageText();
+      if (channel) channel->Message(parsed.japanese);
       return kExitBadArguments;
     case ParseResult::Action::kRun:
       break;
@@ -34,7 +39,22 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "ruk.exe: cannot find the current folder: " << ec.message() << "\n";
+    if (channel) channel->Message("作業フォルダーがわかりません（" + ec.message() + "）");
     return kExitNotWritten;
   }
-  return Run(parsed.options, folder, std::cerr, ErrorsGoToTerminal());
+  RunHooks hooks;
+  hooks.channel = channel;
+  hooks.cancel = CancelAsked;
+  return Run(parsed.options, folder, std::cerr, ErrorsGoToTerminal(), hooks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WatchForCancel();
+  std::optional<Channel> channel = Channel::FromEnvironment();
+  int code = Main(argc, argv, channel ? &*channel : nullptr);
+  std::cerr << std::flush;
+  if (channel) channel->End(code);
+  return code;
 }

@@ -32,9 +32,10 @@ bool HasPathDelimiter(std::string_view name) {
 ParseResult ParseArguments(std::span<const std::string_view> args) {
   ParseResult result;
   Options& options = result.options;
-  auto fail = [&result](std::string message) {
+  auto fail = [&result](std::string message, std::string japanese) {
     result.action = ParseResult::Action::kError;
     result.error = MessageText(message);
+    result.japanese = MessageText(japanese);
     return result;
   };
   // Only alone, so that a NAME such as "-h" or "--version" from the window still works.
@@ -60,13 +61,15 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
       } else if (words == 2) {
         options.type_code = std::string(arg);
       } else {
-        return fail("too many words: \"" + std::string(arg) +
-                    "\" (NAME and TYPE are all it takes)");
+        return fail("too many words: \"" + std::string(arg) + "\" (NAME and TYPE are all it takes)",
+                    "パラメータの語が多すぎます: 「" + std::string(arg) +
+                        "」（名前と種類のほかは / で始まるスイッチです）");
       }
       continue;
     }
     std::string_view body = arg.substr(1);
-    if (body.empty()) return fail("a lone \"/\" is not a switch");
+    if (body.empty())
+      return fail("a lone \"/\" is not a switch", "「/」だけではスイッチになりません");
     char letter = Lower(body[0]);
     std::string_view value = body.substr(1);
     auto number = [&](int low, int high) -> std::optional<int> {
@@ -74,10 +77,16 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     };
     auto bad_number = [&](int low, int high) {
       return fail("bad number in " + std::string(arg) + ": expected " + std::to_string(low) +
-                  " to " + std::to_string(high));
+                      " to " + std::to_string(high),
+                  "「" + std::string(arg) + "」の数が正しくありません（" + std::to_string(low) +
+                      "から" + std::to_string(high) + "までの数字で書きます）");
+    };
+    auto unknown_switch = [&] {
+      return fail("unknown switch " + std::string(arg),
+                  "「" + std::string(arg) + "」というスイッチはありません");
     };
     bool takes_value = letter == 'd' || letter == 'p' || letter == 's' || letter == 'a';
-    if (!takes_value && !value.empty()) return fail("unknown switch " + std::string(arg));
+    if (!takes_value && !value.empty()) return unknown_switch();
     switch (letter) {
       case 't':
         ring = true;
@@ -89,9 +98,12 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         } else if (value == "2") {
           form = DateForm::kMonthFirst;
         } else {
-          return fail("unknown switch " + std::string(arg) + " (/A1 or /A2)");
+          return fail("unknown switch " + std::string(arg) + " (/A1 or /A2)",
+                      "「" + std::string(arg) + "」というスイッチはありません（/A1 か /A2 です）");
         }
-        if (date_seen && options.date != form) return fail("/A1 and /A2 exclude each other");
+        if (date_seen && options.date != form) {
+          return fail("/A1 and /A2 exclude each other", "/A1 と /A2 は一緒に使えません");
+        }
         date_seen = true;
         options.date = form;
         continue;
@@ -143,20 +155,27 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         options.titles = true;
         break;
       default:
-        return fail("unknown switch " + std::string(arg));
+        return unknown_switch();
     }
   }
 
   if (ring) {
-    if (words > 0) return fail("/t takes no NAME or TYPE: \"" + options.name + "\"");
-    if (star_switch) return fail(first_star_switch + " is not used with /t");
+    if (words > 0) {
+      return fail("/t takes no NAME or TYPE: \"" + options.name + "\"",
+                  "/t には名前も種類も付けません: 「" + options.name + "」");
+    }
+    if (star_switch) {
+      return fail(first_star_switch + " is not used with /t",
+                  first_star_switch + " は /t と一緒に使えません");
+    }
     options.form = LinkForm::kRing;
     return result;
   }
   // Writing ".HTM" for a forgotten NAME is no answer; an empty one must be asked for.
-  if (words == 0) return fail("no NAME given (and no /t)");
+  if (words == 0) return fail("no NAME given (and no /t)", "名前がありません（/t もありません）");
   if (HasPathDelimiter(options.name)) {
-    return fail("NAME must not hold a path delimiter: \"" + options.name + "\"");
+    return fail("NAME must not hold a path delimiter: \"" + options.name + "\"",
+                "名前にフォルダーの区切り（/ や \\）は使えません: 「" + options.name + "」");
   }
   return result;
 }
@@ -233,7 +252,13 @@ a folder.
 Exit status: 0 done; 1 done, but some files could not be read (see the messages);
 2 bad arguments, nothing written; 3 the pages could not be written, or a file not made
 by ruk.exe has a page name of the series; 4 another run is writing pages in the folder,
-nothing written.
+nothing written; 5 cancelled, no page changed.
+
+Started by the window, the program also reports to it: the variable RUKT_CHANNEL names
+where progress, unreadable files, messages (in Japanese) and the exit status go, and
+SIGTERM (on Windows the event named by RUKT_CANCEL) cancels the run. Pages are written
+under temporary names and take their own names only once every page is written, so a
+cancelled run leaves the pages as they were.
 )";
 }
 

@@ -37,7 +37,8 @@ struct ParseResult {
   enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
   Options options;
-  std::string error;  // one line, without the program name, when action is kError
+  std::string error;     // one line, without the program name, when action is kError
+  std::string japanese;  // the same for the window, in Japanese
 };
 
 // `args` excludes the program name. "-h", "--help", "-V" and "--version" are options only

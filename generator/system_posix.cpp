@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "generator/channel.h"
 #include "generator/system.h"
 #include "generator/thumbnails.h"
 #include "platform/command_line.h"
@@ -70,5 +76,50 @@ std::optional<std::string> ExactParameterText() {
 }
 
 bool ErrorsGoToTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+namespace {
+
+std::atomic<bool> cancel_asked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void NoteCancel(int) { cancel_asked.store(true); }
+
+}  // namespace
+
+std::optional<Channel> Channel::FromEnvironment() {
+  const char* text = std::getenv(kChannelVariable);
+  if (!text) return std::nullopt;
+  std::string_view digits(text);
+  int fd = -1;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+  if (ec != std::errc() || end != digits.data() + digits.size() || fd <= STDERR_FILENO) {
+    return std::nullopt;
+  }
+  int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0) return std::nullopt;
+  // Nothing the run starts is to hold the window's pipe open.
+  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  // A window that stopped reading must not end the run.
+  ::signal(SIGPIPE, SIG_IGN);
+  return std::optional<Channel>(std::in_place, [fd](std::string_view line) {
+    while (!line.empty()) {
+      ssize_t n = ::write(fd, line.data(), line.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      line.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  });
+}
+
+void WatchForCancel() {
+  struct sigaction action {};
+  action.sa_handler = NoteCancel;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool CancelAsked() { return cancel_asked.load(); }
 
 }  // namespace rukt::generator

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "generator/channel.h"
 #include "generator/system.h"
 #include "platform/command_line.h"
 
@@ -68,5 +70,50 @@ std::optional<std::string> ExactParameterText() {
 }
 
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
+namespace {
+
+std::wstring WideOfAscii(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+HANDLE cancel_event = nullptr;
+
+}  // namespace
+
+std::optional<Channel> Channel::FromEnvironment() {
+  const wchar_t* name = ::_wgetenv(WideOfAscii(kChannelVariable).c_str());
+  if (!name || !*name) return std::nullopt;
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  // The window's pipe takes one writer; it may be between two waits for a moment.
+  for (int attempt = 0; attempt < 20 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
+    pipe = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() != ERROR_PIPE_BUSY) return std::nullopt;
+      ::WaitNamedPipeW(name, 100);
+    }
+  }
+  if (pipe == INVALID_HANDLE_VALUE) return std::nullopt;
+  // The handle lives as long as the process: the last line is written just before it ends.
+  return std::optional<Channel>(std::in_place, [pipe](std::string_view line) {
+    while (!line.empty()) {
+      DWORD written = 0;
+      if (!::WriteFile(pipe, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+      line.remove_prefix(written);
+    }
+    return true;
+  });
+}
+
+void WatchForCancel() {
+  const wchar_t* name = ::_wgetenv(WideOfAscii(kCancelVariable).c_str());
+  if (!name || !*name) return;
+  cancel_event = ::OpenEventW(SYNCHRONIZE, FALSE, name);
+}
+
+bool CancelAsked() {
+  return cancel_event && ::WaitForSingleObject(cancel_event, 0) == WAIT_OBJECT_0;
+}
 
 }  // namespace rukt::generator

@@ -426,6 +426,7 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   std::mutex progress_mutex;
   std::size_t done = 0;
   ParallelFor(jobs.size(), [&](std::size_t i) {
+    if (effective.stop && effective.stop()) return;
     Job job{effective, jobs[i], (*facts)[i], folder, thumb_folder ? &*thumb_folder : nullptr};
     RunJobSafely(job);
     if (effective.progress) {

@@ -75,6 +75,7 @@ struct GatherRequest {
   bool want_capture_date = false;
   ProgressFunction progress;       // may be empty; called from the worker threads, one at a time
   MemoryBudget* budget = nullptr;  // null: the process-wide DecodeBudget()
+  std::function<bool()> stop;      // may be empty; true leaves the jobs not yet begun undone
 };
 
 // The CPUs this process may run on: its affinity mask, lowered by a cgroup CPU quota

@@ -105,6 +105,19 @@ struct Finished {
 Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args);
 
+// StartProgram as the window starts the generator, with a run channel named in the
+// environment. `on_line` sees each line (without "\n") as it comes and says what next;
+// without it the channel is closed as soon as the program has it, before any line.
+enum class Reply { kGoOn, kCancel, kStopReading };
+struct ChannelRun {
+  Finished finished;  // exit_code -1 when the process did not exit by itself
+  std::vector<std::string> lines;
+};
+ChannelRun StartWithChannel(const std::filesystem::path& program,
+                            const std::filesystem::path& folder,
+                            const std::vector<std::string>& args,
+                            const std::function<Reply(const std::string& line)>& on_line);
+
 // A tag found in a page: attributes with entities decoded, and the raw text up to the
 // first matching end tag.
 struct Tag {

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <atomic>
+
+#include "generator/channel.h"
 #include "support.h"
 
 namespace rukt::generator::testing {
@@ -14,13 +17,10 @@ HANDLE Inheritable(const std::filesystem::path& path, bool write) {
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
 // The command line is made as the front end makes it: each argument in double quotes when
-// it holds a blank, nothing escaped.
-Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                      const std::vector<std::string>& args) {
-  TempFolder streams;
+// it holds a blank, nothing escaped. The child gets the environment as it is now.
+PROCESS_INFORMATION Spawn(const std::filesystem::path& program, const std::filesystem::path& folder,
+                          const std::vector<std::string>& args, const TempFolder& streams) {
   WriteBytes(streams / "in", "");
   std::wstring line = L"\"" + program.wstring() + L"\"";
   for (const std::string& arg : args) {
@@ -42,17 +42,121 @@ Finished StartProgram(const std::filesystem::path& program, const std::filesyste
   for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     ::CloseHandle(handle);
   }
-  Finished finished;
-  if (started) {
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+  if (!started) return PROCESS_INFORMATION{};
+  ::CloseHandle(process.hThread);
+  return process;
+}
+
+void Wait(HANDLE process, const TempFolder& streams, Finished* finished) {
+  if (process) {
+    ::WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code)) finished.exit_code = static_cast<int>(code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    if (::GetExitCodeProcess(process, &code)) finished->exit_code = static_cast<int>(code);
+    ::CloseHandle(process);
   }
-  finished.out = ReadBytes(streams / "out");
-  finished.err = ReadBytes(streams / "err");
+  finished->out = ReadBytes(streams / "out");
+  finished->err = ReadBytes(streams / "err");
+}
+
+// Names the window's way: \\.\pipe\rukt-<pid>-<n>.
+std::wstring FreshName(const wchar_t* kind) {
+  static std::atomic<int> count{0};
+  return std::wstring(kind) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++count);
+}
+
+// Waits for `pending` I/O on `overlapped` or the process's end, whichever is first; false
+// (the I/O cancelled) when the process ended first or the I/O failed.
+bool Complete(HANDLE pipe, OVERLAPPED* overlapped, HANDLE process, DWORD* bytes) {
+  HANDLE both[2] = {overlapped->hEvent, process};
+  DWORD which = ::WaitForMultipleObjects(2, both, FALSE, INFINITE);
+  if (which != WAIT_OBJECT_0) {
+    ::CancelIoEx(pipe, overlapped);
+    ::GetOverlappedResult(pipe, overlapped, bytes, TRUE);
+    return false;
+  }
+  return ::GetOverlappedResult(pipe, overlapped, bytes, FALSE) != 0;
+}
+
+}  // namespace
+
+Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
+                      const std::vector<std::string>& args) {
+  TempFolder streams;
+  Finished finished;
+  Wait(Spawn(program, folder, args, streams).hProcess, streams, &finished);
   return finished;
+}
+
+ChannelRun StartWithChannel(const std::filesystem::path& program,
+                            const std::filesystem::path& folder,
+                            const std::vector<std::string>& args,
+                            const std::function<Reply(const std::string& line)>& on_line) {
+  TempFolder streams;
+  ChannelRun run;
+  std::wstring pipe_name = FreshName(L"\\\\.\\pipe\\rukt-");
+  std::wstring cancel_name = FreshName(L"rukt-cancel-");
+  HANDLE pipe = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536, 0, nullptr);
+  EXPECT_NE(pipe, INVALID_HANDLE_VALUE) << ::GetLastError();
+  HANDLE cancel = ::CreateEventW(nullptr, TRUE, FALSE, cancel_name.c_str());
+  HANDLE io_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::wstring channel_variable = Wide(kChannelVariable);
+  std::wstring cancel_variable = Wide(kCancelVariable);
+  ::SetEnvironmentVariableW(channel_variable.c_str(), pipe_name.c_str());
+  ::SetEnvironmentVariableW(cancel_variable.c_str(), cancel_name.c_str());
+  PROCESS_INFORMATION process = Spawn(program, folder, args, streams);
+  ::SetEnvironmentVariableW(channel_variable.c_str(), nullptr);
+  ::SetEnvironmentVariableW(cancel_variable.c_str(), nullptr);
+
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = io_done;
+  DWORD bytes = 0;
+  bool connected = ::ConnectNamedPipe(pipe, &overlapped) != 0;
+  if (!connected) {
+    DWORD err = ::GetLastError();
+    connected =
+        err == ERROR_PIPE_CONNECTED || (err == ERROR_IO_PENDING && process.hProcess &&
+                                        Complete(pipe, &overlapped, process.hProcess, &bytes));
+  }
+  std::string pending;
+  bool reading = connected && static_cast<bool>(on_line);
+  while (reading) {
+    char buffer[4096];
+    ::ResetEvent(io_done);
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = io_done;
+    bytes = 0;
+    // The process's end does not stop the reading: what it wrote is still in the pipe.
+    if (!::ReadFile(pipe, buffer, sizeof buffer, &bytes, &overlapped)) {
+      if (::GetLastError() != ERROR_IO_PENDING ||
+          !::GetOverlappedResult(pipe, &overlapped, &bytes, TRUE)) {
+        break;
+      }
+    }
+    if (bytes == 0) continue;
+    pending.append(buffer, bytes);
+    for (std::size_t end; reading && (end = pending.find('\n')) != std::string::npos;) {
+      run.lines.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      switch (on_line(run.lines.back())) {
+        case Reply::kGoOn:
+          break;
+        case Reply::kCancel:
+          ::SetEvent(cancel);
+          break;
+        case Reply::kStopReading:
+          reading = false;
+          break;
+      }
+    }
+  }
+  ::CloseHandle(pipe);
+  if (!pending.empty()) run.lines.push_back(pending);  // a line cut short shows as one
+  Wait(process.hProcess, streams, &run.finished);
+  ::CloseHandle(io_done);
+  ::CloseHandle(cancel);
+  return run;
 }
 
 void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds) {
