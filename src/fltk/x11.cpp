@@ -4,7 +4,10 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -23,6 +26,63 @@ constexpr char kNoServer[] = "@im=rukt-later";
 bool input_method_pending = false;
 
 void Quiet(const char*, ...) {}
+
+// FLTK's atoms, which it asks for one at a time as it opens a display: a round trip to the
+// server each. Asked for together beforehand they take one, and FLTK finds them in Xlib's
+// cache. A name FLTK no longer asks for costs nothing, one it adds only its round trip.
+const char* const kFltkAtoms[] = {"WM_DELETE_WINDOW",
+                                  "WM_PROTOCOLS",
+                                  "_MOTIF_WM_HINTS",
+                                  "TARGETS",
+                                  "CLIPBOARD",
+                                  "TIMESTAMP",
+                                  "PRIMARY_TIMESTAMP",
+                                  "CLIPBOARD_TIMESTAMP",
+                                  "XdndAware",
+                                  "XdndSelection",
+                                  "XdndEnter",
+                                  "XdndTypeList",
+                                  "XdndPosition",
+                                  "XdndLeave",
+                                  "XdndDrop",
+                                  "XdndStatus",
+                                  "XdndActionCopy",
+                                  "XdndFinished",
+                                  "text/uri-list",
+                                  "text/plain;charset=UTF-8",
+                                  "text/plain;charset=utf-8",
+                                  "text/plain",
+                                  "TEXT",
+                                  "COMPOUND_TEXT",
+                                  "UTF8_STRING",
+                                  "image/bmp",
+                                  "image/png",
+                                  "INCR",
+                                  "_NET_WM_PID",
+                                  "_NET_WM_NAME",
+                                  "_NET_WM_ICON_NAME",
+                                  "_NET_SUPPORTING_WM_CHECK",
+                                  "_NET_WM_STATE",
+                                  "_NET_WM_STATE_FULLSCREEN",
+                                  "_NET_WM_FULLSCREEN_MONITORS",
+                                  "_NET_WORKAREA",
+                                  "_NET_WM_ICON",
+                                  "_NET_ACTIVE_WINDOW"};
+
+// As FLTK's own: a lost connection ends the program, a failed request is only reported.
+int ConnectionLost(Display*) {
+  Fl::fatal("X I/O error");
+  return 0;
+}
+
+int RequestFailed(Display* display, XErrorEvent* error) {
+  char request[128], text[128], name[128];
+  std::snprintf(request, sizeof request, "XRequest.%d", error->request_code);
+  XGetErrorDatabaseText(display, "", request, request, name, sizeof name);
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  Fl::warning("%s: %s 0x%lx", name, text, error->resourceid);
+  return 0;
+}
 
 void OpenInputMethodNow(void*) {
   if (!input_method_pending || !fl_display) return;
@@ -50,9 +110,19 @@ void OpenDisplay() {
   std::optional<std::string> modifiers;
   if (const char* value = std::getenv("XMODIFIERS")) modifiers = value;
   setenv("XMODIFIERS", kNoServer, 1);
+  // What fl_open_display() does, with the atoms asked for before FLTK's own requests.
+  std::setlocale(LC_CTYPE, "");
+  XSetLocaleModifiers("");
+  XSetIOErrorHandler(ConnectionLost);
+  XSetErrorHandler(RequestFailed);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+  Atom atoms[std::size(kFltkAtoms)];
+  XInternAtoms(display, const_cast<char**>(kFltkAtoms), static_cast<int>(std::size(kFltkAtoms)),
+               False, atoms);
   void (*warning)(const char*, ...) = Fl::warning;
   Fl::warning = Quiet;  // FLTK would say that XOpenIM failed
-  fl_open_display();
+  fl_open_display(display);
   Fl::warning = warning;
   if (modifiers) {
     setenv("XMODIFIERS", modifiers->c_str(), 1);
