@@ -146,4 +146,6 @@ bool WindowViewable(const Fl_Window& window) {
 
 void SyncDisplay() { XSync(fl_display, False); }
 
+void SendRequests() { XFlush(fl_display); }
+
 }  // namespace rukt::fltk
