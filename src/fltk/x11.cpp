@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "fltk/compose_cache.h"
 #include "fltk/event_log.h"
 
 // FLTK's input context, exported by the library but not declared in its headers.
@@ -30,44 +32,17 @@ void Quiet(const char*, ...) {}
 // FLTK's atoms, which it asks for one at a time as it opens a display: a round trip to the
 // server each. Asked for together beforehand they take one, and FLTK finds them in Xlib's
 // cache. A name FLTK no longer asks for costs nothing, one it adds only its round trip.
-const char* const kFltkAtoms[] = {"WM_DELETE_WINDOW",
-                                  "WM_PROTOCOLS",
-                                  "_MOTIF_WM_HINTS",
-                                  "TARGETS",
-                                  "CLIPBOARD",
-                                  "TIMESTAMP",
-                                  "PRIMARY_TIMESTAMP",
-                                  "CLIPBOARD_TIMESTAMP",
-                                  "XdndAware",
-                                  "XdndSelection",
-                                  "XdndEnter",
-                                  "XdndTypeList",
-                                  "XdndPosition",
-                                  "XdndLeave",
-                                  "XdndDrop",
-                                  "XdndStatus",
-                                  "XdndActionCopy",
-                                  "XdndFinished",
-                                  "text/uri-list",
-                                  "text/plain;charset=UTF-8",
-                                  "text/plain;charset=utf-8",
-                                  "text/plain",
-                                  "TEXT",
-                                  "COMPOUND_TEXT",
-                                  "UTF8_STRING",
-                                  "image/bmp",
-                                  "image/png",
-                                  "INCR",
-                                  "_NET_WM_PID",
-                                  "_NET_WM_NAME",
-                                  "_NET_WM_ICON_NAME",
-                                  "_NET_SUPPORTING_WM_CHECK",
-                                  "_NET_WM_STATE",
-                                  "_NET_WM_STATE_FULLSCREEN",
-                                  "_NET_WM_FULLSCREEN_MONITORS",
-                                  "_NET_WORKAREA",
-                                  "_NET_WM_ICON",
-                                  "_NET_ACTIVE_WINDOW"};
+// clang-format off
+const char* const kFltkAtoms[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter",
+    "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
+    "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
+    "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "image/bmp", "image/png", "INCR",
+    "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA",
+    "_NET_WM_ICON", "_NET_ACTIVE_WINDOW"};
+// clang-format on
 
 // As FLTK's own: a lost connection ends the program, a failed request is only reported.
 int ConnectionLost(Display*) {
@@ -88,11 +63,18 @@ void OpenInputMethodNow(void*) {
   if (!input_method_pending || !fl_display) return;
   input_method_pending = false;
   XSetLocaleModifiers("");  // the user's XMODIFIERS again
+  // Named for this call only, so that the programs we start keep the user's setting.
+  std::optional<std::string> cache =
+      ComposeCacheFolder({std::getenv("XCOMPOSECACHE"), std::getenv("XDG_CACHE_HOME"),
+                          std::getenv("HOME"), geteuid() == 0});
+  if (cache && !MakeComposeCacheFolder(*cache)) cache.reset();
+  if (cache) setenv("XCOMPOSECACHE", cache->c_str(), 1);
   // FLTK opens its input method only while it opens a display; opening the same display
   // again redoes just that and the atoms and requests it already had. It adds the
   // connection to its poll set once more, so take the first one out.
   Fl::remove_fd(ConnectionNumber(fl_display));
   fl_open_display(fl_display);
+  if (cache) unsetenv("XCOMPOSECACHE");
   Fl_Window* window = Fl::first_window();
   if (fl_xim_ic && window && window->shown()) Fl::enable_im();  // binds it to the focused window
   // FLTK's own warning was silenced on the first try and is not given on the second.
