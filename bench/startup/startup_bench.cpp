@@ -12,14 +12,18 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -47,19 +51,53 @@ struct Sample {
   long peak_kilobytes;
 };
 
+// Run as root, the benchmark runs the programs as nobody with a home of their own, as a
+// user runs them: libX11 keeps no compose cache for root, which would leave the time until
+// keys are read unlike any user's.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::string home;        // made for the run
+  std::string xauthority;  // a copy of the display's cookie that the user may read
+};
+std::optional<User> run_as;
+
+std::optional<User> Nobody() {
+  passwd* entry = getpwnam("nobody");
+  if (!entry) return std::nullopt;
+  User user{entry->pw_uid, entry->pw_gid, {}, {}};
+  char folder[] = "/tmp/rukt-startup-XXXXXX";
+  if (!mkdtemp(folder) || chmod(folder, 0711) != 0) return std::nullopt;
+  std::error_code error;
+  user.home = std::string(folder) + "/home";
+  std::filesystem::create_directory(user.home, error);
+  if (error || chown(user.home.c_str(), user.uid, user.gid) != 0) return std::nullopt;
+  if (const char* cookie = std::getenv("XAUTHORITY"); cookie && *cookie) {
+    user.xauthority = std::string(folder) + "/Xauthority";
+    std::filesystem::copy_file(cookie, user.xauthority, error);
+    if (error || chown(user.xauthority.c_str(), user.uid, user.gid) != 0) return std::nullopt;
+  }
+  return user;
+}
+
 std::optional<Sample> Measure(const std::vector<std::string>& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // the log is fd 3 in the child
   // Started in its own folder, as an installed copy is, so rukt finds ruk.exe beside it and
   // draws its window instead of the notice that the generator is missing.
   std::string folder = std::filesystem::path(command[0]).parent_path().string();
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> environment = {"RUKT_EVENT_LOG=/dev/fd/3"};
+  if (run_as) {
+    environment.push_back("HOME=" + run_as->home);
+    if (!run_as->xauthority.empty()) environment.push_back("XAUTHORITY=" + run_as->xauthority);
+  }
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "RUKT_EVENT_LOG=", 15) != 0) environment.emplace_back(*e);
+    auto named = [&](const char* prefix) {
+      return std::strncmp(*e, prefix, std::strlen(prefix)) == 0;
+    };
+    bool replaced = named("RUKT_EVENT_LOG=") ||
+                    (run_as && (named("HOME=") || named("XAUTHORITY=") || named("XDG_")));
+    if (!replaced) environment.emplace_back(*e);
   }
   std::vector<char*> env;
   for (std::string& e : environment) env.push_back(e.data());
@@ -71,8 +109,27 @@ std::optional<Sample> Measure(const std::vector<std::string>& command) {
 
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
+  int spawned = 0;
+  if (run_as) {
+    // The program opens its end again by name, which the pipe's owner must allow.
+    if (fchown(fds[1], run_as->uid, run_as->gid) != 0) spawned = errno;
+    pid = spawned ? -1 : fork();
+    if (pid == 0) {
+      bool ready = dup2(fds[1], 3) == 3 && chdir(folder.c_str()) == 0 &&
+                   setgroups(0, nullptr) == 0 && setgid(run_as->gid) == 0 &&
+                   setuid(run_as->uid) == 0;
+      if (ready) execve(argv[0], argv.data(), env.data());
+      _exit(127);
+    }
+    if (pid < 0 && !spawned) spawned = errno;
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // the log is fd 3 in the child
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+  }
   close(fds[1]);
   if (spawned != 0) {
     close(fds[0]);
@@ -180,6 +237,14 @@ int main(int argc, char** argv) {
        {}},
   };
 
+  if (geteuid() == 0) {
+    run_as = Nobody();
+    if (!run_as) {
+      std::fprintf(stderr, "cannot make a home for nobody to run the programs in\n");
+      return 1;
+    }
+  }
+
   // A desktop's X server always has clients. Without one, Xvfb resets itself each time
   // the last client leaves, and every run would wait for that instead of starting.
   Display* held = XOpenDisplay(nullptr);
@@ -189,17 +254,28 @@ int main(int argc, char** argv) {
   }
   bool measured = RunInTurn(programs);
   XCloseDisplay(held);
+  if (run_as) {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(run_as->home).parent_path(), ignored);
+  }
   if (!measured) return 1;
 
   std::printf(
       "startup of %s, median of %d runs (middle half in brackets); the ratios are\n"
       "its time over each peer's, the bare windows are 450x319\n",
       tested[0].c_str(), kRuns);
+  if (run_as) std::printf("run as nobody with a home of their own, as a user runs them\n");
   // Its first draw does not include the input method, so the fair peer skips it as well;
   // keys are read only once it is open, so there the peer is FLTK's usual start.
   Report("exec to the end of the first full draw", programs, &Measured::drawn, kInputMethodLater);
   Report("exec to the input method open, when typed keys are read", programs, &Measured::ready,
          kInputMethodFirst);
+  // The later runs found what the first kept in the home: rukt's compose cache.
+  std::printf(" the first start of each, before anything was kept in the home\n");
+  for (const Program& program : programs) {
+    std::printf("  %-44s %6.1f ms drawn, %.1f ms until keys are read\n", program.name.c_str(),
+                program.measured.drawn.times.front(), program.measured.ready.times.front());
+  }
   std::printf(" peak memory once ready\n");
   double mine = static_cast<double>(programs[kTested].measured.peak_kilobytes) / 1024.0;
   for (std::size_t i = 0; i < programs.size(); ++i) {
