@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fltk/view_parts.h"
+#include "fltk/x11.h"
 
 namespace rukt::fltk {
 
@@ -33,6 +34,9 @@ void LeafView::draw() {
   PushClip();
   DrawView();
   fl_pop_clip();
+  // A view's text is drawn by the server, the glyphs it needed sent first; it does that
+  // while the next view is drawn here.
+  SendRequests();
 }
 
 void View::Sync() {

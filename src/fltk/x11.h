@@ -14,5 +14,8 @@ void OpenInputMethod();
 bool WindowViewable(const Fl_Window& window);
 // Waits until the X server has carried out every request sent so far.
 void SyncDisplay();
+// Sends the requests queued so far without waiting: the server carries them out while we
+// go on, instead of all at once at the next round trip.
+void SendRequests();
 
 }  // namespace rukt::fltk

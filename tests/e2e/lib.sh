@@ -10,6 +10,8 @@ fi
 RUKT_BIN=${RUKT_BIN:?the folder holding rukt and ruk.exe}
 work=$(mktemp -d)
 export RUKT_EVENT_LOG=$work/events.log
+# The window keeps a compose cache under the user's cache folder; not the real one here.
+export XDG_CACHE_HOME=$work/cache
 : >"$RUKT_EVENT_LOG"
 app_pid=
 main_window=
