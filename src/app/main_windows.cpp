@@ -2,9 +2,10 @@
 // first argument, when given, is the folder to work on. The help file lies beside the program.
 // The Start-menu entry passes --menu: the folder list then opens on the user's pictures.
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
