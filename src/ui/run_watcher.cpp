@@ -54,11 +54,11 @@ std::shared_ptr<WatchedRun> RunWatcher::Watch(std::unique_ptr<platform::Process>
 }
 
 void RunWatcher::OpenWhenWritten(const std::shared_ptr<WatchedRun>& run,
-                                 std::function<void()> open) {
+                                 std::function<void(bool waited)> open) {
   if (!run) {
-    open();
+    open(false);
   } else if (run->presented_) {
-    if (run::PageWritten(run->Outcome())) open();
+    if (run::PageWritten(run->Outcome())) open(false);
   } else {
     // Once is enough, however often the user asks meanwhile.
     run->open_after_ = std::move(open);
@@ -111,7 +111,7 @@ void RunWatcher::Present(WatchedRun& run) {
         text, title_,
         run::PageWritten(outcome) ? widgets::DialogIcon::kNone : widgets::DialogIcon::kStop);
   }
-  if (run::PageWritten(outcome) && run.open_after_) std::exchange(run.open_after_, nullptr)();
+  if (run::PageWritten(outcome) && run.open_after_) std::exchange(run.open_after_, nullptr)(true);
 }
 
 }  // namespace rukt::ui

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ class RunWatcher {
 
   // Runs `open` once `run` has ended with its page written, at once when it already has, and
   // never when it has not. Without a run (the Start launched nothing) `open` runs at once.
-  // A run still going is shown in its progress window meanwhile.
-  void OpenWhenWritten(const std::shared_ptr<WatchedRun>& run, std::function<void()> open);
+  // A run still going is shown in its progress window meanwhile; `open` then learns that it
+  // was waited for, as the working directory may have moved since the run began.
+  void OpenWhenWritten(const std::shared_ptr<WatchedRun>& run,
+                       std::function<void(bool waited)> open);
 
   // One tick of the event loop.
   void Tick();
@@ -73,6 +76,8 @@ class WatchedRun {
   WatchedRun(std::unique_ptr<platform::Process> process, std::string folder, std::int64_t started);
 
   bool Ended() const { return end_.has_value(); }
+  // Where it runs (CP932).
+  const std::string& Folder() const { return folder_; }
   // Valid once ended.
   run::RunOutcome Outcome() const;
   const run::RunReport& Report() const { return report_; }
@@ -92,7 +97,7 @@ class WatchedRun {
   bool cancel_asked_ = false;
   bool presented_ = false;
   bool waited_on_ = false;
-  std::function<void()> open_after_;
+  std::function<void(bool)> open_after_;
   std::unique_ptr<widgets::ProgressWindow> window_;
 };
 

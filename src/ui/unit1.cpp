@@ -274,10 +274,13 @@ void TForm1::GoRUK() {
 }
 
 void TForm1::OpenLastOutputPage() {
-  watcher_.OpenWhenWritten(page_run_,
-                           [this, page = state_.LastOutputPage, folder = state_.TargetFolder] {
-                             run::LaunchFile(services_.platform, page, "", folder, ShowMode::kShow);
-                           });
+  // A page named without a folder lies where its run ran, wherever the list went meanwhile.
+  std::string run_folder = page_run_ ? page_run_->Folder() : std::string();
+  watcher_.OpenWhenWritten(page_run_, [this, page = state_.LastOutputPage,
+                                       folder = state_.TargetFolder, run_folder](bool waited) {
+    run::LaunchFile(services_.platform, page, "", waited && folder.empty() ? run_folder : folder,
+                    ShowMode::kShow);
+  });
 }
 
 void TForm1::DirectoryListBox1Click() {

@@ -262,5 +262,22 @@ TEST_F(RunWatchTest, AStartThatLaunchedNothingOpensAtOnceAsBefore) {
   EXPECT_EQ(events, Events{"launch Index.HTM"});
 }
 
+// A page named without a folder is the one its run wrote, even when the list has moved on
+// while the page was waited for; opened at once it is taken from where the list is, as it
+// always was.
+TEST_F(RunWatchTest, AWaitedPageOpensInTheFolderItsRunRanIn) {
+  platform.AddFolder("/start/pics");
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kNo};
+  window.Start->Click();
+  window.DirectoryListBox1->SetFolder("/start/pics");
+  ASSERT_EQ(platform.GetCurrentDir(), "/start/pics");
+  End(0);
+  runs.Tick();
+  ASSERT_FALSE(platform.Launches().empty());
+  EXPECT_EQ(platform.Launches().back().file, "Index.HTM");
+  EXPECT_EQ(platform.Launches().back().folder, "/start");
+}
+
 }  // namespace
 }  // namespace rukt::ui::testing
