@@ -50,6 +50,8 @@ class ProgressView : public ShownWindow {
         cancel_(std::move(cancel)) {
     end();
     callback(CloseBox, this);
+    // Above the main window, which still takes input.
+    set_non_modal();
   }
 
   void SetProgress(int done, int total) {
