@@ -40,6 +40,8 @@ wait_log '^progress shown'
 wait_log '^progress [0-9] / 4$'
 [ "$(grep -n '^answer 確認' "$RUKT_EVENT_LOG" | cut -d: -f1)" -lt \
   "$(grep -n '^progress shown' "$RUKT_EVENT_LOG" | cut -d: -f1)" ] || fail "progress window before the answer"
+[ "$(count_log '^progress closed')" -eq 0 ] || fail "the progress window closed before the run ended"
+touch "$target/finish"
 wait_log '^progress 4 / 4$'
 wait_log '^progress closed'
 sleep 0.5

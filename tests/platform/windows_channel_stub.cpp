@@ -7,7 +7,7 @@
 // Started by the window, whose parameter line says none of this, it takes the variable
 // RUKT_STUB instead:
 //   fail    a message in Japanese, end 2
-//   slow    progress over two seconds, then end 0
+//   slow    progress until a file "finish" appears in its folder, then end 0
 #include <windows.h>
 
 #include <string>
@@ -54,9 +54,10 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   if (mode == L"slow") {
-    for (int i = 0; i < 4; ++i) {
-      Say("progress " + std::to_string(i) + " 4");
-      Sleep(500);
+    // Until the test has seen what it waits for: a file "finish" in the working folder.
+    for (int i = 0; i < 400 && GetFileAttributesW(L"finish") == INVALID_FILE_ATTRIBUTES; ++i) {
+      if (i % 10 == 0 && i < 40) Say("progress " + std::to_string(i / 10) + " 4");
+      Sleep(50);
     }
     Say("progress 4 4");
     Say("end 0");
