@@ -26,6 +26,11 @@ constexpr const char* kSignalBefore =
     "ruk.exe \x82\xaa\x93\x72\x92\x86\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd"
     "\x81\x69\x83\x56\x83\x4f\x83\x69\x83\x8b ";
 constexpr const char* kSignalAfter = "\x81\x6a\x81\x42";
+// ruk.exe が結果を知らせずに終わりました（終了コード N）。
+constexpr const char* kSilentBefore =
+    "ruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8\x82\xc9"
+    "\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9\x83\x52\x81\x5b"
+    "\x83\x68 ";
 // ruk.exe が終了コード N で終わりました。
 constexpr const char* kCodeBefore = "ruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 ";
 constexpr const char* kCodeAfter =
@@ -118,7 +123,9 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
       // An end the generator could not report itself is said in our words.
       if (end.by_signal)
         lines.push_back(kSignalBefore + std::to_string(end.code) + kSignalAfter);
-      else if (!report.end_code || lines.empty())
+      else if (!report.end_code)
+        lines.push_back(kSilentBefore + std::to_string(end.code) + kSignalAfter);
+      else if (lines.empty())
         lines.push_back(kCodeBefore + std::to_string(end.code) + kCodeAfter);
       std::string out = kFailedHeading;
       out += "\n";

@@ -124,6 +124,8 @@ TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
     std::string text;
   };
   const RunReport empty;
+  RunReport quiet;
+  quiet.end_code = 3;
   const Case cases[] = {
       {"written", RunOutcome::kWritten, &skipped, {0, false}, ""},
       {"cancelled", RunOutcome::kCancelled, &failed, {5, false}, ""},
@@ -140,10 +142,20 @@ TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
       // ruk.exe が終了コード 3 で終わりました。
       {"no message: the code",
        RunOutcome::kNotWritten,
-       &empty,
+       &quiet,
        {3, false},
        kFailedHeading + "\n\nruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 3 "
                         "\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42"},
+      // ruk.exe が結果を知らせずに終わりました（終了コード 0）。
+      {"no end line",
+       RunOutcome::kNotWritten,
+       &empty,
+       {0, false},
+       kFailedHeading +
+           "\n\nruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8\x82\xc9"
+           "\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9\x83\x52\x81"
+           "\x5b"
+           "\x83\x68 0\x81\x6a\x81\x42"},
       // ruk.exe が途中で終わりました（シグナル 11）。
       {"a signal after the messages",
        RunOutcome::kNotWritten,

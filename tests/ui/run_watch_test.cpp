@@ -88,13 +88,14 @@ TEST_F(RunWatchTest, EachEndIsToldAfterTheQuestionAndOnlyAWrittenPageOpens) {
        true,
        {failed + "\n\n/P abc"}},
       {"busy folder", {"message busy"}, {4, false}, true, {failed + "\n\nbusy"}},
-      // ruk.exe が終了コード 0 で終わりました。
+      // ruk.exe が結果を知らせずに終わりました（終了コード 0）。
       {"no end line",
        {},
        {0, false},
        false,
-       {failed + "\n\nruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 0 "
-                 "\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42"}},
+       {failed + "\n\nruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8"
+                 "\x82\xc9\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9"
+                 "\x83\x52\x81\x5b\x83\x68 0\x81\x6a\x81\x42"}},
       {"a signal", {"progress 1 9"}, {9, true}, false, {}},
   };
   for (const Case& c : cases) {
