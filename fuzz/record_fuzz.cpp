@@ -9,6 +9,7 @@
 #include "run/composition.h"
 #include "ui/unit1.h"
 #include "widgets/fake_dialogs.h"
+#include "widgets/fake_run_display.h"
 #include "widgets/fixed_metrics.h"
 
 namespace {
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dialogs.default_answer = widgets::Answer::kNo;
   NoHelp help;
   widgets::FixedMetrics metrics;
-  ui::TForm1 form(ui::FormServices{platform, dialogs, help, metrics, "RUK Tolvane", "/x"});
+  widgets::RecordingRunDisplay runs;
+  ui::TForm1 form(ui::FormServices{platform, dialogs, help, metrics, runs, "RUK Tolvane", "/x"});
   form.RunCreate();
   form.SetParam();
   const auto& settings = form.State().Settings;

@@ -16,7 +16,8 @@
 
 int main(int argc, char** argv) {
   using namespace rukt;
-  app::LaunchOptions options = app::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  app::LaunchOptions options =
+      app::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case app::LaunchOptions::Action::kHelp:
       std::fputs(app::LaunchHelpText().c_str(), stdout);
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   app::Application application = app::InitApplication();
   {
     ui::TForm1 form(ui::FormServices{platform, screen.GetDialogs(), screen.GetHelp(),
-                                     screen.GetMetrics(), application.Title,
+                                     screen.GetMetrics(), screen.GetRunDisplay(), application.Title,
                                      application.HelpFile});
     // As the arguments: a name CP932 cannot hold stands for no folder at all.
     if (const char* first = std::getenv("RUKT_FIRST_FOLDER"); first && *first)

@@ -3,6 +3,7 @@
 // The Start-menu entry passes --menu: the folder list then opens on the user's pictures.
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -28,7 +29,8 @@ std::string FolderInside(const std::wstring& path) {
 std::string PicturesFolder() {
   PWSTR path = nullptr;
   std::string folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path))) folder = FolderInside(path);
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)))
+    folder = FolderInside(path);
   CoTaskMemFree(path);
   return folder;
 }
@@ -74,7 +76,8 @@ int main() {
   application.HelpFile = platform::ProgramFolder() + "\\Rukt.hlp";
   {
     ui::TForm1 form(ui::FormServices{platform, screen.GetDialogs(), screen.GetHelp(),
-                                     screen.GetMetrics(), application.Title, application.HelpFile});
+                                     screen.GetMetrics(), screen.GetRunDisplay(), application.Title,
+                                     application.HelpFile});
     std::string first;
     if (options.menu) {
       first = PicturesFolder();

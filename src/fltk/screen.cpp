@@ -9,6 +9,7 @@
 #include "fltk/help.h"
 #include "fltk/images.h"
 #include "fltk/main_window.h"
+#include "fltk/progress.h"
 #include "fltk/x11.h"
 
 namespace rukt::fltk {
@@ -33,6 +34,7 @@ Screen::Screen() {
   dialogs_ = std::make_unique<FltkDialogs>();
   help_ = std::make_unique<FltkHelp>();
   metrics_ = std::make_unique<FltkTextMetrics>();
+  runs_ = std::make_unique<FltkRunDisplay>();
 }
 
 Screen::~Screen() {
@@ -46,6 +48,8 @@ widgets::Dialogs& Screen::GetDialogs() { return *dialogs_; }
 widgets::HelpService& Screen::GetHelp() { return *help_; }
 
 const widgets::TextMetrics& Screen::GetMetrics() { return *metrics_; }
+
+widgets::RunDisplay& Screen::GetRunDisplay() { return *runs_; }
 
 void Screen::Run(widgets::Form& form) {
   if (form.IsClosed()) return;

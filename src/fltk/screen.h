@@ -11,6 +11,7 @@ namespace rukt::fltk {
 
 class FltkDialogs;
 class FltkHelp;
+class FltkRunDisplay;
 class FltkTextMetrics;
 class ImageSet;
 
@@ -25,6 +26,7 @@ class Screen {
   widgets::Dialogs& GetDialogs();
   widgets::HelpService& GetHelp();
   const widgets::TextMetrics& GetMetrics();
+  widgets::RunDisplay& GetRunDisplay();
 
   // Builds the window for `form` (a view per control), client size = the form's bounds,
   // caption = the form's caption, centred and not resizable; shows it and runs the loop
@@ -36,6 +38,7 @@ class Screen {
   std::unique_ptr<FltkDialogs> dialogs_;
   std::unique_ptr<FltkHelp> help_;
   std::unique_ptr<FltkTextMetrics> metrics_;
+  std::unique_ptr<FltkRunDisplay> runs_;
 };
 
 }  // namespace rukt::fltk

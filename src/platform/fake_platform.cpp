@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/paths.h"
 #include "text/cp932.h"
@@ -266,6 +267,39 @@ int FakePlatform::ShellExecute(const std::string& file, const std::string& param
   launches_.push_back({file, parameters, folder, show});
   if (trace_) trace_->push_back("launch " + file);
   return launch_result_;
+}
+
+namespace {
+
+class FakeProcess : public Process {
+ public:
+  explicit FakeProcess(std::shared_ptr<FakePlatform::ScriptedProcess> script)
+      : script_(std::move(script)) {}
+  std::string ReadChannel() override { return std::exchange(script_->channel, {}); }
+  std::optional<ProcessEnd> Ended() override { return script_->end; }
+  void Cancel() override { ++script_->cancels; }
+
+ private:
+  std::shared_ptr<FakePlatform::ScriptedProcess> script_;
+};
+
+}  // namespace
+
+std::shared_ptr<FakePlatform::ScriptedProcess> FakePlatform::QueueProcess() {
+  queued_processes_.push_back(std::make_shared<ScriptedProcess>());
+  return queued_processes_.back();
+}
+
+int FakePlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                                      const std::string& folder, ShowMode show,
+                                      std::unique_ptr<Process>* process) {
+  process->reset();
+  int result = ShellExecute(file, parameters, folder, show);
+  if (result == kOk && !queued_processes_.empty()) {
+    *process = std::make_unique<FakeProcess>(queued_processes_.front());
+    queued_processes_.erase(queued_processes_.begin());
+  }
+  return result;
 }
 
 }  // namespace rukt::platform

@@ -2,7 +2,9 @@
 // A recording platform for tests: an in-memory tree of folders and files, a working
 // directory, scripted faults, and a log of every launch and probe.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +22,16 @@ class FakePlatform : public Platform {
     std::string parameters;
     std::string folder;
     ShowMode show;
+  };
+
+  // A watched program as a test drives it: what it has written and not yet been read, how
+  // it ended, and whether it was asked to stop.
+  struct ScriptedProcess {
+    std::string channel;
+    std::optional<ProcessEnd> end;
+    int cancels = 0;
+    // Writes the line and its "\n".
+    void Say(const std::string& line) { channel += line + "\n"; }
   };
 
   // The delimiter and the root of the one drive there is at first: '/' with "/", or '\\'
@@ -51,6 +63,11 @@ class FakePlatform : public Platform {
   void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void SetVolumes(std::vector<std::string> volumes) { volumes_ = std::move(volumes); }
   void SetLaunchResult(int result) { launch_result_ = result; }
+  // The next watched launch of a program starts this one (a launch with none queued starts
+  // nothing that can be watched, as opening a document does).
+  std::shared_ptr<ScriptedProcess> QueueProcess();
+  // The clock Milliseconds() reads; it moves only when a test moves it.
+  void AdvanceClock(std::int64_t milliseconds) { clock_ += milliseconds; }
 
   const std::vector<Launch>& Launches() const { return launches_; }
   // Each launch is also written to `trace` as "launch " and the file, so that a test sees it
@@ -80,6 +97,10 @@ class FakePlatform : public Platform {
   std::vector<std::string> Subfolders(const std::string& path) override;
   int ShellExecute(const std::string& file, const std::string& parameters,
                    const std::string& folder, ShowMode show) override;
+  int ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                          const std::string& folder, ShowMode show,
+                          std::unique_ptr<Process>* process) override;
+  std::int64_t Milliseconds() override { return clock_; }
 
   // Absolute, normalised form of `path` against the working directory.
   std::string Absolute(const std::string& path) const;
@@ -106,6 +127,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> volumes_;
   std::map<std::string, std::string> remembered_;
   int launch_result_ = 0;
+  std::vector<std::shared_ptr<ScriptedProcess>> queued_processes_;
+  std::int64_t clock_ = 1000;
   std::vector<Launch> launches_;
   std::vector<std::string>* trace_ = nullptr;
   std::vector<std::string> probes_;

@@ -3,8 +3,11 @@
 // delimiter ("/" or "\"), which the layers above ask for; the implementation converts at
 // the system's edge. Failures are Windows-style codes (0 = success).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,27 @@ enum class ShowMode { kHide = 0, kShow = 5 };
 
 // Steps of the save, so that a fault can be injected at each of them.
 enum class SaveStep { kCreate, kWrite, kFlush, kClose, kRename };
+
+// How a started program ended: its exit code, or the signal that ended it (on Windows a
+// crash status counts as one).
+struct ProcessEnd {
+  int code = 0;
+  bool by_signal = false;
+  bool operator==(const ProcessEnd&) const = default;
+};
+
+// A program started with a channel on which it reports (see ShellExecuteWatched). Nothing
+// here waits: the owner polls it from the event loop.
+class Process {
+ public:
+  virtual ~Process() = default;
+  // The channel's bytes (UTF-8) that arrived since the last call, maybe part of a line.
+  virtual std::string ReadChannel() = 0;
+  // Empty while the program runs. Once ended, what is still on the channel can be read.
+  virtual std::optional<ProcessEnd> Ended() = 0;
+  // Asks the program to stop (SIGTERM, or its cancel event); never a hard kill.
+  virtual void Cancel() = 0;
+};
 
 class Platform {
  public:
@@ -89,6 +113,22 @@ class Platform {
   // is shown on failure.
   virtual int ShellExecute(const std::string& file, const std::string& parameters,
                            const std::string& folder, ShowMode show) = 0;
+
+  // The launch of a program that reports on a channel: as ShellExecute, and when `file` is
+  // a program it is started with the channel named in its environment and `*process` gets
+  // its handle. Otherwise `*process` stays empty and nobody watches what was opened.
+  virtual int ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                                  const std::string& folder, ShowMode show,
+                                  std::unique_ptr<Process>* process) {
+    process->reset();
+    return ShellExecute(file, parameters, folder, show);
+  }
+
+  // A clock for how long a run has been going, in milliseconds from any fixed point.
+  virtual std::int64_t Milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
 };
 
 }  // namespace rukt::platform

@@ -1,6 +1,7 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "platform/command_line.h"
 #include "platform/paths.h"
+#include "platform/process_channel.h"
 #include "text/cp932.h"
 
 extern char** environ;
@@ -84,22 +86,35 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-// Starts `argv` detached in `folder` and reaps it in the background, so no zombie is left
-// and the window never waits for it.
-// Our environment, without a parameter text of our own, and with `parameter_text` when a
-// program gets one.
-std::vector<std::string> ChildEnvironment(const std::string* parameter_text) {
-  const std::string prefix = std::string(kParameterTextVariable) + "=";
+// Our environment, without a parameter text or channel of our own (a front end started by
+// one would pass them on), with `parameter_text` when a program gets one and with the
+// channel's descriptor when it is watched.
+std::vector<std::string> ChildEnvironment(const std::string* parameter_text, int channel) {
+  const std::string parameters = std::string(kParameterTextVariable) + "=";
+  const std::string channel_prefix = std::string(kChannelVariable) + "=";
+  const std::string cancel_prefix = std::string(kCancelVariable) + "=";
   std::vector<std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
-    if (!std::string_view(*entry).starts_with(prefix)) variables.emplace_back(*entry);
+    std::string_view variable(*entry);
+    if (!variable.starts_with(parameters) && !variable.starts_with(channel_prefix) &&
+        !variable.starts_with(cancel_prefix))
+      variables.emplace_back(variable);
   }
-  if (parameter_text) variables.push_back(prefix + *parameter_text);
+  if (parameter_text) variables.push_back(parameters + *parameter_text);
+  if (channel >= 0) variables.push_back(channel_prefix + std::to_string(channel));
   return variables;
 }
 
+// The child's number for the channel: the first after the standard streams.
+constexpr int kChildChannel = 3;
+
+// Starts `argv` in `folder` in a session of its own. With `channel_write` the child gets that
+// descriptor as kChildChannel, its only one besides 0 to 2, and `*started` the process id,
+// for the caller to reap; without, the child is reaped in the background, so no zombie is
+// left and the window never waits for it.
 int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool hidden,
-          const std::string* parameter_text = nullptr) {
+          const std::string* parameter_text = nullptr, int channel_write = -1,
+          pid_t* started = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -108,6 +123,12 @@ int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool 
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (channel_write >= 0) {
+    // dup2 leaves the copy without close-on-exec; everything above it is closed, whatever
+    // a library opened without the flag.
+    posix_spawn_file_actions_adddup2(&actions, channel_write, kChildChannel);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kChildChannel + 1);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -115,20 +136,109 @@ int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool 
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  std::vector<std::string> variables = ChildEnvironment(parameter_text);
+  std::vector<std::string> variables =
+      ChildEnvironment(parameter_text, channel_write >= 0 ? kChildChannel : -1);
   std::vector<char*> environment;
   for (auto& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(),
-                       environment.data());
+  int rc =
+      posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) return ErrorCodeFromErrno(rc);
+  if (started) {
+    *started = pid;
+    return kOk;
+  }
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+  return kOk;
+}
+
+// A started program and the read end of its channel, which never blocks.
+class PosixProcess : public Process {
+ public:
+  PosixProcess(pid_t pid, int channel) : pid_(pid), channel_(channel) {}
+  ~PosixProcess() override {
+    if (channel_ >= 0) ::close(channel_);
+    // Still running when the window goes: it is left alone, and reaped in the background.
+    if (!end_) {
+      std::thread([pid = pid_] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+    }
+  }
+  PosixProcess(const PosixProcess&) = delete;
+  PosixProcess& operator=(const PosixProcess&) = delete;
+
+  std::string ReadChannel() override {
+    std::string bytes;
+    char buffer[4096];
+    while (channel_ >= 0) {
+      ssize_t got = ::read(channel_, buffer, sizeof buffer);
+      if (got > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        // The end of the channel; a failed read is one too, so it is not polled forever.
+        if (got == 0 || errno != EAGAIN) {
+          ::close(channel_);
+          channel_ = -1;
+        }
+        break;
+      }
+    }
+    return bytes;
+  }
+
+  std::optional<ProcessEnd> Ended() override {
+    if (end_) return end_;
+    int status = 0;
+    pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      if (WIFSIGNALED(status))
+        end_ = ProcessEnd{WTERMSIG(status), true};
+      else
+        end_ = ProcessEnd{WEXITSTATUS(status), false};
+    } else if (got < 0 && errno == ECHILD) {
+      end_ = ProcessEnd{0, true};  // someone else reaped it: what it said is lost
+    }
+    return end_;
+  }
+
+  void Cancel() override {
+    if (!end_) ::kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_;
+  int channel_;
+  std::optional<ProcessEnd> end_;
+};
+
+// Spawn with a channel: a pipe whose read end stays here, non-blocking; the write end goes
+// to the child only. Both ends are close-on-exec from the start, so no other child started
+// meanwhile holds the channel open.
+int SpawnWatched(const std::vector<std::string>& argv, const std::string& folder, bool hidden,
+                 const std::string& parameter_text, std::unique_ptr<Process>* process) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return ErrorCodeFromErrno(errno);
+  // The write end blocks, as a terminal would: the child's lines are never lost.
+  ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) & ~O_NONBLOCK);
+  pid_t pid = 0;
+  int code = Spawn(argv, folder, hidden, &parameter_text, ends[1], &pid);
+  ::close(ends[1]);
+  if (code != kOk) {
+    ::close(ends[0]);
+    return code;
+  }
+  *process = std::make_unique<PosixProcess>(pid, ends[0]);
   return kOk;
 }
 
@@ -582,6 +692,13 @@ std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
 
 int PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
                                 const std::string& folder, ShowMode show) {
+  return ShellExecuteWatched(file, parameters, folder, show, nullptr);
+}
+
+int PosixPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                                       const std::string& folder, ShowMode show,
+                                       std::unique_ptr<Process>* process) {
+  if (process) process->reset();
   std::string disk_folder;
   if (!folder.empty()) {
     if (int code = DiskPath(folder, &disk_folder)) return code;
@@ -619,7 +736,8 @@ int PosixPlatform::ShellExecute(const std::string& file, const std::string& para
     std::vector<std::string> argv{disk_file};
     for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
     const std::string exact = text::ToFileName(parameters);
-    return Spawn(argv, disk_folder, show == ShowMode::kHide, &exact);
+    if (!process) return Spawn(argv, disk_folder, show == ShowMode::kHide, &exact);
+    return SpawnWatched(argv, disk_folder, show == ShowMode::kHide, exact, process);
   }
   if (xdg_open.empty()) return kFileNotFound;
   return Spawn({xdg_open, disk_file}, disk_folder, show == ShowMode::kHide);

@@ -45,6 +45,9 @@ class PosixPlatform : public Platform {
   std::vector<std::string> Subfolders(const std::string& path) override;
   int ShellExecute(const std::string& file, const std::string& parameters,
                    const std::string& folder, ShowMode show) override;
+  int ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                          const std::string& folder, ShowMode show,
+                          std::unique_ptr<Process>* process) override;
 
  private:
   std::vector<std::string> arguments_utf8_;

@@ -2,6 +2,7 @@
 // LaunchFile: the shell launch used by the run and by the folder list. The result is
 // returned and never shown.
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -10,5 +11,11 @@ namespace rukt::run {
 
 int LaunchFile(platform::Platform& platform, const std::string& file, const std::string& parameters,
                const std::string& folder, platform::ShowMode show);
+
+// The generator's launch: hidden, with a channel; `*process` is empty when nothing that can
+// be watched was started.
+int LaunchWatched(platform::Platform& platform, const std::string& file,
+                  const std::string& parameters, const std::string& folder,
+                  std::unique_ptr<platform::Process>* process);
 
 }  // namespace rukt::run

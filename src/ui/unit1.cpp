@@ -69,7 +69,9 @@ void Bind(const widgets::Form& form, T*& member, std::string_view name) {
 }  // namespace
 
 TForm1::TForm1(FormServices services)
-    : Form("Form1", kClientWidth, kClientHeight), services_(std::move(services)) {
+    : Form("Form1", kClientWidth, kClientHeight),
+      services_(std::move(services)),
+      watcher_(services_.platform, services_.dialogs, services_.runs, services_.title) {
   SetCaption("RUK Tolvane Ver. 1.03J");
   BuildControls(*this);
   BindControls();
@@ -227,6 +229,9 @@ void TForm1::GoRUK() {
   const run::Composition composition =
       run::Compose(s, state_.TargetFolder, services_.platform.Delimiter());
   state_.LastOutputPage = composition.PrimaryPage;
+  page_run_.reset();
+  // The run's own windows wait until its question is answered.
+  RunWatcher::Hold hold(watcher_);
 
   // Which probe concerns the primary page of the chosen form.
   const std::array<bool, 3> concerns_primary = {
@@ -245,9 +250,16 @@ void TForm1::GoRUK() {
 
   if (run) {
     // Without a start folder the launch fails as a missing generator does: silently.
-    if (!state_.StartFolder.empty())
-      run::LaunchFile(platform, state_.StartFolder + kGeneratorLaunchName,
-                      composition.ParameterLine, state_.TargetFolder, ShowMode::kHide);
+    if (!state_.StartFolder.empty()) {
+      std::unique_ptr<platform::Process> process;
+      run::LaunchWatched(platform, state_.StartFolder + kGeneratorLaunchName,
+                         composition.ParameterLine, state_.TargetFolder, &process);
+      if (process) {
+        std::string folder =
+            state_.TargetFolder.empty() ? platform.GetCurrentDir() : state_.TargetFolder;
+        page_run_ = watcher_.Watch(std::move(process), std::move(folder));
+      }
+    }
     dialogs.Message(composition.ParameterLine, services_.title, DialogIcon::kNone);
     BitBtn2->SetEnabled(true);
   }
@@ -257,8 +269,18 @@ void TForm1::GoRUK() {
                     state_.TargetFolder, ShowMode::kShow);
   } else if (s.AutoOpen == 1 && BitBtn2->Enabled()) {
     // BitBtn2 enabled: a run was started since the folder list was last clicked.
-    run::LaunchFile(platform, state_.LastOutputPage, "", state_.TargetFolder, ShowMode::kShow);
+    OpenLastOutputPage();
   }
+}
+
+void TForm1::OpenLastOutputPage() {
+  // A page named without a folder lies where its run ran, wherever the list went meanwhile.
+  std::string run_folder = page_run_ ? page_run_->Folder() : std::string();
+  watcher_.OpenWhenWritten(page_run_, [this, page = state_.LastOutputPage,
+                                       folder = state_.TargetFolder, run_folder](bool waited) {
+    run::LaunchFile(services_.platform, page, "", waited && folder.empty() ? run_folder : folder,
+                    ShowMode::kShow);
+  });
 }
 
 void TForm1::DirectoryListBox1Click() {
@@ -283,8 +305,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
   Trace("BitBtn2Click");
-  run::LaunchFile(services_.platform, state_.LastOutputPage, "", state_.TargetFolder,
-                  ShowMode::kShow);
+  OpenLastOutputPage();
 }
 
 void TForm1::Icon1Click() {

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "settings/generator_settings.h"
+#include "ui/run_watcher.h"
 #include "widgets/controls.h"
 #include "widgets/services.h"
 
@@ -20,6 +22,7 @@ struct FormServices {
   widgets::Dialogs& dialogs;
   widgets::HelpService& help;
   const widgets::TextMetrics& metrics;
+  widgets::RunDisplay& runs;
   std::string title;  // the application's title, "RUK Tolvane"
   std::string help_file;
 };
@@ -137,10 +140,17 @@ class TForm1 : public widgets::Form {
   void EnableRowsPerFileControls(bool enabled);
   void EnablePerRowControls(bool enabled);
 
+  // Opens LastOutputPage once the run that writes it has ended with it written.
+  void OpenLastOutputPage();
+
   FormServices services_;
   Unit1State state_;
   std::function<void(const char*)> trace_;
   std::string first_folder_;
+  RunWatcher watcher_;
+  // The run the latest Start launched, which writes LastOutputPage; empty when that Start
+  // launched nothing.
+  std::shared_ptr<WatchedRun> page_run_;
 };
 
 }  // namespace rukt::ui

@@ -3,6 +3,7 @@
 // questions from a queue.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class ScriptedDialogs : public Dialogs {
   // When set, each box is also written here ("message " and its text, "ask " and its
   // caption), in one order with whatever else a test records there (the platform's launches).
   std::vector<std::string>* trace = nullptr;
+  // Runs while each box is open, after it was recorded: what the event loop would do meanwhile.
+  std::function<void(const Call&)> while_open;
   std::deque<Answer> answers;
   Answer default_answer = Answer::kYes;
   int unscripted_asks = 0;

@@ -2,6 +2,8 @@
 // What the window logic needs from the screen, as interfaces: FLTK implements them on
 // screen, tests use fakes. Texts are CP932.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,29 @@ class HelpService {
  public:
   virtual ~HelpService() = default;
   // Returns true when the request was taken.
-  virtual bool Help(const std::string& help_file, HelpCommand command,
-                    const std::string& data) = 0;
+  virtual bool Help(const std::string& help_file, HelpCommand command, const std::string& data) = 0;
+};
+
+// The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"
+// and a Cancel button. It closes when the object goes.
+class ProgressWindow {
+ public:
+  virtual ~ProgressWindow() = default;
+  virtual void SetProgress(int done, int total) = 0;
+};
+
+// What watching a run needs of the screen.
+class RunDisplay {
+ public:
+  virtual ~RunDisplay() = default;
+  // Shows a progress window for a run in `folder` (CP932). `cancel` runs when its Cancel
+  // button or its close box is used; the window stays until it is destroyed.
+  virtual std::unique_ptr<ProgressWindow> ShowProgress(std::string_view folder,
+                                                       std::function<void()> cancel) = 0;
+  // Calls `tick` about 20 times a second from the event loop, also while a modal box is open,
+  // until StopTicks. A tick may open a modal box itself; ticks then go on inside it.
+  virtual void StartTicks(std::function<void()> tick) = 0;
+  virtual void StopTicks() = 0;
 };
 
 }  // namespace rukt::widgets

@@ -9,6 +9,7 @@
 #include "win32/help.h"
 #include "win32/images.h"
 #include "win32/main_window.h"
+#include "win32/progress.h"
 
 namespace rukt::win32 {
 
@@ -23,6 +24,7 @@ Screen::Screen() {
   dialogs_ = std::make_unique<Win32Dialogs>(*fonts_);
   help_ = std::make_unique<Win32Help>(*fonts_);
   metrics_ = std::make_unique<Win32TextMetrics>(*fonts_);
+  runs_ = std::make_unique<Win32RunDisplay>(*fonts_);
 }
 
 Screen::~Screen() = default;
@@ -32,6 +34,8 @@ widgets::Dialogs& Screen::GetDialogs() { return *dialogs_; }
 widgets::HelpService& Screen::GetHelp() { return *help_; }
 
 const widgets::TextMetrics& Screen::GetMetrics() { return *metrics_; }
+
+widgets::RunDisplay& Screen::GetRunDisplay() { return *runs_; }
 
 void Screen::Run(widgets::Form& form) {
   if (form.IsClosed()) return;

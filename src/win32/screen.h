@@ -13,6 +13,7 @@ class Fonts;
 class ImageSet;
 class Win32Dialogs;
 class Win32Help;
+class Win32RunDisplay;
 class Win32TextMetrics;
 
 class Screen {
@@ -26,6 +27,7 @@ class Screen {
   widgets::Dialogs& GetDialogs();
   widgets::HelpService& GetHelp();
   const widgets::TextMetrics& GetMetrics();
+  widgets::RunDisplay& GetRunDisplay();
 
   // Builds the window for `form` (a control per model control), client size = the form's
   // bounds scaled, caption = the form's caption, centred and not resizable; shows it and
@@ -38,6 +40,7 @@ class Screen {
   std::unique_ptr<Win32Dialogs> dialogs_;
   std::unique_ptr<Win32Help> help_;
   std::unique_ptr<Win32TextMetrics> metrics_;
+  std::unique_ptr<Win32RunDisplay> runs_;
 };
 
 }  // namespace rukt::win32

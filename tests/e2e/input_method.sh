@@ -8,6 +8,8 @@ mkdir -p "$start"
 cat >"$start/ruk.exe" <<STUB
 #!/bin/sh
 printf 'XMODIFIERS=%s\n' "\${XMODIFIERS-unset}" >>"$work/env.txt"
+[ -n "\${RUKT_CHANNEL:-}" ] && echo 'end 0' >&"\$RUKT_CHANNEL"
+exit 0
 STUB
 chmod +x "$start/ruk.exe"
 

@@ -106,12 +106,15 @@ wait_exit() {
   return $rc
 }
 
-# A stub generator that records its working folder and arguments.
+# A stub generator that records its working folder and arguments, and ends as a run that
+# succeeded tells the window it did.
 make_stub_generator() {
   local folder=$1 record=$2
   cat >"$folder/ruk.exe" <<STUB
 #!/bin/sh
 { pwd; for a in "\$@"; do printf '%s\n' "\$a"; done; echo end; } >>"$record"
+[ -n "\${RUKT_CHANNEL:-}" ] && echo 'end 0' >&"\$RUKT_CHANNEL"
+exit 0
 STUB
   chmod +x "$folder/ruk.exe"
 }

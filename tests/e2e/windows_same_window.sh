@@ -15,6 +15,8 @@ make_linux_recorder() {
   cat >"$1/ruk.exe" <<STUB
 #!/bin/sh
 { printf 'cwd=%s\n' "\$(pwd)"; for a in "\$@"; do printf 'arg=%s\n' "\$a"; done; echo end; } >>"$2"
+[ -n "\${RUKT_CHANNEL:-}" ] && echo 'end 0' >&"\$RUKT_CHANNEL"
+exit 0
 STUB
   chmod +x "$1/ruk.exe"
 }

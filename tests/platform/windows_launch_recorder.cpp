@@ -27,5 +27,14 @@ int wmain(int argc, wchar_t** argv) {
   file << "cwd=" << Utf8(cwd) << "\n";
   for (int i = 1; i < argc; ++i) file << "arg=" << Utf8(argv[i]) << "\n";
   file << "end\n";
+  file.close();
+  // Started as the generator, it ends as a run that succeeded tells the window it did.
+  wchar_t channel[MAX_PATH];
+  if (GetEnvironmentVariableW(L"RUKT_CHANNEL", channel, MAX_PATH) > 0) {
+    HANDLE pipe = CreateFileW(channel, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    if (pipe != INVALID_HANDLE_VALUE) WriteFile(pipe, "end 0\n", 6, &written, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+  }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -360,6 +362,71 @@ TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
   EXPECT_EQ(platform.ShellExecute(temp / "missing.exe", "", folder, ShowMode::kHide),
             kFileNotFound);
   EXPECT_NE(platform.ShellExecute(temp / "ruk.exe", "", temp / "a\x80", ShowMode::kHide), kOk);
+}
+
+// The generator's watched launch: the named pipe and the cancel event in its environment,
+// what it says, how it ends.
+class WindowsWatchedLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    fs::copy_file(fs::path(self).parent_path() / L"windows_channel_stub.exe",
+                  temp_.Wide("ruk.exe"));
+  }
+
+  // Polls as the window's ticks do until the program has ended; its channel, all of it.
+  std::string Watch(Process& process, std::optional<ProcessEnd>* end, bool cancel = false) {
+    std::string channel;
+    for (int i = 0; i < 1000 && !*end; ++i) {
+      channel += process.ReadChannel();
+      if (cancel && channel.find("progress") != std::string::npos) process.Cancel();
+      if ((*end = process.Ended())) channel += process.ReadChannel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return channel;
+  }
+
+  TempFolder temp_;
+  WindowsPlatform platform_;
+};
+
+TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
+  struct Case {
+    const char* parameters;
+    bool cancel;
+    std::string channel;
+    ProcessEnd end;
+  };
+  const Case cases[] = {
+      {"report /S2 ",
+       false,
+       "progress 0 1\nmessage parameters=report /S2 \nmessage cancel=named\nend 0\n",
+       {0, false}},
+      {"exit 4", false, "end 4\n", {4, false}},
+      {"wait", true, "progress 0 1\nend 5\n", {5, false}},
+      {"kill", false, "progress 0 1\n", {static_cast<int>(0xC000013A), true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    std::unique_ptr<Process> process;
+    ASSERT_EQ(platform_.ShellExecuteWatched(temp_ / "ruk.exe", c.parameters, temp_.Path(),
+                                            ShowMode::kHide, &process),
+              kOk);
+    ASSERT_TRUE(process);
+    std::optional<ProcessEnd> end;
+    EXPECT_EQ(Watch(*process, &end, c.cancel), c.channel);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, c.end);
+  }
+  // The variables were ours only during the launch.
+  EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CHANNEL", nullptr, 0), 0u);
+  EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CANCEL", nullptr, 0), 0u);
+  std::unique_ptr<Process> process;
+  EXPECT_EQ(platform_.ShellExecuteWatched(temp_ / "missing.exe", "", temp_.Path(), ShowMode::kHide,
+                                          &process),
+            kFileNotFound);
+  EXPECT_FALSE(process);
 }
 
 }  // namespace

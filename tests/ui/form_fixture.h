@@ -14,6 +14,7 @@
 #include "ui/unit1.h"
 #include "widgets/controls.h"
 #include "widgets/fake_dialogs.h"
+#include "widgets/fake_run_display.h"
 #include "widgets/fixed_metrics.h"
 
 namespace rukt::ui::testing {
@@ -106,8 +107,8 @@ class FormTest : public ::testing::Test {
 
   // The window as built from its layout, before FormCreate.
   TForm1& Build() {
-    form =
-        std::make_unique<TForm1>(FormServices{platform, dialogs, help, metrics, kTitle, kHelpFile});
+    form = std::make_unique<TForm1>(
+        FormServices{platform, dialogs, help, metrics, runs, kTitle, kHelpFile});
     form->SetHandlerTrace([this](const char* handler) { trace.push_back(handler); });
     return *form;
   }
@@ -135,6 +136,7 @@ class FormTest : public ::testing::Test {
   widgets::ScriptedDialogs dialogs;
   RecordingHelp help;
   widgets::FixedMetrics metrics;
+  widgets::RecordingRunDisplay runs;
   std::unique_ptr<TForm1> form;
   std::vector<std::string> trace;
 };

@@ -28,8 +28,9 @@ TEST(RealFolders, LinkLoopAndClosedFolderInTheFolderList) {
     widgets::ScriptedDialogs dialogs;
     RecordingHelp help;
     widgets::FixedMetrics metrics;
+    widgets::RecordingRunDisplay runs;
     if (posix.SetCurrentDir(dir / "top") != 0) return 10;
-    TForm1 form(FormServices{posix, dialogs, help, metrics, kTitle, kHelpFile});
+    TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
     form.RunCreate();
     auto& list = *form.DirectoryListBox1;
     auto row_of = [&](const std::string& name) {

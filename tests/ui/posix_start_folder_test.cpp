@@ -39,7 +39,8 @@ int RunInDeepFolder(const std::string& top) {
     widgets::ScriptedDialogs dialogs;
     RecordingHelp help;
     widgets::FixedMetrics metrics;
-    TForm1 form(FormServices{posix, dialogs, help, metrics, kTitle, kHelpFile});
+    widgets::RecordingRunDisplay runs;
+    TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
     form.RunCreate();
     const std::string invalid_name = settings::ErrorBoxText(settings::MessageForCode(3));
     // Only the error box: creation stopped before the generator check and the load.

@@ -57,7 +57,7 @@ class WindowsWindowTest : public ::testing::Test {
 
   TForm1& Create() {
     form_ = std::make_unique<TForm1>(
-        FormServices{*system_, dialogs_, help_, metrics_, kTitle, kHelpFile});
+        FormServices{*system_, dialogs_, help_, metrics_, runs_, kTitle, kHelpFile});
     form_->RunCreate();
     return *form_;
   }
@@ -74,6 +74,7 @@ class WindowsWindowTest : public ::testing::Test {
   widgets::ScriptedDialogs dialogs_;
   RecordingHelp help_;
   widgets::FixedMetrics metrics_;
+  widgets::RecordingRunDisplay runs_;
   std::unique_ptr<TForm1> form_;
 };
 

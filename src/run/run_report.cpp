@@ -1,0 +1,139 @@
+#include "run/run_report.h"
+
+#include <charconv>
+#include <cstddef>
+
+#include "text/cp932.h"
+
+namespace rukt::run {
+
+namespace {
+
+// ページを作成しましたが、読めないファイルがありました。
+constexpr const char* kSkippedHeading =
+    "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
+    "\x81\x41\x93\xc7\x82\xdf\x82\xc8\x82\xa2\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0"
+    "\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+// ページを作成できませんでした。
+constexpr const char* kFailedHeading =
+    "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
+    "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+constexpr const char* kNameCauseSeparator = "\x81\x46";   // ：
+constexpr const char* kMoreBefore = "\x82\xd9\x82\xa9 ";  // ほか
+constexpr const char* kMoreAfter = " \x8c\x8f";           // 件
+// ruk.exe が途中で終わりました（シグナル N）。
+constexpr const char* kSignalBefore =
+    "ruk.exe \x82\xaa\x93\x72\x92\x86\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd"
+    "\x81\x69\x83\x56\x83\x4f\x83\x69\x83\x8b ";
+constexpr const char* kSignalAfter = "\x81\x6a\x81\x42";
+// ruk.exe が結果を知らせずに終わりました（終了コード N）。
+constexpr const char* kSilentBefore =
+    "ruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8\x82\xc9"
+    "\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9\x83\x52\x81\x5b"
+    "\x83\x68 ";
+// ruk.exe が終了コード N で終わりました。
+constexpr const char* kCodeBefore = "ruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 ";
+constexpr const char* kCodeAfter =
+    " \x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+
+// A box taller than the screen hides its OK button: the rest is counted, not listed.
+constexpr std::size_t kListedLines = 12;
+
+// The channel is UTF-8; what CP932 cannot hold is shown as "?".
+std::string Inside(std::string_view utf8) { return text::FromFileName(utf8, nullptr, '?'); }
+
+bool ParseInt(std::string_view text, int* value) {
+  if (text.empty()) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+void AppendList(std::string& out, const std::vector<std::string>& lines) {
+  std::size_t shown = lines.size() > kListedLines ? kListedLines - 1 : lines.size();
+  for (std::size_t i = 0; i < shown; ++i) out += "\n" + lines[i];
+  if (shown < lines.size())
+    out += "\n" + std::string(kMoreBefore) + std::to_string(lines.size() - shown) + kMoreAfter;
+}
+
+}  // namespace
+
+void ChannelReader::Feed(std::string_view bytes, RunReport& report) {
+  partial_.append(bytes);
+  std::size_t start = 0;
+  for (std::size_t newline; (newline = partial_.find('\n', start)) != std::string::npos;
+       start = newline + 1) {
+    std::string_view line(partial_.data() + start, newline - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TakeLine(line, report);
+  }
+  partial_.erase(0, start);
+}
+
+void ChannelReader::TakeLine(std::string_view line, RunReport& report) {
+  std::size_t blank = line.find(' ');
+  std::string_view kind = line.substr(0, blank);
+  std::string_view rest = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+  if (kind == "progress") {
+    std::size_t second = rest.find(' ');
+    int done = 0;
+    int total = 0;
+    if (second != std::string_view::npos && ParseInt(rest.substr(0, second), &done) &&
+        ParseInt(rest.substr(second + 1), &total) && done >= 0 && total >= 0) {
+      report.done = done;
+      report.total = total;
+    }
+  } else if (kind == "skipped") {
+    std::size_t tab = rest.find('\t');
+    report.skipped.push_back({Inside(rest.substr(0, tab)),
+                              tab == std::string_view::npos ? "" : Inside(rest.substr(tab + 1))});
+  } else if (kind == "message") {
+    report.messages.push_back(Inside(rest));
+  } else if (kind == "end") {
+    int code = 0;
+    if (ParseInt(rest, &code)) report.end_code = code;
+  }
+}
+
+RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, bool cancel_asked) {
+  if (end.by_signal || !report.end_code) return RunOutcome::kNotWritten;
+  if (end.code == kExitDone) return RunOutcome::kWritten;
+  if (end.code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
+  if (end.code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
+  return RunOutcome::kNotWritten;
+}
+
+std::string OutcomeText(RunOutcome outcome, const RunReport& report,
+                        const platform::ProcessEnd& end) {
+  std::vector<std::string> lines;
+  switch (outcome) {
+    case RunOutcome::kWritten:
+    case RunOutcome::kCancelled:
+      return {};
+    case RunOutcome::kWrittenWithSkipped: {
+      for (const SkippedFile& file : report.skipped)
+        lines.push_back(file.cause.empty() ? file.name
+                                           : file.name + kNameCauseSeparator + file.cause);
+      std::string out = kSkippedHeading;
+      if (!lines.empty()) out += "\n";
+      AppendList(out, lines);
+      return out;
+    }
+    case RunOutcome::kNotWritten: {
+      lines = report.messages;
+      // An end the generator could not report itself is said in our words.
+      if (end.by_signal)
+        lines.push_back(kSignalBefore + std::to_string(end.code) + kSignalAfter);
+      else if (!report.end_code)
+        lines.push_back(kSilentBefore + std::to_string(end.code) + kSignalAfter);
+      else if (lines.empty())
+        lines.push_back(kCodeBefore + std::to_string(end.code) + kCodeAfter);
+      std::string out = kFailedHeading;
+      out += "\n";
+      AppendList(out, lines);
+      return out;
+    }
+  }
+  return {};
+}
+
+}  // namespace rukt::run

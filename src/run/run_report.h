@@ -1,0 +1,63 @@
+#pragma once
+// What a watched generator run says on its channel, and what its end means for the pages.
+// Pure: the bytes come from the platform's process, the texts go to the window's boxes.
+//
+// The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT"
+// and last "end CODE". Texts here are CP932, as everywhere inside.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace rukt::run {
+
+// The generator's exit codes.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitSkipped = 1;    // done, some files could not be read
+inline constexpr int kExitCancelled = 5;  // nothing of the series changed
+
+struct SkippedFile {
+  std::string name;
+  std::string cause;
+  bool operator==(const SkippedFile&) const = default;
+};
+
+struct RunReport {
+  int done = 0;
+  int total = 0;
+  std::vector<SkippedFile> skipped;
+  std::vector<std::string> messages;
+  std::optional<int> end_code;  // from the "end" line
+};
+
+// Splits the channel's bytes into lines as they come; a line counts once it is whole. A line
+// of a kind it does not know is left out, so a newer generator can say more.
+class ChannelReader {
+ public:
+  void Feed(std::string_view bytes, RunReport& report);
+
+ private:
+  void TakeLine(std::string_view line, RunReport& report);
+  std::string partial_;
+};
+
+enum class RunOutcome { kWritten, kWrittenWithSkipped, kNotWritten, kCancelled };
+
+// A run counts as ended well only when the process ended by itself after its "end" line. A
+// cancel that the user asked for and the generator confirmed is kCancelled; any other code
+// from 2 up, a signal, or no "end" line is kNotWritten.
+RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, bool cancel_asked);
+
+inline bool PageWritten(RunOutcome outcome) {
+  return outcome == RunOutcome::kWritten || outcome == RunOutcome::kWrittenWithSkipped;
+}
+
+// The text of the box that tells the user how the run went (the skipped files, or why no
+// page was written); empty when the run needs no box.
+std::string OutcomeText(RunOutcome outcome, const RunReport& report,
+                        const platform::ProcessEnd& end);
+
+}  // namespace rukt::run

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The run's progress and result in the real window. A failing run shows the error box with
+# the generator's messages after the open-folder question; a slow run shows the progress
+# window once the question is answered, and the automatic opening opens the page only after
+# the run has ended.
+source "$(dirname "$0")/lib.sh"
+
+start=$work/start
+target=$work/pics
+mkdir -p "$start" "$target"
+make_stub_xdg_open "$work/opened.txt"
+# The page opener tells whether the run had finished when it was asked.
+cat >"$work/stubs/xdg-open" <<STUB
+#!/bin/sh
+if [ -e "$target/finished" ]; then echo "\$1 after the run"; else echo "\$1 during the run"; fi >>"$work/opened.txt"
+STUB
+
+# stub_generator BODY: a generator that runs BODY with its channel on descriptor 3.
+stub_generator() {
+  cat >"$start/ruk.exe" <<STUB
+#!/bin/bash
+say() { printf '%s\n' "\$*" >&"\$RUKT_CHANNEL"; }
+$1
+STUB
+  chmod +x "$start/ruk.exe"
+}
+
+# Automatic opening on, through the hidden icon.
+stub_generator 'exit 0'
+start_app "$start" "$target"
+xdotool mousemove --window "$main_window" 20 293
+for _ in $(seq 100); do
+  import -window "$main_window" "$work/icon.png"
+  [ "$(convert "$work/icon.png" -format "%[pixel:p{21,299}]" info:)" != "srgb(192,192,192)" ] && break
+  sleep 0.05
+done
+xdotool click 1
+
+# A failing run: nothing of it before the question is answered, then its messages. An older
+# page is there, and stays unopened.
+touch "$target/Index.HTM"
+stub_generator 'say "progress 0 0"; say "message サイズ「abc」は数ではありません。"; say "end 2"; exit 2'
+click 336 260  # Start
+wait_log '^dialog 警告 '
+answer_dialog y
+wait_log '^dialog RUK Tolvane Index '
+sleep 0.3  # the run ends meanwhile; its box must still wait
+answer_dialog Return
+wait_log '^dialog 確認 '
+sleep 0.3
+[ "$(count_log 'ページを作成できませんでした')" -eq 0 ] || fail "the error box came before the question"
+answer_dialog n
+wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ「abc」は数ではありません。$'
+answer_dialog Return
+wait_count '^answer RUK Tolvane ok' 2
+sleep 0.3
+[ ! -s "$work/opened.txt" ] || fail "a page that was not written was opened: $(cat "$work/opened.txt")"
+
+# A slow run: the progress window after the question, the page after the run.
+stub_generator "for i in 0 1 2 3; do say \"progress \$i 4\"; sleep 0.5; done
+say 'progress 4 4'; touch '$target/finished'; say 'end 0'; exit 0"
+: >"$RUKT_EVENT_LOG"
+click 336 260
+wait_log '^dialog 警告 '
+answer_dialog y
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認 '
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_log '^progress shown'
+wait_log '^progress [0-9] / 4$'
+[ "$(grep -n '^answer 確認' "$RUKT_EVENT_LOG" | cut -d: -f1)" -lt \
+  "$(grep -n '^progress shown' "$RUKT_EVENT_LOG" | cut -d: -f1)" ] || fail "progress window before the answer"
+[ ! -s "$work/opened.txt" ] || fail "the page was opened while the run was going"
+wait_log '^progress closed'
+for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
+[ "$(cat "$work/opened.txt")" = "$target/Index.HTM after the run" ] ||
+  fail "page opening: $(cat "$work/opened.txt")"
+[ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a run that succeeded added a box"
+
+# Cancel: the run is asked to stop and says so; no box.
+stub_generator "trap 'say \"end 5\"; exit 5' TERM; say 'progress 0 9'; for i in \$(seq 100); do sleep 0.1; done; say 'end 0'"
+: >"$RUKT_EVENT_LOG"
+click 336 260
+wait_log '^dialog 警告 '
+answer_dialog y
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認 '
+answer_dialog y  # open the folder: nothing waits, the window comes after the delay
+wait_log '^progress shown'
+progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
+[ -n "$progress" ] || fail "no progress window"
+xdotool mousemove --window "$progress" 170 87 click 1
+wait_log '^progress cancel'
+wait_log '^progress closed'
+sleep 0.3
+[ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a cancelled run added a box"
+
+xdotool windowclose "$main_window" 2>/dev/null || xdotool key --window "$main_window" alt+F4
+wait_exit || fail "exit code $?"
+echo "PASS run_progress"

@@ -1,0 +1,90 @@
+// A generator stand-in for the Windows watched launch: opens the named pipe RUKT_CHANNEL
+// names and speaks on it. Its first argument says what to do:
+//   report  progress, the parameter text and the cancel event's name as messages, end 0
+//   exit N  "end N", then exits with N
+//   wait    progress, then waits for the RUKT_CANCEL event and ends as cancelled (5)
+//   kill    progress, then ends as a killed process does
+// Started by the window, whose parameter line says none of this, it takes the variable
+// RUKT_STUB instead:
+//   fail    a message in Japanese, end 2
+//   slow    progress until a file "finish" appears in its folder, then end 0
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+HANDLE channel = INVALID_HANDLE_VALUE;
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[1024];
+  DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return length > 0 && length < 1024 ? std::wstring(value, length) : L"(none)";
+}
+
+void Say(const std::string& line) {
+  std::string whole = line + "\n";
+  DWORD written = 0;
+  if (!WriteFile(channel, whole.data(), static_cast<DWORD>(whole.size()), &written, nullptr))
+    ExitProcess(9);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  channel = CreateFileW(Variable(L"RUKT_CHANNEL").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        0, nullptr);
+  if (channel == INVALID_HANDLE_VALUE) return 8;
+  const std::wstring stub = Variable(L"RUKT_STUB");
+  const std::wstring mode = stub != L"(none)" ? stub : argc > 1 ? argv[1] : L"";
+  if (mode == L"fail") {
+    Say("progress 0 0");
+    Say("message \xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA abc");  // サイズ abc
+    Say("end 2");
+    return 2;
+  }
+  if (mode == L"slow") {
+    // Until the test has seen what it waits for: a file "finish" in the working folder.
+    for (int i = 0; i < 400 && GetFileAttributesW(L"finish") == INVALID_FILE_ATTRIBUTES; ++i) {
+      if (i % 10 == 0 && i < 40) Say("progress " + std::to_string(i / 10) + " 4");
+      Sleep(50);
+    }
+    Say("progress 4 4");
+    Say("end 0");
+    return 0;
+  }
+  if (mode == L"report") {
+    Say("progress 0 1");
+    Say("message parameters=" + Utf8(Variable(L"RUKT_PARAMETERS")));
+    Say("message cancel=" + std::string(Variable(L"RUKT_CANCEL").empty() ? "" : "named"));
+    Say("end 0");
+    return 0;
+  }
+  if (mode == L"exit" && argc > 2) {
+    Say("end " + Utf8(argv[2]));
+    return _wtoi(argv[2]);
+  }
+  if (mode == L"wait") {
+    HANDLE cancel = OpenEventW(SYNCHRONIZE, FALSE, Variable(L"RUKT_CANCEL").c_str());
+    if (!cancel) return 7;
+    Say("progress 0 1");
+    const bool cancelled = WaitForSingleObject(cancel, 10000) == WAIT_OBJECT_0;
+    Say(cancelled ? "end 5" : "end 0");
+    return cancelled ? 5 : 0;
+  }
+  if (mode == L"kill") {
+    Say("progress 0 1");
+    TerminateProcess(GetCurrentProcess(), 0xC000013A);
+  }
+  return 8;
+}

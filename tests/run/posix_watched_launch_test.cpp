@@ -1,0 +1,119 @@
+// The generator's launch with a channel, against real processes: what the child inherits,
+// what it says, how it ends, and the cancel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/posix_platform.h"
+#include "run/launch.h"
+#include "run/run_report.h"
+#include "support/temp_dir.h"
+
+namespace rukt::run {
+namespace {
+
+using platform::ProcessEnd;
+
+struct Finished {
+  RunReport report;
+  std::optional<ProcessEnd> end;
+};
+
+// Polls as the window's ticks do, until the process has ended.
+Finished Watch(platform::Process& process,
+               const std::function<void(const RunReport&)>& on_line = {}) {
+  Finished finished;
+  ChannelReader reader;
+  for (int i = 0; i < 1000 && !finished.end; ++i) {
+    reader.Feed(process.ReadChannel(), finished.report);
+    if (on_line) on_line(finished.report);
+    if ((finished.end = process.Ended())) reader.Feed(process.ReadChannel(), finished.report);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return finished;
+}
+
+class WatchedLaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::copy_file(CHANNEL_STUB, dir_ / "ruk.exe"); }
+
+  std::unique_ptr<platform::Process> Start(const std::string& parameters) {
+    std::unique_ptr<platform::Process> process;
+    EXPECT_EQ(LaunchWatched(posix_, dir_ / "ruk.exe", parameters, dir_.Path(), &process), 0);
+    return process;
+  }
+
+  testing::TempDir dir_;
+  platform::PosixPlatform posix_;
+};
+
+TEST_F(WatchedLaunchTest, TheChildGetsTheChannelAsItsOnlyExtraDescriptor) {
+  // A descriptor of ours without close-on-exec must not reach the child either.
+  int leaked = ::dup(0);
+  ASSERT_GE(leaked, 0);
+  auto process = Start("report /S2 ");
+  ::close(leaked);
+  ASSERT_TRUE(process);
+  Finished finished = Watch(*process);
+  ASSERT_TRUE(finished.end);
+  EXPECT_EQ(*finished.end, (ProcessEnd{0, false}));
+  EXPECT_EQ(finished.report.messages,
+            (std::vector<std::string>{"fds=0,1,2,3", "parameters=report /S2 "}));
+  EXPECT_EQ(finished.report.done, 2);
+  EXPECT_EQ(finished.report.end_code, 0);
+  EXPECT_EQ(OutcomeOf(finished.report, *finished.end, false), RunOutcome::kWritten);
+}
+
+TEST_F(WatchedLaunchTest, EndsAreTold) {
+  struct Case {
+    const char* parameters;
+    ProcessEnd end;
+    RunOutcome outcome;
+  };
+  const Case cases[] = {
+      {"exit 1", {1, false}, RunOutcome::kWrittenWithSkipped},
+      {"exit 4", {4, false}, RunOutcome::kNotWritten},
+      {"abort", {SIGABRT, true}, RunOutcome::kNotWritten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    auto process = Start(c.parameters);
+    ASSERT_TRUE(process);
+    Finished finished = Watch(*process);
+    ASSERT_TRUE(finished.end);
+    EXPECT_EQ(*finished.end, c.end);
+    EXPECT_EQ(OutcomeOf(finished.report, *finished.end, false), c.outcome);
+  }
+}
+
+TEST_F(WatchedLaunchTest, CancelAsksAndTheRunSaysSo) {
+  auto process = Start("wait");
+  ASSERT_TRUE(process);
+  bool asked = false;
+  Finished finished = Watch(*process, [&](const RunReport& report) {
+    if (report.total == 1 && !asked) {
+      process->Cancel();
+      asked = true;
+    }
+  });
+  ASSERT_TRUE(finished.end);
+  EXPECT_EQ(*finished.end, (ProcessEnd{5, false}));
+  EXPECT_EQ(OutcomeOf(finished.report, *finished.end, true), RunOutcome::kCancelled);
+}
+
+TEST_F(WatchedLaunchTest, WhatIsNoProgramIsOpenedUnwatched) {
+  std::unique_ptr<platform::Process> process;
+  // No such file: a code, nothing started.
+  EXPECT_NE(LaunchWatched(posix_, dir_ / "none.exe", "", dir_.Path(), &process), 0);
+  EXPECT_FALSE(process);
+}
+
+}  // namespace
+}  // namespace rukt::run

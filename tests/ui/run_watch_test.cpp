@@ -1,0 +1,284 @@
+// Watching the run a Start launched: the sequence of dialogs stays as it is, the run's own
+// windows come only after the open-folder question, and the page opens once it is written.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+
+namespace rukt::ui::testing {
+namespace {
+
+using platform::FakePlatform;
+using platform::ProcessEnd;
+using widgets::Answer;
+using widgets::DialogIcon;
+using Call = widgets::ScriptedDialogs::Call;
+using CallKind = widgets::ScriptedDialogs::CallKind;
+using Events = std::vector<std::string>;
+
+constexpr const char* kLine = "message Index /P100 /M /R /L /S2 /C ";
+const std::string kConfirm = "ask \x8a\x6d\x94\x46";  // 確認
+// ページを作成できませんでした。
+const std::string kFailedHeading =
+    "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
+    "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+// ページを作成しましたが、読めないファイルがありました。
+const std::string kSkippedHeading =
+    "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
+    "\x81\x41\x93\xc7\x82\xdf\x82\xc8\x82\xa2\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0"
+    "\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+
+class RunWatchTest : public FormTest {
+ protected:
+  RunWatchTest() {
+    platform.SetTrace(&events);
+    dialogs.trace = &events;
+    runs.trace = &events;
+  }
+  ~RunWatchTest() override {
+    // The form's windows report their closing into the trace.
+    form.reset();
+  }
+
+  // The window with automatic opening on, and the next generator run scripted.
+  TForm1& CreateWithRun() {
+    auto record = Defaults();
+    record.AutoOpen = 1;
+    TForm1& window = Create(record);
+    run = platform.QueueProcess();
+    events.clear();
+    return window;
+  }
+
+  void End(int code, bool said_end = true) {
+    if (said_end) run->Say("end " + std::to_string(code));
+    run->end = ProcessEnd{code, false};
+  }
+
+  std::shared_ptr<FakePlatform::ScriptedProcess> run;
+  Events events;
+};
+
+// How each end is told, and whether the automatic opening then opens the page. The run ends
+// while the parameter line is shown; nothing of it appears before the question is answered.
+TEST_F(RunWatchTest, EachEndIsToldAfterTheQuestionAndOnlyAWrittenPageOpens) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> said;
+    ProcessEnd end;
+    bool said_end;
+    Events after_question;
+  };
+  const std::string failed = "message " + kFailedHeading;
+  const std::string skipped = "message " + kSkippedHeading;
+  const Case cases[] = {
+      {"done: no box, the page", {"progress 0 0"}, {0, false}, true, {"launch Index.HTM"}},
+      {"skipped files: the box, then the page",
+       {"skipped a.jpg\t\xe5\xa3\x8a\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99"},
+       {1, false},
+       true,
+       {skipped + "\n\na.jpg\x81\x46\x89\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+        "launch Index.HTM"}},
+      {"bad size: the messages, no page",
+       {"message /P abc"},
+       {2, false},
+       true,
+       {failed + "\n\n/P abc"}},
+      {"busy folder", {"message busy"}, {4, false}, true, {failed + "\n\nbusy"}},
+      // ruk.exe が結果を知らせずに終わりました（終了コード 0）。
+      {"no end line",
+       {},
+       {0, false},
+       false,
+       {failed + "\n\nruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8"
+                 "\x82\xc9\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9"
+                 "\x83\x52\x81\x5b\x83\x68 0\x81\x6a\x81\x42"}},
+      {"a signal", {"progress 1 9"}, {9, true}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {Answer::kNo};
+    dialogs.while_open = [&](const Call& call) {
+      if (call.kind != CallKind::kMessage) return;
+      for (const auto& line : c.said) run->Say(line);
+      if (c.said_end) run->Say("end " + std::to_string(c.end.code));
+      run->end = c.end;
+      runs.Tick();
+    };
+    window.Start->Click();
+    dialogs.while_open = nullptr;
+    EXPECT_EQ(events, (Events{"launch /start/ruk.exe", kLine, kConfirm}));
+    EXPECT_TRUE(run->channel.empty()) << "the channel was not drained during the dialogs";
+    events.clear();
+    runs.Tick();
+    if (c.end.by_signal) {
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_TRUE(events[0].starts_with(failed)) << events[0];
+    } else {
+      EXPECT_EQ(events, c.after_question);
+    }
+    EXPECT_FALSE(runs.Ticking());
+    EXPECT_EQ(runs.Windows().size(), 0u) << "a short run showed its progress window";
+    // The result view opens the page again only when it was written.
+    events.clear();
+    window.BitBtn2->Click();
+    const bool written = c.end.code <= 1 && !c.end.by_signal && c.said_end;
+    EXPECT_EQ(events, written ? Events{"launch Index.HTM"} : Events{});
+    if (!dialogs.calls.empty() && dialogs.calls.back().kind == CallKind::kMessage && !written) {
+      EXPECT_EQ(dialogs.calls.back().icon, DialogIcon::kStop);
+      EXPECT_EQ(dialogs.calls.back().caption, kTitle);
+    }
+    form.reset();
+  }
+}
+
+TEST_F(RunWatchTest, ARunStillGoingAtTheAnswerShowsItsProgressAndOpensThePageAfterItsEnd) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kNo};
+  // Long dialogs: the run passes the delay while they are open, but shows nothing yet.
+  dialogs.while_open = [&](const Call&) {
+    run->Say("progress 1 4");
+    platform.AdvanceClock(2000);
+    runs.Tick();
+  };
+  window.Start->Click();
+  dialogs.while_open = nullptr;
+  EXPECT_EQ(events, (Events{"launch /start/ruk.exe", kLine, kConfirm}));
+  EXPECT_TRUE(runs.Ticking());
+
+  runs.Tick();
+  ASSERT_EQ(runs.Windows().size(), 1u);
+  const auto& shown = *runs.Windows()[0];
+  EXPECT_EQ(shown.folder, "/start");
+  EXPECT_EQ(shown.done, 1);
+  EXPECT_EQ(shown.total, 4);
+  run->Say("progress 3 4");
+  runs.Tick();
+  EXPECT_EQ(shown.done, 3);
+  // Asking again while it runs opens the page once, at the end.
+  window.BitBtn2->Click();
+  runs.Tick();
+  EXPECT_EQ(events, (Events{"launch /start/ruk.exe", kLine, kConfirm, "progress /start"}));
+
+  run->Say("progress 4 4");
+  End(0);
+  runs.Tick();
+  EXPECT_EQ(events, (Events{"launch /start/ruk.exe", kLine, kConfirm, "progress /start",
+                            "progress closed", "launch Index.HTM"}));
+  EXPECT_FALSE(runs.Ticking());
+}
+
+TEST_F(RunWatchTest, TheProgressWindowWaitsForTheDelayUnlessThePageIsWaitedFor) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    std::int64_t elapsed;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"folder opened, short so far", Answer::kYes, kProgressDelayMs - 1, false},
+      {"folder opened, past the delay", Answer::kYes, kProgressDelayMs, true},
+      {"the page waited for", Answer::kNo, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {c.answer};
+    window.Start->Click();
+    platform.AdvanceClock(c.elapsed);
+    runs.Tick();
+    EXPECT_EQ(runs.OpenWindows(), c.shown ? 1 : 0);
+    End(0);
+    runs.Tick();
+    EXPECT_EQ(runs.OpenWindows(), 0);
+    form.reset();
+  }
+}
+
+TEST_F(RunWatchTest, CancelAsksTheRunToStopAndAConfirmedCancelIsQuiet) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();
+  platform.AdvanceClock(kProgressDelayMs);
+  runs.Tick();
+  ASSERT_EQ(runs.OpenWindows(), 1);
+  runs.Windows()[0]->cancel();
+  EXPECT_EQ(run->cancels, 1);
+  // The window stays until the run has stopped.
+  runs.Tick();
+  EXPECT_EQ(runs.OpenWindows(), 1);
+  const std::size_t boxes = dialogs.calls.size();
+  End(5);
+  runs.Tick();
+  EXPECT_EQ(runs.OpenWindows(), 0);
+  EXPECT_EQ(dialogs.calls.size(), boxes);
+  // Nothing was written: the result view opens nothing.
+  events.clear();
+  window.BitBtn2->Click();
+  EXPECT_EQ(events, Events{});
+}
+
+TEST_F(RunWatchTest, ASecondStartRunsBesideTheFirstAndItsRefusalIsShown) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();
+  platform.AdvanceClock(kProgressDelayMs);
+  runs.Tick();
+  ASSERT_EQ(runs.OpenWindows(), 1);
+  auto first = run;
+  // A page of the first run exists by now: the second Start asks, and runs.
+  platform.AddFile("/start/Index.HTM");
+  run = platform.QueueProcess();
+  dialogs.answers = {Answer::kYes, Answer::kYes};
+  window.Start->Click();
+  run->Say("message busy");
+  End(4);
+  runs.Tick();
+  ASSERT_FALSE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.calls.back().text, kFailedHeading + "\n\nbusy");
+  EXPECT_EQ(runs.OpenWindows(), 1) << "the first run is still shown";
+  first->Say("end 0");
+  first->end = ProcessEnd{0, false};
+  runs.Tick();
+  EXPECT_EQ(runs.OpenWindows(), 0);
+  EXPECT_FALSE(runs.Ticking());
+}
+
+TEST_F(RunWatchTest, AStartThatLaunchedNothingOpensAtOnceAsBefore) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();  // runs, BitBtn2 enabled, still running
+  // Declined: the earlier run does not write this Start's page, so nothing waits for it.
+  platform.AddFile("/start/Index.HTM");
+  events.clear();
+  dialogs.answers = {Answer::kNo, Answer::kNo};
+  window.Start->Click();
+  EXPECT_EQ(events, (Events{"ask \x8c\x78\x8d\x90", kConfirm, "launch Index.HTM"}));
+  events.clear();
+  window.BitBtn2->Click();
+  EXPECT_EQ(events, Events{"launch Index.HTM"});
+}
+
+// A page named without a folder is the one its run wrote, even when the list has moved on
+// while the page was waited for; opened at once it is taken from where the list is, as it
+// always was.
+TEST_F(RunWatchTest, AWaitedPageOpensInTheFolderItsRunRanIn) {
+  platform.AddFolder("/start/pics");
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kNo};
+  window.Start->Click();
+  window.DirectoryListBox1->SetFolder("/start/pics");
+  ASSERT_EQ(platform.GetCurrentDir(), "/start/pics");
+  End(0);
+  runs.Tick();
+  ASSERT_FALSE(platform.Launches().empty());
+  EXPECT_EQ(platform.Launches().back().file, "Index.HTM");
+  EXPECT_EQ(platform.Launches().back().folder, "/start");
+}
+
+}  // namespace
+}  // namespace rukt::ui::testing
