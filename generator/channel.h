@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process_channel.h"
+
 namespace rukt::generator {
 
-// The variables in which the window names the channel and, on Windows, the cancel event.
-inline constexpr const char* kChannelVariable = "RUKT_CHANNEL";
-inline constexpr const char* kCancelVariable = "RUKT_CANCEL";
+// The window names the channel and, on Windows, the cancel event in these variables.
+using platform::kCancelVariable;
+using platform::kChannelVariable;
 
 class Channel {
  public:
