@@ -19,13 +19,14 @@ namespace {
 using widgets::FontRole;
 
 constexpr double kTickSeconds = 0.05;
-constexpr int kWidth = 340;
-constexpr int kHeight = 110;
-constexpr int kMargin = 12;
-constexpr int kBarTop = 34;
-constexpr int kBarHeight = 20;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
+using Layout = widgets::ProgressLayout;
+constexpr int kWidth = Layout::kWidth;
+constexpr int kHeight = Layout::kHeight;
+constexpr int kMargin = Layout::kMargin;
+constexpr int kBarTop = Layout::kBarTop;
+constexpr int kBarHeight = Layout::kBarHeight;
+constexpr int kButtonWidth = Layout::kButtonWidth;
+constexpr int kButtonHeight = Layout::kButtonHeight;
 constexpr const char* kCancel = "キャンセル";
 
 int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }

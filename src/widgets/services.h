@@ -43,7 +43,18 @@ class HelpService {
 };
 
 // The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"
-// and a Cancel button. It closes when the object goes.
+// and a Cancel button. It closes when the object goes. Both renderers lay it out so, in
+// layout pixels (client area; the bar and the button centred).
+struct ProgressLayout {
+  static constexpr int kWidth = 340;
+  static constexpr int kHeight = 110;
+  static constexpr int kMargin = 12;
+  static constexpr int kBarTop = 34;
+  static constexpr int kBarHeight = 20;
+  static constexpr int kButtonWidth = 75;
+  static constexpr int kButtonHeight = 23;
+};
+
 class ProgressWindow {
  public:
   virtual ~ProgressWindow() = default;

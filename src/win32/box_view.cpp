@@ -38,14 +38,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
 
 }  // namespace
 
-void RegisterBoxClass() {
-  WNDCLASSW box{};
-  box.lpfnWndProc = BoxProc;
-  box.hInstance = GetModuleHandleW(nullptr);
-  box.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  box.lpszClassName = kBoxClass;
-  RegisterClassW(&box);
-}
+void RegisterBoxClass() { RegisterOurClass(kBoxClass, BoxProc, nullptr); }
 
 BoxView::BoxView(widgets::Control& control, ViewHost& host) : View(control, host) {
   // Disabling the box window blocks its children's input without greying them.

@@ -54,16 +54,7 @@ class Question {
  public:
   Question(const Fonts& fonts, std::wstring text, std::wstring caption, DialogIcon icon)
       : fonts_(fonts), text_(std::move(text)), icon_(icon) {
-    static bool registered = [] {
-      WNDCLASSW ask{};
-      ask.lpfnWndProc = Proc;
-      ask.hInstance = GetModuleHandleW(nullptr);
-      ask.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-      ask.hbrBackground = Brush(kFace);
-      ask.lpszClassName = kAskClass;
-      return RegisterClassW(&ask) != 0;
-    }();
-    (void)registered;
+    RegisterOurClass(kAskClass, Proc, Brush(kFace));
     const wchar_t* icon_name = IconName(icon);
     icon_handle_ = icon_name ? LoadIconW(nullptr, icon_name) : nullptr;
     owner_ = Owner();

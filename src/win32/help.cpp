@@ -338,19 +338,8 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
   LogEvent("help " + Utf8(path));
   if (!window_) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW help{};
-    help.lpfnWndProc = HelpProc;
-    help.hInstance = instance;
-    help.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    help.hbrBackground = Brush(kFace);
-    help.lpszClassName = kHelpClass;
-    RegisterClassW(&help);
-    WNDCLASSW text_class{};
-    text_class.lpfnWndProc = TextProc;
-    text_class.hInstance = instance;
-    text_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    text_class.lpszClassName = kTextClass;
-    RegisterClassW(&text_class);
+    RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));
+    RegisterOurClass(kTextClass, TextProc, nullptr);
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, fonts_.Px(kWidth), fonts_.Px(kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);

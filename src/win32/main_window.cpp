@@ -77,14 +77,7 @@ bool IsBox(Kind kind) {
 }  // namespace
 
 void MainWindow::RegisterWindowClass() {
-  WNDCLASSW form{};
-  form.style = CS_DBLCLKS;
-  form.lpfnWndProc = Proc;
-  form.hInstance = GetModuleHandleW(nullptr);
-  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  form.hbrBackground = Brush(kFace);
-  form.lpszClassName = kFormClass;
-  RegisterClassW(&form);
+  RegisterOurClass(kFormClass, Proc, Brush(kFace), CS_DBLCLKS);
   RegisterBoxClass();
 }
 

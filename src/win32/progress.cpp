@@ -19,14 +19,15 @@ constexpr wchar_t kProgressClass[] = L"RuktProgress";
 constexpr UINT kTickMs = 50;
 constexpr int kCancelId = 1;
 
-// The layout in layout pixels, scaled when the window is made.
-constexpr int kWidth = 340;
-constexpr int kHeight = 110;
-constexpr int kMargin = 12;
-constexpr int kBarTop = 34;
-constexpr int kBarHeight = 20;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
+// In layout pixels, scaled when the window is made.
+using Layout = widgets::ProgressLayout;
+constexpr int kWidth = Layout::kWidth;
+constexpr int kHeight = Layout::kHeight;
+constexpr int kMargin = Layout::kMargin;
+constexpr int kBarTop = Layout::kBarTop;
+constexpr int kBarHeight = Layout::kBarHeight;
+constexpr int kButtonWidth = Layout::kButtonWidth;
+constexpr int kButtonHeight = Layout::kButtonHeight;
 
 // The one display's ticks: a thread timer's procedure has no place for our own data.
 Win32RunDisplay* ticking = nullptr;
@@ -44,16 +45,7 @@ class ProgressView : public widgets::ProgressWindow {
  public:
   ProgressView(const Fonts& fonts, std::wstring folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
-    static bool registered = [] {
-      WNDCLASSW progress{};
-      progress.lpfnWndProc = Proc;
-      progress.hInstance = GetModuleHandleW(nullptr);
-      progress.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-      progress.hbrBackground = Brush(kFace);
-      progress.lpszClassName = kProgressClass;
-      return RegisterClassW(&progress) != 0;
-    }();
-    (void)registered;
+    RegisterOurClass(kProgressClass, Proc, Brush(kFace));
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     RECT frame{0, 0, fonts.Px(kWidth), fonts.Px(kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);

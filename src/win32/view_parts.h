@@ -26,6 +26,10 @@ inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 // One solid brush per colour, kept for the life of the process.
 HBRUSH Brush(COLORREF colour);
 
+// Registers a window class of ours with the arrow cursor; `background` may be null.
+// Registering a name again changes nothing.
+void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style = 0);
+
 // A caption for a BUTTON: "&" is its mnemonic prefix, so a literal one is doubled.
 std::wstring ButtonText(const std::string& cp932);
 

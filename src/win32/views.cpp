@@ -36,6 +36,17 @@ HBRUSH Brush(COLORREF colour) {
   return brush;
 }
 
+void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style) {
+  WNDCLASSW window_class{};
+  window_class.style = style;
+  window_class.lpfnWndProc = proc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = background;
+  window_class.lpszClassName = name;
+  RegisterClassW(&window_class);
+}
+
 std::wstring ButtonText(const std::string& cp932) {
   std::wstring out;
   for (wchar_t c : Wide(cp932)) {
