@@ -667,27 +667,37 @@ RowKernel ChooseRowKernel() {
 
 // Reduces the height of `in` (width x rows of RGB) to `out_rows` and writes the result
 // turned over its diagonal: `out` is out_rows wide and width high. Run twice, it resizes
+// A folder of photographs from one camera asks for the same few sizes again and again, so
+// the last taps made are kept for all workers. Not thread_local: MinGW's threads may run
+// such objects' destructors after their storage is gone.
+std::shared_ptr<const FixedTaps> SharedTaps(int rows, int out_rows) {
+  struct Kept {
+    int rows;
+    int out_rows;
+    std::shared_ptr<const FixedTaps> taps;
+  };
+  static std::mutex mutex;
+  static std::array<Kept, 4> kept{};
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Kept& k : kept) {
+      if (k.taps && k.rows == rows && k.out_rows == out_rows) return k.taps;
+    }
+  }
+  auto made = std::make_shared<const FixedTaps>(MakeFixedTaps(rows, out_rows));
+  std::lock_guard<std::mutex> lock(mutex);
+  std::rotate(kept.rbegin(), kept.rbegin() + 1, kept.rend());
+  kept[0] = {rows, out_rows, made};
+  return made;
+}
+
 // both ways with the filter running down columns only, where whole rows go through the
 // kernel at once.
 void ReduceHeightTransposed(const std::uint8_t* in, int width, int rows, int out_rows,
                             std::uint8_t* out) {
   static const RowKernel kernel = ChooseRowKernel();
-  // A folder of photographs from one camera asks for the same two sizes again and again.
-  struct CachedTaps {
-    int rows = 0;
-    int out_rows = 0;
-    FixedTaps taps;
-  };
-  thread_local std::array<CachedTaps, 2> cache;
-  auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTaps& c) {
-    return c.rows == rows && c.out_rows == out_rows;
-  });
-  if (found == cache.end()) {
-    std::rotate(cache.rbegin(), cache.rbegin() + 1, cache.rend());
-    cache[0] = {rows, out_rows, MakeFixedTaps(rows, out_rows)};
-    found = cache.begin();
-  }
-  const FixedTaps& taps = found->taps;
+  const std::shared_ptr<const FixedTaps> kept = SharedTaps(rows, out_rows);
+  const FixedTaps& taps = *kept;
   constexpr std::size_t ch = 3;
   const std::size_t stride = static_cast<std::size_t>(width) * ch;
   // The work goes in strips of columns and blocks of rows, small enough to stay in the

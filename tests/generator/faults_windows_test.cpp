@@ -18,12 +18,14 @@ namespace rukt::generator {
 namespace {
 
 using testing::Hrefs;
+using testing::Finished;
 using testing::JpegBytes;
 using testing::QuadrantImage;
 using testing::ReadBytes;
 using testing::RunGenerator;
 using testing::RunOutcome;
 using testing::RunWithProgress;
+using testing::StartProgram;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -138,6 +140,20 @@ TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
     for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
     for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
     EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
+  }
+}
+
+// The workers end with the run: whatever they keep per thread must survive MinGW's thread
+// exit, which once freed a worker's kept taps twice in about one run of seven.
+TEST(Workers, EveryRunEndsCleanly) {
+  TempFolder folder;
+  for (int i = 0; i < 12; ++i) {
+    WriteBytes(folder / ("p" + std::to_string(i) + ".jpg"), JpegBytes(QuadrantImage(400, 300)));
+  }
+  for (int run = 0; run < 20; ++run) {
+    std::filesystem::remove_all(folder / "ruk_thumbs");
+    Finished f = StartProgram(RUK_EXE, folder.path(), {"Index", "/D2", "/P40", "/R"});
+    ASSERT_EQ(f.exit_code, 0) << "run " << run << ": " << f.err;
   }
 }
 
