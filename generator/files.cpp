@@ -123,4 +123,12 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
   return ReadWholeFile(fd.get(), limit, error);
 }
 
+// The whole file under a temporary name, then in its place at once.
+bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
+                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+  std::string temp;
+  return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
+         ReplaceWithTemporary(folder, temp, name, error);
+}
+
 }  // namespace rukt::generator

@@ -205,13 +205,6 @@ bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const s
   return false;
 }
 
-bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
-  std::string temp;
-  return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
-         ReplaceWithTemporary(folder, temp, name, error);
-}
-
 namespace {
 
 UniqueFd OpenRegularIn(int dir_fd, const std::string& name, std::string* error, FileStamp* stamp,

@@ -319,13 +319,6 @@ bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const s
   return false;
 }
 
-bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
-  std::string temp;
-  return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
-         ReplaceWithTemporary(folder, temp, name, error);
-}
-
 namespace {
 
 // Regular files only: a link or junction is never followed to an image elsewhere, and a

@@ -31,14 +31,6 @@ constexpr int kTextMargin = 10;
 constexpr int kCloseId = 1;
 constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
-std::wstring FromUtf8(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 bool ReadFile(const std::wstring& path, std::string* contents) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -161,7 +153,7 @@ class TextPane {
   int CharWidth(HDC dc, char32_t c, HFONT font) {
     auto [it, added] = widths_.try_emplace({c, font}, 0);
     if (added) {
-      std::wstring text = FromUtf8(help::ToUtf8(std::u32string(1, c)));
+      std::wstring text = WideFromUtf8(help::ToUtf8(std::u32string(1, c)));
       SIZE size{};
       SelectObject(dc, font);
       GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -253,7 +245,7 @@ class TextPane {
           run_width += CharWidth(dc, block.text[j].c, font);
         }
         SelectObject(dc, font);
-        std::wstring wide = FromUtf8(help::ToUtf8(run));
+        std::wstring wide = WideFromUtf8(help::ToUtf8(run));
         TextOutW(dc, pen, top, wide.c_str(), static_cast<int>(wide.size()));
         pen += run_width;
         i = j;
@@ -309,7 +301,7 @@ std::wstring PlainText(const std::vector<help::Block>& blocks) {
     for (const help::Styled& styled : block.text) text += styled.c;
   }
   if (!text.empty()) text += U'\n';
-  std::wstring wide = FromUtf8(help::ToUtf8(text));
+  std::wstring wide = WideFromUtf8(help::ToUtf8(text));
   std::wstring crlf;
   for (wchar_t w : wide) {
     if (w == L'\n') crlf += L'\r';

@@ -6,17 +6,14 @@
 
 namespace rukt::win32 {
 
-namespace {
 
-std::wstring FromUtf8(std::string_view utf8) {
+std::wstring WideFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
 }
-
-}  // namespace
 
 std::wstring Wide(std::string_view cp932) {
   if (auto wide = WideName(cp932)) return *wide;
@@ -25,7 +22,7 @@ std::wstring Wide(std::string_view cp932) {
   for (std::size_t pos = 0; pos < cp932.size();) {
     std::size_t length = text::CharLength(cp932, pos);
     auto one = text::ToUTF8(cp932.substr(pos, length));
-    out += one                                ? FromUtf8(*one)
+    out += one                                ? WideFromUtf8(*one)
            : cp932[pos] == text::kNoCharacter ? std::wstring(L"?")
                                               : std::wstring(L"_");
     pos += length;
@@ -34,7 +31,7 @@ std::wstring Wide(std::string_view cp932) {
 }
 
 std::optional<std::wstring> WideName(std::string_view cp932) {
-  if (auto utf8 = text::ToUTF8(cp932)) return FromUtf8(*utf8);
+  if (auto utf8 = text::ToUTF8(cp932)) return WideFromUtf8(*utf8);
   return std::nullopt;
 }
 

@@ -16,5 +16,7 @@ std::optional<std::wstring> WideName(std::string_view cp932);
 std::optional<std::string> FromWide(std::wstring_view text);
 // UTF-16 -> UTF-8, for the event log.
 std::string Utf8(std::wstring_view text);
+// UTF-8 -> UTF-16, for the help file's text.
+std::wstring WideFromUtf8(std::string_view utf8);
 
 }  // namespace rukt::win32
