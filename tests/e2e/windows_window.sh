@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# The Windows window under Wine: the notice when ruk.exe is missing; the close box; the
+# The Windows window under Wine: --version and a refused option; the notice when ruk.exe is missing; the close box; the
 # error box for a short RUKT.CFG; the client area; CheckBox3 and RadioGroup3 reaching the
 # parameter line that Start launches the generator with; the help window; Exit writing
 # RUKT.CFG.
 source "$(dirname "$0")/windows_lib.sh"
+
+# The options answer on the terminal without a window; an unknown one is refused.
+version=$(wine "$RUKT_BIN/rukt.exe" --version 2>/dev/null | tr -d '\r')
+[ "$version" = "RUK Tolvane Ver. 1.03J (rukt 1.3.0)" ] || fail "--version printed '$version'"
+rc=0
+wine "$RUKT_BIN/rukt.exe" --bogus >/dev/null 2>"$work/usage.txt" || rc=$?
+[ "$rc" -eq 2 ] || fail "--bogus ended with $rc"
+grep -q '^Usage: rukt \[--menu\] \[FOLDER\]' "$work/usage.txt" || fail "no usage line: $(cat "$work/usage.txt")"
 
 # No ruk.exe in the start folder: the notice before the window, which comes after it; the
 # close box (Alt+F4) ends the program with code 0.
