@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows window under Wine: --version and a refused option; the notice when ruk.exe is missing; the close box; the
+# The Windows window under Wine: --version and a refused option; the notice when ruk.exe
+# is missing; the close box; the
 # error box for a short RUKT.CFG; the client area; CheckBox3 and RadioGroup3 reaching the
 # parameter line that Start launches the generator with; the help window; Exit writing
 # RUKT.CFG.
