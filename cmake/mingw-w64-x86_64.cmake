@@ -26,5 +26,6 @@ find_program(RUKT_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_
 if(RUKT_WINE AND CMAKE_BINARY_DIR)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-          LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 DISPLAY= ${RUKT_WINE})
+          LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 DISPLAY= bash
+          ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_test.sh ${RUKT_WINE})
 endif()

@@ -233,6 +233,14 @@ if [ "$acp" != 932 ]; then
   exit 1
 fi
 
+# The DLLs that Wine has and a stock Windows lacks, disabled for our programs.
+grep -v -e '^#' -e '^$' packaging/windows/wine-only-dlls.txt | while read -r dll programs; do
+  for program in $programs; do
+    "${wine_env[@]}" wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" \
+      /v "$dll" /t REG_SZ /d '' /f </dev/null >/dev/null 2>&1
+  done
+done
+
 # The window's font by its own name: IPAPGothic (fonts-ipafont-gothic) stands in for it.
 "${wine_env[@]}" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
   /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1

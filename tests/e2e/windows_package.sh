@@ -48,6 +48,19 @@ link_has_working_folder() {
   return 1
 }
 
+# The programs of FOLDER import only system DLLs, and its ruk.exe writes a page in a folder
+# (the DLLs Wine has and Windows lacks are disabled here, so a missing one fails the run).
+check_programs_run() {
+  bash "$(dirname "$0")/windows_imports.sh" "$1/rukt.exe" "$1/ruk.exe" ||
+    fail "the programs in $1 need DLLs that a stock Windows lacks"
+  local photos=$work/photos-$RANDOM
+  mkdir -p "$photos"
+  echo note >"$photos/note.txt"
+  (cd "$photos" && wine "$1/ruk.exe" Index) >"$work/ruk.log" 2>&1 ||
+    fail "ruk.exe from $1 ended with $?: $(cat "$work/ruk.log")"
+  [ -s "$photos/Index.HTM" ] || fail "ruk.exe from $1 wrote no Index.HTM"
+}
+
 # ---- Install
 [ -z "$(uninstall_entry)" ] || fail "the prefix already has an install"
 wine "$setup" /S || fail "the installer ended with $?"
@@ -77,6 +90,7 @@ for file in rukt.exe ruk.exe Rukt.hlp uninstall.exe; do
   [ -f "$install/$file" ] || fail "$file not installed"
 done
 [ ! -e "$install/RUKT.CFG" ] || fail "the installer put a RUKT.CFG"
+check_programs_run "$install"
 link=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/RUK Tolvane.lnk' | head -1)
 [ -n "$link" ] || fail "no Start-menu entry"
 link_has_working_folder "$link" "$location" || fail "the Start-menu entry does not start in $location"
@@ -116,5 +130,6 @@ unzip -q "$zip" -d "$portable"
 [ "$(head -c 3 "$portable/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
   fail "the read-me has no byte order mark"
 ! grep -qv $'\r$' "$portable/README.txt" || fail "the read-me has a line without CRLF"
+check_programs_run "$portable"
 run_window_from "$portable"
 echo "PASS windows_package"
