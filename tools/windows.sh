@@ -12,6 +12,10 @@
 # lacks them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Every Wine process of the run without address randomisation (see tools/wine_test.sh).
+if [ -z "${RUKT_FIXED_LAYOUT:-}" ] && setarch -R true 2>/dev/null; then
+  RUKT_FIXED_LAYOUT=1 exec setarch -R bash "$PWD/tools/windows.sh" "$@"
+fi
 source tools/deps.sh
 rukt_install_packages windows
 rukt_install_packages run  # the Linux window and generator, to compare with

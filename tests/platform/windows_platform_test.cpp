@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
 #include "text/cp932.h"
 
 namespace rukt::platform {
@@ -25,12 +26,8 @@ const std::string kJapanese = "\x83\x5C\x83\x74\x83\x67\x8E\xCA\x90\x5E";
 // A fresh folder per test, named with Japanese text, removed afterwards with its contents.
 class TempFolder {
  public:
-  TempFolder() {
-    static int count = 0;
-    auto wide = WideFromCp932(kJapanese + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                              std::to_string(++count));
-    path_ = fs::temp_directory_path() / *wide;
-    fs::create_directories(path_);
+  TempFolder() : path_(rukt::testing::NewTempFolder(*WideFromCp932(kJapanese))) {
+    EXPECT_FALSE(path_.empty());
   }
   ~TempFolder() {
     std::error_code ignored;

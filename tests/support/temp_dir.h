@@ -23,22 +23,28 @@ inline std::string Utf8String(const std::filesystem::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+// A folder made new in the system's temporary folder, named `stem` and a random number.
+// Never a folder that was already there: it would be someone else's, or left by an earlier
+// process (Wine gives a new process the id of one that just ended, so ids make no name).
+// Empty when none could be made.
+inline std::filesystem::path NewTempFolder(const std::filesystem::path& stem) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = base / stem;
+    candidate += "-" + std::to_string(random() % 1000000000);
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate;
+  }
+  return {};
+}
+
 class TempDir {
  public:
   TempDir() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::filesystem::path candidate =
-          base / ("rukt-test-" + std::to_string(random() % 1000000000));
-      std::error_code error;
-      // Made here and not before: a folder that is already there is someone else's.
-      if (std::filesystem::create_directory(candidate, error)) {
-        path_ = Utf8String(candidate);
-        break;
-      }
-    }
+    const std::filesystem::path made = NewTempFolder("rukt-test");
+    if (!made.empty()) path_ = Utf8String(made);
   }
   ~TempDir() {
     if (path_.empty()) return;

@@ -10,6 +10,7 @@
 #include "form_fixture.h"
 #include "platform/windows_platform.h"
 #include "settings/io_error.h"
+#include "support/temp_dir.h"
 #include "text/cp932.h"
 
 namespace rukt::ui::testing {
@@ -26,11 +27,8 @@ std::string Box(int code) { return settings::ErrorBoxText(settings::IOError(code
 class WindowsWindowTest : public ::testing::Test {
  protected:
   WindowsWindowTest() {
-    static int count = 0;
-    folder_ = fs::temp_directory_path() /
-              *platform::WideFromCp932(kSoft + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                       std::to_string(++count));
-    fs::create_directories(folder_);
+    folder_ = rukt::testing::NewTempFolder(*platform::WideFromCp932(kSoft));
+    EXPECT_FALSE(folder_.empty());
     std::ofstream(folder_ / L"ruk.exe", std::ios::binary) << "x";
     saved_ = fs::current_path();
     EXPECT_EQ(system_->SetCurrentDir(Start()), platform::kOk);

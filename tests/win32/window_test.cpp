@@ -10,6 +10,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/windows_platform.h"
+#include "support/temp_dir.h"
 #include "widgets/controls.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
@@ -313,8 +314,8 @@ TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
 
 TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
   namespace fs = std::filesystem;
-  const fs::path folder =
-      fs::temp_directory_path() / ("rukt-help-" + std::to_string(GetCurrentProcessId()));
+  const fs::path folder = rukt::testing::NewTempFolder("rukt-help");
+  ASSERT_FALSE(folder.empty());
   // "_" is what a byte without a character would become on the way to a file name.
   fs::create_directories(folder / "_");
   std::ofstream(folder / "_" / "Rukt.hlp") << "<p>look-alike</p>";
