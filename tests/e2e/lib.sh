@@ -1,6 +1,8 @@
 # Helpers for the end-to-end checks: a real window under Xvfb, driven by xdotool and
 # synchronised on the program's own event log (RUKT_EVENT_LOG), never on sleeps.
 set -euo pipefail
+# Window titles and Japanese names are read as UTF-8 whatever the caller's locale.
+export LC_ALL=C.UTF-8
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: no display (run under xvfb-run)"

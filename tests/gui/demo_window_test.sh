@@ -4,6 +4,8 @@
 #
 # Usage: demo_window_test.sh FLTK_DEMO HELP_FILE
 set -u
+# xprop prints a UTF-8 title as octal escapes unless the locale is UTF-8; not the caller's.
+export LC_ALL=C.UTF-8
 demo=$1
 help_file=$2
 
