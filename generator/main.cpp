@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "generator/causes.h"
 #include "generator/channel.h"
 #include "generator/generator.h"
 #include "generator/options.h"
@@ -39,7 +40,10 @@ int Main(int argc, char** argv, Channel* channel) {
   std::filesystem::path folder = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "ruk.exe: cannot find the current folder: " << ec.message() << "\n";
-    if (channel) channel->Message("作業フォルダーがわかりません（" + ec.message() + "）");
+    if (channel) {
+      channel->Message(JapaneseMessage("作業フォルダーがわかりません",
+                                       SystemError{ec.message(), "", CauseOf(ec), ec.value()}));
+    }
     return kExitNotWritten;
   }
   RunHooks hooks;
