@@ -31,7 +31,13 @@ int Main(int argc, char** argv, Channel* channel) {
       return kExitDone;
     case ParseResult::Action::kError:
       std::cerr << "ruk.exe: " << parsed.error << "\n" << UsageText();
-      if (channel) channel->Message(parsed.japanese);
+      if (channel && parsed.refused) {
+        const RefusedNumber& refused = *parsed.refused;
+        channel->Cause(refused.cause, {refused.subject, refused.value, std::to_string(refused.low),
+                                       std::to_string(refused.high)});
+      } else if (channel) {
+        channel->Message(parsed.japanese);
+      }
       return kExitBadArguments;
     case ParseResult::Action::kRun:
       break;
