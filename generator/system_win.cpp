@@ -16,6 +16,9 @@ namespace rukt::generator {
 
 namespace {
 
+// Not in every SDK's headers.
+constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED
+
 struct CodeCause {
   DWORD code;
   SystemCause cause;
@@ -28,12 +31,11 @@ constexpr CodeCause kCodeCauses[] = {
     {ERROR_WRITE_PROTECT, SystemCause::kReadOnly},
     {ERROR_DISK_FULL, SystemCause::kNoSpace},
     {ERROR_HANDLE_DISK_FULL, SystemCause::kNoSpace},
-    {ERROR_DISK_QUOTA_EXCEEDED, SystemCause::kNoSpace},
+    {kDiskQuotaExceeded, SystemCause::kNoSpace},
     {ERROR_FILE_NOT_FOUND, SystemCause::kNotFound},
     {ERROR_PATH_NOT_FOUND, SystemCause::kNotFound},
     {ERROR_INVALID_DRIVE, SystemCause::kNotFound},
     {ERROR_BAD_NETPATH, SystemCause::kNotFound},
-    {ERROR_DIRECTORY_NOT_SUPPORTED, SystemCause::kIsFolder},
     {ERROR_DIRECTORY, SystemCause::kNotFolder},
     {ERROR_FILENAME_EXCED_RANGE, SystemCause::kNameTooLong},
     {ERROR_BUFFER_OVERFLOW, SystemCause::kNameTooLong},
