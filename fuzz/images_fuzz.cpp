@@ -109,7 +109,7 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
   if (!scratch) return;
   const std::filesystem::path& folder = *scratch;
   std::string name = std::string("image") + Extension(data);
-  std::string write_error;
+  SystemError write_error;
   Check(WriteFileAtomically(
       folder / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
       std::int64_t{1'000'000'000'000'000'000}, &write_error));
@@ -121,7 +121,8 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
   std::vector<ImageJob> jobs = {{name, std::int64_t{1'000'000'000'000'000'000}}};
   std::vector<ImageFacts> first;
   std::string error;
-  Check(GatherImages(request, jobs, &first, &error));
+  SystemError folder_error;
+  Check(GatherImages(request, jobs, &first, &folder_error));
   Check(first.size() == 1);
   const ImageFacts& facts = first[0];
   Check(facts.error.empty() != facts.thumbnail.empty());
@@ -163,7 +164,7 @@ void CheckThumbnail(std::span<const std::uint8_t> data, const ThumbnailSettings&
     Check(size_of(facts.thumbnail) == expected);
 
     std::vector<ImageFacts> second;
-    Check(GatherImages(request, jobs, &second, &error));
+    Check(GatherImages(request, jobs, &second, &folder_error));
     // An unchanged image tells the same on the next run.
     Check(second[0].thumbnail == facts.thumbnail && second[0].thumbnail_size == expected);
     Check(second[0].thumbnail_2x == facts.thumbnail_2x && second[0].viewing == facts.viewing);

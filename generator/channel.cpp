@@ -5,9 +5,12 @@
 #include <string>
 
 #include "generator/options.h"
+#include "platform/channel_words.h"
 
 namespace rukt::generator {
 namespace {
+
+namespace words = platform::channel;
 
 // The window redraws its bar at most this often anyway.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
@@ -35,22 +38,30 @@ void Channel::Progress(std::size_t done, std::size_t total) {
   }
   last_progress_ = std::pair(done, total);
   last_progress_time_ = now;
-  Send("progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
+  Send(std::string(words::kProgress) + " " + std::to_string(done) + " " + std::to_string(total) +
+       "\n");
 }
 
 void Channel::Skipped(std::string_view name, std::string_view cause) {
   std::lock_guard lock(mutex_);
-  Send("skipped " + MessageText(name) + "\t" + MessageText(cause) + "\n");
+  Send(std::string(words::kSkipped) + " " + MessageText(name) + "\t" + MessageText(cause) + "\n");
 }
 
 void Channel::Message(std::string_view text) {
   std::lock_guard lock(mutex_);
-  Send("message " + MessageText(text) + "\n");
+  Send(std::string(words::kMessage) + " " + MessageText(text) + "\n");
+}
+
+void Channel::Cause(std::string_view cause, std::initializer_list<std::string_view> fields) {
+  std::string line = std::string(words::kCause) + " " + MessageText(cause);
+  for (std::string_view field : fields) line += "\t" + MessageText(field);
+  std::lock_guard lock(mutex_);
+  Send(line + "\n");
 }
 
 void Channel::End(int code) {
   std::lock_guard lock(mutex_);
-  Send("end " + std::to_string(code) + "\n");
+  Send(std::string(words::kEnd) + " " + std::to_string(code) + "\n");
 }
 
 std::string JapaneseCause(std::string_view english) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ class Channel {
   void Progress(std::size_t done, std::size_t total);
   void Skipped(std::string_view name, std::string_view cause);
   void Message(std::string_view text);
+  // A cause of platform/channel_words.h and its fields, which the window words.
+  void Cause(std::string_view cause, std::initializer_list<std::string_view> fields);
   void End(int code);
 
  private:

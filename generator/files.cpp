@@ -59,7 +59,7 @@ bool IsTemporaryName(std::string_view name) {
 
 void RemoveTemporaryFiles(const Folder& folder) {
   std::vector<FolderItem> items;
-  std::string ignored;
+  SystemError ignored;
   if (!ReadFolder(folder, &items, &ignored)) return;
   for (const FolderItem& item : items) {
     if (!IsTemporaryName(item.name) || item.hint == FolderItem::Hint::kLink) continue;
@@ -69,7 +69,7 @@ void RemoveTemporaryFiles(const Folder& folder) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
-                         const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+                         const std::optional<std::int64_t>& mtime_ns, SystemError* error) {
   std::filesystem::path parent = path.parent_path();
   auto folder = Folder::Open(parent.empty() ? "." : parent, error);
   if (!folder) return false;
@@ -125,7 +125,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 
 // The whole file under a temporary name, then in its place at once.
 bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error) {
+                 const std::optional<std::int64_t>& mtime_ns, SystemError* error) {
   std::string temp;
   return WriteTemporaryAt(folder, name, data, mtime_ns, &temp, error) &&
          ReplaceWithTemporary(folder, temp, name, error);

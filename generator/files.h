@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/causes.h"
+
 namespace rukt::generator {
 
 // What the generator knows of a file: enough to tell one version of a file from another,
@@ -59,13 +61,13 @@ class UniqueFd {
 // renamed or removed while the folder is open.
 class Folder {
  public:
-  static std::optional<Folder> Open(const std::filesystem::path& path, std::string* error);
+  static std::optional<Folder> Open(const std::filesystem::path& path, SystemError* error);
   int fd() const { return fd_.get(); }
   const std::filesystem::path& path() const { return path_; }
   // The path of `name` inside this folder, for messages.
   std::string PathOf(std::string_view name) const;
   // The folder `name` inside this one, made first when `create` and it is missing.
-  std::optional<Folder> OpenChild(const std::string& name, bool create, std::string* error) const;
+  std::optional<Folder> OpenChild(const std::string& name, bool create, SystemError* error) const;
 
  private:
   Folder(UniqueFd fd, std::filesystem::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
@@ -81,7 +83,7 @@ struct FolderItem {
 };
 
 // Every name in the folder but "." and ".."; false with `error` when it cannot be read.
-bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::string* error);
+bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemError* error);
 
 enum class FileKind { kRegular, kFolder, kOther };
 
@@ -107,7 +109,7 @@ class RunLock {
   RunLock& operator=(RunLock&&) = delete;
   RunLock(const RunLock&) = delete;
   // kNoLocks when the folder's system does not lock; `error` then says why.
-  static State Take(const Folder& folder, RunLock* lock, std::string* error);
+  static State Take(const Folder& folder, RunLock* lock, SystemError* error);
 
  private:
   std::intptr_t handle_ = -1;  // what holds the lock
@@ -118,16 +120,16 @@ class RunLock {
 // becomes the new file's modification time. The new file gets the user's default mode. On
 // failure `error` says why (naming `folder.path() / name`) and the old file is untouched.
 bool WriteFileAt(const Folder& folder, const std::string& name, std::string_view data,
-                 const std::optional<std::int64_t>& mtime_ns, std::string* error);
+                 const std::optional<std::int64_t>& mtime_ns, SystemError* error);
 
 // WriteFileAt in two steps, for a set of files that are to change together: the data under
 // a fresh temporary name (which `temp` gets), and later the rename over `name`. Each step
 // that fails removes the temporary file; `name` is for messages in the first step.
 bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
                       const std::optional<std::int64_t>& mtime_ns, std::string* temp,
-                      std::string* error);
+                      SystemError* error);
 bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
-                          std::string* error);
+                          SystemError* error);
 
 // A fresh hidden name of the form IsTemporaryName takes.
 std::string TemporaryName();
@@ -141,7 +143,7 @@ void RemoveTemporaryFiles(const Folder& folder);
 
 // The same for a path: its parent folder is opened for the one write.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
-                         const std::optional<std::int64_t>& mtime_ns, std::string* error);
+                         const std::optional<std::int64_t>& mtime_ns, SystemError* error);
 
 // Opens `name` in the folder for reading when it is a regular file (on POSIX through a
 // symbolic link unless `follow_links` is false; on Windows never through a reparse point);

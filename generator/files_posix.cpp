@@ -16,6 +16,12 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// "WHAT PATH: TEXT" for the terminal, with the cause for the channel.
+SystemError Failure(std::string_view what, std::string path, int err) {
+  std::string text = std::string(what) + " " + path + ": " + ErrnoText(err);
+  return {std::move(text), std::move(path), CauseOfErrno(err), err};
+}
+
 FileStamp StampFrom(const struct stat& st) {
   FileStamp stamp;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
@@ -36,39 +42,42 @@ void UniqueFd::Reset() {
   fd_ = -1;
 }
 
-std::optional<Folder> Folder::Open(const std::filesystem::path& path, std::string* error) {
+std::optional<Folder> Folder::Open(const std::filesystem::path& path, SystemError* error) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) {
-    *error = "cannot open the folder " + path.string() + ": " + ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot open the folder", path.string(), err);
     return std::nullopt;
   }
   return Folder(std::move(fd), path);
 }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, bool create,
-                                        std::string* error) const {
+                                        SystemError* error) const {
   std::filesystem::path child_path = path_ / name;
   if (create && ::mkdirat(fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-    *error = "cannot make the folder " + child_path.string() + ": " + ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot make the folder", child_path.string(), err);
     return std::nullopt;
   }
   UniqueFd child(::openat(fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!child) {
-    *error = errno == ENOTDIR
-                 ? child_path.string() + " is not a folder"
-                 : "cannot open the folder " + child_path.string() + ": " + ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot open the folder", child_path.string(), err);
+    if (err == ENOTDIR) error->text = child_path.string() + " is not a folder";
     return std::nullopt;
   }
   return Folder(std::move(child), std::move(child_path));
 }
 
-bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::string* error) {
+bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemError* error) {
   // The stream gets a descriptor of its own, so the folder's stays usable.
   int own_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::unique_ptr<DIR, DirCloser> dir(own_fd >= 0 ? ::fdopendir(own_fd) : nullptr);
   if (!dir) {
+    int err = errno;
     if (own_fd >= 0) ::close(own_fd);
-    *error = "cannot read the folder " + folder.path().string() + ": " + ErrnoText(errno);
+    *error = Failure("cannot read the folder", folder.path().string(), err);
     return false;
   }
   items->clear();
@@ -100,7 +109,8 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::strin
     items->push_back(std::move(item));
   }
   if (errno != 0) {
-    *error = "cannot read the folder " + folder.path().string() + ": " + ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot read the folder", folder.path().string(), err);
     return false;
   }
   return true;
@@ -129,10 +139,11 @@ RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_
 
 // The lock goes with a descriptor of the folder itself, so it is released however the run
 // ends, a kill included, and leaves no file behind.
-RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* error) {
+RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, SystemError* error) {
   UniqueFd own(::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0));
   if (!own) {
-    *error = ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot lock the folder", folder.path().string(), err);
     return State::kNoLocks;
   }
   for (;;) {
@@ -143,14 +154,14 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
     int err = errno;
     if (err == EINTR) continue;
     if (err == EWOULDBLOCK) return State::kBusy;
-    *error = ErrnoText(err);
+    *error = Failure("cannot lock the folder", folder.path().string(), err);
     return State::kNoLocks;
   }
 }
 
 bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
                       const std::optional<std::int64_t>& mtime_ns, std::string* temp_name,
-                      std::string* error) {
+                      SystemError* error) {
   std::string temp;
   UniqueFd fd;
   for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
@@ -161,13 +172,14 @@ bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string
     if (!fd && errno != EEXIST) break;
   }
   if (!fd) {
-    *error = "cannot create a file in " + folder.path().string() + ": " + ErrnoText(errno);
+    int err = errno;
+    *error = Failure("cannot create a file in", folder.path().string(), err);
     return false;
   }
   auto give_up = [&](const std::string& what) {
     int err = errno;
     ::unlinkat(folder.fd(), temp.c_str(), 0);
-    *error = what + " " + folder.PathOf(name) + ": " + ErrnoText(err);
+    *error = Failure(what, folder.PathOf(name), err);
     return false;
   };
   const char* p = data.data();
@@ -197,11 +209,11 @@ bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string
 }
 
 bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
-                          std::string* error) {
+                          SystemError* error) {
   if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) == 0) return true;
   int err = errno;
   ::unlinkat(folder.fd(), temp.c_str(), 0);
-  *error = "cannot replace " + folder.PathOf(name) + ": " + ErrnoText(err);
+  *error = Failure("cannot replace", folder.PathOf(name), err);
   return false;
 }
 

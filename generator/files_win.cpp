@@ -52,6 +52,13 @@ std::string SystemText(DWORD code) {
 
 std::string LastErrorText() { return SystemText(::GetLastError()); }
 
+// "WHAT PATH: TEXT" for the terminal, with the cause for the channel.
+SystemError Failure(std::string_view what, std::string path, DWORD err) {
+  std::string text = std::string(what) + " " + path + ": " + SystemText(err);
+  int code = static_cast<int>(err);
+  return {std::move(text), std::move(path), CauseOfSystemCode(code), code};
+}
+
 // The full form of a path, through \\?\ so that paths past MAX_PATH work: the system
 // makes it absolute and turns "/" into "\" first, which the long form does not.
 std::wstring LongPath(const std::filesystem::path& path) {
@@ -124,25 +131,26 @@ void UniqueFd::Reset() {
   fd_ = -1;
 }
 
-std::optional<Folder> Folder::Open(const std::filesystem::path& path, std::string* error) {
+std::optional<Folder> Folder::Open(const std::filesystem::path& path, SystemError* error) {
   DWORD err = 0;
   bool not_folder = false;
   HANDLE handle = OpenFolderHandle(LongPath(path), &err, &not_folder);
   UniqueFd fd(handle == INVALID_HANDLE_VALUE ? -1 : Descriptor(handle, _O_RDONLY));
   if (!fd) {
-    *error = "cannot open the folder " + Utf8Of(path) + ": " + SystemText(err);
+    *error = Failure("cannot open the folder", Utf8Of(path), err);
     return std::nullopt;
   }
   return Folder(std::move(fd), path);
 }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, bool create,
-                                        std::string* error) const {
+                                        SystemError* error) const {
   std::filesystem::path child_path = path_ / PathOfUtf8(name);
   std::wstring full = LongPathIn(*this, name);
   if (create && !::CreateDirectoryW(full.c_str(), nullptr) &&
       ::GetLastError() != ERROR_ALREADY_EXISTS) {
-    *error = "cannot make the folder " + Utf8Of(child_path) + ": " + LastErrorText();
+    DWORD err = ::GetLastError();
+    *error = Failure("cannot make the folder", Utf8Of(child_path), err);
     return std::nullopt;
   }
   DWORD err = 0;
@@ -150,14 +158,14 @@ std::optional<Folder> Folder::OpenChild(const std::string& name, bool create,
   HANDLE handle = OpenFolderHandle(full, &err, &not_folder);
   UniqueFd child(handle == INVALID_HANDLE_VALUE ? -1 : Descriptor(handle, _O_RDONLY));
   if (!child) {
-    *error = not_folder ? Utf8Of(child_path) + " is not a folder"
-                        : "cannot open the folder " + Utf8Of(child_path) + ": " + SystemText(err);
+    *error = Failure("cannot open the folder", Utf8Of(child_path), err);
+    if (not_folder) error->text = Utf8Of(child_path) + " is not a folder";
     return std::nullopt;
   }
   return Folder(std::move(child), std::move(child_path));
 }
 
-bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::string* error) {
+bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemError* error) {
   std::wstring pattern = LongPathIn(folder, "*");
   WIN32_FIND_DATAW data;
   // Every name, matched by no pattern of the system's: its patterns also match the made-up
@@ -166,8 +174,9 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::strin
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
   items->clear();
   if (find == INVALID_HANDLE_VALUE) {
-    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-    *error = "cannot read the folder " + Utf8Of(folder.path()) + ": " + LastErrorText();
+    DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) return true;
+    *error = Failure("cannot read the folder", Utf8Of(folder.path()), err);
     return false;
   }
   do {
@@ -187,7 +196,7 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::strin
   DWORD err = ::GetLastError();
   ::FindClose(find);
   if (err != ERROR_NO_MORE_FILES) {
-    *error = "cannot read the folder " + Utf8Of(folder.path()) + ": " + SystemText(err);
+    *error = Failure("cannot read the folder", Utf8Of(folder.path()), err);
     return false;
   }
   return true;
@@ -233,7 +242,7 @@ RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_
 
 // A folder cannot be locked itself, so a hidden file of ours in it is. It is removed when
 // its last holder closes it, a killed run included.
-RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* error) {
+RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, SystemError* error) {
   std::wstring full = LongPathIn(folder, Utf8(kLockName));
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -245,7 +254,8 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
     ::Sleep(10);
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    *error = LastErrorText();
+    DWORD err = ::GetLastError();
+    *error = Failure("cannot lock the folder", Utf8Of(folder.path()), err);
     return State::kNoLocks;
   }
   OVERLAPPED whole{};
@@ -253,7 +263,7 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
     DWORD err = ::GetLastError();
     ::CloseHandle(handle);
     if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return State::kBusy;
-    *error = SystemText(err);
+    *error = Failure("cannot lock the folder", Utf8Of(folder.path()), err);
     return State::kNoLocks;
   }
   lock->handle_ = reinterpret_cast<std::intptr_t>(handle);
@@ -262,7 +272,7 @@ RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, std::string* e
 
 bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
                       const std::optional<std::int64_t>& mtime_ns, std::string* temp_name,
-                      std::string* error) {
+                      SystemError* error) {
   std::wstring temp;
   std::string short_name;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -274,14 +284,15 @@ bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    *error = "cannot create a file in " + Utf8Of(folder.path()) + ": " + LastErrorText();
+    DWORD err = ::GetLastError();
+    *error = Failure("cannot create a file in", Utf8Of(folder.path()), err);
     return false;
   }
   auto give_up = [&](const std::string& what, bool open) {
     DWORD err = ::GetLastError();
     if (open) ::CloseHandle(handle);
     ::DeleteFileW(temp.c_str());
-    *error = what + " " + folder.PathOf(name) + ": " + SystemText(err);
+    *error = Failure(what, folder.PathOf(name), err);
     return false;
   };
   const char* p = data.data();
@@ -306,7 +317,7 @@ bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string
 }
 
 bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
-                          std::string* error) {
+                          SystemError* error) {
   std::wstring from = LongPathIn(folder, temp);
   std::wstring target = LongPathIn(folder, name);
   if (::MoveFileExW(from.c_str(), target.c_str(),
@@ -315,7 +326,7 @@ bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const s
   }
   DWORD err = ::GetLastError();
   ::DeleteFileW(from.c_str());
-  *error = "cannot replace " + folder.PathOf(name) + ": " + SystemText(err);
+  *error = Failure("cannot replace", folder.PathOf(name), err);
   return false;
 }
 

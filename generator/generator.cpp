@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "generator/causes.h"
 #include "generator/files.h"
 #include "generator/html.h"
 #include "generator/listing.h"
@@ -124,14 +125,14 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     prefix = std::string(kTourPrefix);
   }
 
-  std::string error;
+  SystemError error;
   auto target = Folder::Open(folder, &error);
   if (!target) {
-    say(MessageText(error), "フォルダーを開けません: " + where + "（" + error + "）");
+    say(MessageText(error.text), JapaneseMessage("フォルダーを開けません", error));
     return kExitNotWritten;
   }
   RunLock lock;
-  std::string lock_error;
+  SystemError lock_error;
   const RunLock::State lock_state = RunLock::Take(*target, &lock, &lock_error);
   switch (lock_state) {
     case RunLock::State::kBusy:
@@ -139,15 +140,14 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
           "別の実行がこのフォルダーにページを書いているところです。何も書きませんでした: " + where);
       return kExitBusy;
     case RunLock::State::kNoLocks:
-      say("cannot lock the folder " + MessageText(where) + ": " + MessageText(lock_error) +
-              "; going on without the lock",
-          "フォルダーをロックできないまま続けます: " + where + "（" + lock_error + "）");
+      say(MessageText(lock_error.text) + "; going on without the lock",
+          JapaneseMessage("フォルダーをロックできないまま続けます", lock_error));
       break;
     case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
       // run that was killed.
       RemoveTemporaryFiles(*target);
-      std::string ignored;
+      SystemError ignored;
       if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
         RemoveTemporaryFiles(*thumbs);
       }
@@ -168,7 +168,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::vector<Entry> entries;
   SeriesFound series;
   if (!ListFolder(*target, rules, &entries, &error, &series)) {
-    say(MessageText(error), "フォルダーを読めません: " + where + "（" + error + "）");
+    say(MessageText(error.text), JapaneseMessage("フォルダーを読めません", error));
     return kExitNotWritten;
   }
 
@@ -238,7 +238,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   if (channel) channel->Progress(0, jobs.size());
   std::vector<ImageFacts> facts;
   if (!GatherImages(request, jobs, &facts, &error)) {
-    say(MessageText(error), "サムネイルのフォルダーを作れません（" + error + "）");
+    say(MessageText(error.text), JapaneseMessage("サムネイルのフォルダーを作れません", error));
     exit_code = kExitSkipped;
   }
   if (cancelled()) return cancel_run();
@@ -277,7 +277,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
   auto cannot_write = [&] {
     for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
-    say(MessageText(error), "ページを書き込めません（" + error + "）");
+    say(MessageText(error.text), JapaneseMessage("ページを書き込めません", error));
     return kExitNotWritten;
   };
   for (const Page& page : pages) {

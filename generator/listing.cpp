@@ -146,13 +146,13 @@ bool IsOwnPage(const std::filesystem::path& path) {
 }
 
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
-                std::vector<Entry>* entries, std::string* error) {
+                std::vector<Entry>* entries, SystemError* error) {
   auto open = Folder::Open(folder, error);
   return open && ListFolder(*open, rules, entries, error);
 }
 
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error, SeriesFound* series) {
+                SystemError* error, SeriesFound* series) {
   std::vector<FolderItem> items;
   if (!ReadFolder(folder, &items, error)) return false;
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");

@@ -68,8 +68,8 @@ bool IsOwnPage(const std::filesystem::path& path);
 // The listed entries in order. On failure to read the folder, returns false with `error`.
 // `series`, when given, gets the names `rules.is_series_name` picked out.
 bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Entry>* entries,
-                std::string* error, SeriesFound* series = nullptr);
+                SystemError* error, SeriesFound* series = nullptr);
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
-                std::vector<Entry>* entries, std::string* error);
+                std::vector<Entry>* entries, SystemError* error);
 
 }  // namespace rukt::generator

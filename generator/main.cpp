@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "generator/causes.h"
 #include "generator/channel.h"
 #include "generator/generator.h"
 #include "generator/options.h"
@@ -30,7 +31,13 @@ int Main(int argc, char** argv, Channel* channel) {
       return kExitDone;
     case ParseResult::Action::kError:
       std::cerr << "ruk.exe: " << parsed.error << "\n" << UsageText();
-      if (channel) channel->Message(parsed.japanese);
+      if (channel && parsed.refused) {
+        const RefusedNumber& refused = *parsed.refused;
+        channel->Cause(refused.cause, {refused.subject, refused.value, std::to_string(refused.low),
+                                       std::to_string(refused.high)});
+      } else if (channel) {
+        channel->Message(parsed.japanese);
+      }
       return kExitBadArguments;
     case ParseResult::Action::kRun:
       break;
@@ -39,7 +46,10 @@ int Main(int argc, char** argv, Channel* channel) {
   std::filesystem::path folder = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "ruk.exe: cannot find the current folder: " << ec.message() << "\n";
-    if (channel) channel->Message("作業フォルダーがわかりません（" + ec.message() + "）");
+    if (channel) {
+      channel->Message(JapaneseMessage("作業フォルダーがわかりません",
+                                       SystemError{ec.message(), "", CauseOf(ec), ec.value()}));
+    }
     return kExitNotWritten;
   }
   RunHooks hooks;

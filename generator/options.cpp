@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/channel_words.h"
 #include "platform/command_line.h"
 
 namespace rukt::generator {
@@ -11,15 +12,21 @@ namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 // Digits only: "+5", " 5", "5x" and an empty value are all refused.
 std::optional<int> ParseNumber(std::string_view text, int low, int high) {
-  if (text.empty()) return std::nullopt;
+  if (!AllDigits(text)) return std::nullopt;
   int value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text[0] == '+' || value < low || value > high) {
-    return std::nullopt;
-  }
+  if (ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
   return value;
 }
 
@@ -75,11 +82,16 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     auto number = [&](int low, int high) -> std::optional<int> {
       return ParseNumber(value, low, high);
     };
-    auto bad_number = [&](int low, int high) {
-      return fail("bad number in " + std::string(arg) + ": expected " + std::to_string(low) +
-                      " to " + std::to_string(high),
-                  "「" + std::string(arg) + "」の数が正しくありません（" + std::to_string(low) +
-                      "から" + std::to_string(high) + "までの数字で書きます）");
+    // The window words these itself: its controls are not named by switches.
+    auto bad_number = [&](std::string_view subject, int low, int high) {
+      fail("bad number in " + std::string(arg) + ": expected " + std::to_string(low) + " to " +
+               std::to_string(high),
+           "");
+      namespace channel = platform::channel;
+      bool integer = AllDigits(value.starts_with('-') ? value.substr(1) : value);
+      result.refused = RefusedNumber{integer ? channel::kOutOfRange : channel::kNotANumber, subject,
+                                     MessageText(value), low, high};
+      return result;
     };
     auto unknown_switch = [&] {
       return fail("unknown switch " + std::string(arg),
@@ -125,21 +137,21 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         if (auto n = number(1, kMaxRowsPerPage)) {
           options.rows_per_page = *n;
         } else {
-          return bad_number(1, kMaxRowsPerPage);
+          return bad_number(platform::channel::kRowsPerPage, 1, kMaxRowsPerPage);
         }
         break;
       case 'p':
         if (auto n = number(1, kMaxThumbSize)) {
           options.thumb_size = *n;
         } else {
-          return bad_number(1, kMaxThumbSize);
+          return bad_number(platform::channel::kThumbnailSize, 1, kMaxThumbSize);
         }
         break;
       case 's':
         if (auto n = number(1, kMaxPerRow)) {
           options.per_row = *n;
         } else {
-          return bad_number(1, kMaxPerRow);
+          return bad_number(platform::channel::kPerRow, 1, kMaxPerRow);
         }
         break;
       case 'm':

@@ -2,6 +2,7 @@
 // The command line of ruk.exe: what each word means and which words are refused.
 // Parsing touches no file; the caller decides what to do with the result.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,12 +34,24 @@ struct Options {
   bool image_info = false;  // /I
 };
 
+// A number switch's value that was refused, for the window to say in the names of its own
+// controls: the words are those of platform/channel_words.h.
+struct RefusedNumber {
+  std::string_view cause;    // kNotANumber or kOutOfRange
+  std::string_view subject;  // kThumbnailSize, kRowsPerPage or kPerRow
+  std::string value;         // as given, after the switch letter
+  int low = 0;
+  int high = 0;
+  bool operator==(const RefusedNumber&) const = default;
+};
+
 struct ParseResult {
   enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
   Options options;
   std::string error;     // one line, without the program name, when action is kError
-  std::string japanese;  // the same for the window, in Japanese
+  std::string japanese;  // the same for the window, in Japanese; empty when `refused`
+  std::optional<RefusedNumber> refused;
 };
 
 // `args` excludes the program name. "-h", "--help", "-V" and "--version" are options only

@@ -13,12 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "generator/causes.h"
 #include "generator/channel.h"
 #include "generator/system.h"
 #include "generator/thumbnails.h"
 #include "platform/command_line.h"
 
 namespace rukt::generator {
+
+SystemCause CauseOfSystemCode(int code) { return CauseOfErrno(code); }
 
 std::optional<unsigned> AffinityCpus() {
   cpu_set_t set;

@@ -7,11 +7,67 @@
 #include <cstring>
 #include <string>
 
+#include "generator/causes.h"
 #include "generator/channel.h"
 #include "generator/system.h"
 #include "platform/command_line.h"
 
 namespace rukt::generator {
+
+namespace {
+
+// Not in every SDK's headers.
+constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED
+
+struct CodeCause {
+  DWORD code;
+  SystemCause cause;
+};
+
+constexpr CodeCause kCodeCauses[] = {
+    {ERROR_ACCESS_DENIED, SystemCause::kPermission},
+    {ERROR_NETWORK_ACCESS_DENIED, SystemCause::kPermission},
+    {ERROR_PRIVILEGE_NOT_HELD, SystemCause::kPermission},
+    {ERROR_WRITE_PROTECT, SystemCause::kReadOnly},
+    {ERROR_DISK_FULL, SystemCause::kNoSpace},
+    {ERROR_HANDLE_DISK_FULL, SystemCause::kNoSpace},
+    {kDiskQuotaExceeded, SystemCause::kNoSpace},
+    {ERROR_FILE_NOT_FOUND, SystemCause::kNotFound},
+    {ERROR_PATH_NOT_FOUND, SystemCause::kNotFound},
+    {ERROR_INVALID_DRIVE, SystemCause::kNotFound},
+    {ERROR_BAD_NETPATH, SystemCause::kNotFound},
+    {ERROR_DIRECTORY, SystemCause::kNotFolder},
+    {ERROR_FILENAME_EXCED_RANGE, SystemCause::kNameTooLong},
+    {ERROR_BUFFER_OVERFLOW, SystemCause::kNameTooLong},
+    {ERROR_INVALID_NAME, SystemCause::kBadName},
+    {ERROR_BAD_PATHNAME, SystemCause::kBadName},
+    {ERROR_FILE_EXISTS, SystemCause::kExists},
+    {ERROR_ALREADY_EXISTS, SystemCause::kExists},
+    {ERROR_SHARING_VIOLATION, SystemCause::kInUse},
+    {ERROR_LOCK_VIOLATION, SystemCause::kInUse},
+    {ERROR_BUSY, SystemCause::kInUse},
+    {ERROR_USER_MAPPED_FILE, SystemCause::kInUse},
+    {ERROR_TOO_MANY_OPEN_FILES, SystemCause::kTooManyOpen},
+    {ERROR_NOT_ENOUGH_MEMORY, SystemCause::kNoMemory},
+    {ERROR_OUTOFMEMORY, SystemCause::kNoMemory},
+    {ERROR_CRC, SystemCause::kDeviceError},
+    {ERROR_WRITE_FAULT, SystemCause::kDeviceError},
+    {ERROR_READ_FAULT, SystemCause::kDeviceError},
+    {ERROR_GEN_FAILURE, SystemCause::kDeviceError},
+    {ERROR_NOT_READY, SystemCause::kDeviceError},
+    {ERROR_IO_DEVICE, SystemCause::kDeviceError},
+    {ERROR_NOT_SUPPORTED, SystemCause::kNotSupported},
+    {ERROR_INVALID_FUNCTION, SystemCause::kNotSupported},
+};
+
+}  // namespace
+
+SystemCause CauseOfSystemCode(int code) {
+  for (const CodeCause& entry : kCodeCauses) {
+    if (entry.code == static_cast<DWORD>(code)) return entry.cause;
+  }
+  return SystemCause::kOther;
+}
 
 std::optional<unsigned> AffinityCpus() {
   DWORD_PTR process = 0;
@@ -62,8 +118,9 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
 }
 
 std::optional<std::string> ExactParameterText() {
-  std::wstring name(platform::kParameterTextVariable,
-                    platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
+  std::wstring name(
+      platform::kParameterTextVariable,
+      platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
   const wchar_t* text = ::_wgetenv(name.c_str());
   if (!text) return std::nullopt;
   return Utf8OfWide(text);

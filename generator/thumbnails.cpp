@@ -179,7 +179,9 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
     }
     std::string name = product->stem + (opaque ? ".jpg" : ".png");
     std::string other = product->stem + (opaque ? ".png" : ".jpg");
-    if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &job.facts.error)) {
+    SystemError write_error;
+    if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &write_error)) {
+      job.facts.error = write_error.text;
       return false;
     }
     RemoveFileAt(*job.thumb_folder, other);
@@ -395,7 +397,7 @@ std::optional<std::string> ProductSource(std::string_view name) {
 }
 
 bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& jobs,
-                  std::vector<ImageFacts>* facts, std::string* error) {
+                  std::vector<ImageFacts>* facts, SystemError* error) {
   facts->assign(jobs.size(), ImageFacts{});
   GatherRequest effective = request;
   auto makes_files = [&] { return effective.thumbnails || effective.viewing_images; };
@@ -412,7 +414,7 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   std::optional<Folder> thumb_folder;
   bool folder_ok = true;
   if (makes_files() && !jobs.empty()) {
-    std::string folder_error;
+    SystemError folder_error;
     thumb_folder = folder.OpenChild(std::string(kThumbnailFolder), true, &folder_error);
     if (!thumb_folder) {
       *error = folder_error;
@@ -471,10 +473,11 @@ void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
                     const std::vector<std::string>& in_use) {
   constexpr std::size_t kMaxPageBytes = std::size_t{1} << 30;
   std::string ignored;
-  auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &ignored);
+  SystemError unread;
+  auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &unread);
   if (!thumbs) return;
   std::vector<FolderItem> items;
-  if (!ReadFolder(*thumbs, &items, &ignored)) return;
+  if (!ReadFolder(*thumbs, &items, &unread)) return;
   std::vector<std::pair<std::string, std::string>> candidates;  // name, source
   for (FolderItem& item : items) {
     if (item.hint != FolderItem::Hint::kFile && item.hint != FolderItem::Hint::kUnknown) continue;
@@ -489,7 +492,7 @@ void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
     for (std::string& name : ThumbnailReferences(page.html)) linked.insert(std::move(name));
   }
   std::vector<FolderItem> pages;
-  if (!ReadFolder(folder, &pages, &ignored)) return;
+  if (!ReadFolder(folder, &pages, &unread)) return;
   for (const FolderItem& page : pages) {
     if (written_names.count(page.name) != 0) continue;
     if (!HasExtension(page.name, "htm") && !HasExtension(page.name, "html")) continue;

@@ -88,7 +88,7 @@ std::optional<unsigned> CpusFromCpuMax(std::string_view text);
 // One ImageFacts per job, in order. Returns false (with `error`) only when the thumbnail
 // folder cannot be made; the facts then carry no thumbnails.
 bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& jobs,
-                  std::vector<ImageFacts>* facts, std::string* error);
+                  std::vector<ImageFacts>* facts, SystemError* error);
 
 // The names in the thumbnail folder that a page links to.
 std::vector<std::string> ThumbnailReferences(std::string_view html);

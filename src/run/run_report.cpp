@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cstddef>
 
+#include "platform/channel_words.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
 
 namespace {
+
+namespace words = platform::channel;
 
 // ページを作成しましたが、読めないファイルがありました。
 constexpr const char* kSkippedHeading =
@@ -18,6 +21,10 @@ constexpr const char* kSkippedHeading =
 constexpr const char* kFailedHeading =
     "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
     "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+// ページを作成しましたが、問題がありました。
+constexpr const char* kTroubleHeading =
+    "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
+    "\x81\x41\x96\xe2\x91\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 constexpr const char* kNameCauseSeparator = "\x81\x46";   // ：
 constexpr const char* kMoreBefore = "\x82\xd9\x82\xa9 ";  // ほか
 constexpr const char* kMoreAfter = " \x8c\x8f";           // 件
@@ -36,6 +43,33 @@ constexpr const char* kCodeBefore = "ruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x8
 constexpr const char* kCodeAfter =
     " \x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 
+// The window's names of the numbers a run may refuse: the captions of their controls.
+struct SubjectName {
+  std::string_view subject;
+  const char* name;
+};
+constexpr SubjectName kSubjectNames[] = {
+    {words::kThumbnailSize, "\xbb\xb2\xbd\xde"},                // ｻｲｽﾞ
+    {words::kRowsPerPage, "\x8d\x73\x81\x5e\xcc\xa7\xb2\xd9"},  // 行／ﾌｧｲﾙ
+    {words::kPerRow, "\xbb\xd1\xc8\xb2\xd9\x81\x5e\x8d\x73"},   // ｻﾑﾈｲﾙ／行
+};
+constexpr const char* kOpenQuote = "\x81\x75";   // 「
+constexpr const char* kCloseQuote = "\x81\x76";  // 」
+// は数ではありません
+constexpr const char* kIsNoNumber =
+    "\x82\xcd\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// に数がありません
+constexpr const char* kHasNoNumber =
+    "\x82\xc9\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// は範囲の外です
+constexpr const char* kIsOutOfRange = "\x82\xcd\x94\xcd\x88\xcd\x82\xcc\x8a\x4f\x82\xc5\x82\xb7";
+// （LOW から HIGH までの数字で書きます）。
+constexpr const char* kRangeBefore = "\x81\x69";
+constexpr const char* kRangeMiddle = " \x82\xa9\x82\xe7 ";
+constexpr const char* kRangeAfter =
+    " \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81"
+    "\x42";
+
 // A box taller than the screen hides its OK button: the rest is counted, not listed.
 constexpr std::size_t kListedLines = 12;
 
@@ -46,6 +80,42 @@ bool ParseInt(std::string_view text, int* value) {
   if (text.empty()) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    std::size_t tab = text.find('\t', start);
+    fields.push_back(text.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The sentence for a "cause" line, in the names of the window's own controls; nullopt for a
+// cause it does not know or fields it cannot read.
+std::optional<std::string> CauseSentence(std::string_view fields_text) {
+  std::vector<std::string_view> fields = SplitTabs(fields_text);
+  int low = 0;
+  int high = 0;
+  if (fields.size() < 5 || !ParseInt(fields[3], &low) || !ParseInt(fields[4], &high)) {
+    return std::nullopt;
+  }
+  const std::string_view cause = fields[0];
+  if (cause != words::kNotANumber && cause != words::kOutOfRange) return std::nullopt;
+  std::string out = Inside(fields[1]);
+  for (const SubjectName& known : kSubjectNames) {
+    if (known.subject == fields[1]) out = known.name;
+  }
+  const std::string value = Inside(fields[2]);
+  if (cause == words::kNotANumber && value.empty()) {
+    out += kHasNoNumber;
+  } else {
+    out += kOpenQuote + value + kCloseQuote;
+    out += cause == words::kOutOfRange ? kIsOutOfRange : kIsNoNumber;
+  }
+  return out + kRangeBefore + std::to_string(low) + kRangeMiddle + std::to_string(high) +
+         kRangeAfter;
 }
 
 void AppendList(std::string& out, const std::vector<std::string>& lines) {
@@ -73,7 +143,7 @@ void ChannelReader::TakeLine(std::string_view line, RunReport& report) {
   std::size_t blank = line.find(' ');
   std::string_view kind = line.substr(0, blank);
   std::string_view rest = blank == std::string_view::npos ? "" : line.substr(blank + 1);
-  if (kind == "progress") {
+  if (kind == words::kProgress) {
     std::size_t second = rest.find(' ');
     int done = 0;
     int total = 0;
@@ -82,13 +152,16 @@ void ChannelReader::TakeLine(std::string_view line, RunReport& report) {
       report.done = done;
       report.total = total;
     }
-  } else if (kind == "skipped") {
+  } else if (kind == words::kSkipped) {
     std::size_t tab = rest.find('\t');
     report.skipped.push_back({Inside(rest.substr(0, tab)),
                               tab == std::string_view::npos ? "" : Inside(rest.substr(tab + 1))});
-  } else if (kind == "message") {
+  } else if (kind == words::kMessage) {
     report.messages.push_back(Inside(rest));
-  } else if (kind == "end") {
+  } else if (kind == words::kCause) {
+    if (std::optional<std::string> sentence = CauseSentence(rest))
+      report.messages.push_back(std::move(*sentence));
+  } else if (kind == words::kEnd) {
     int code = 0;
     if (ParseInt(rest, &code)) report.end_code = code;
   }
@@ -110,10 +183,13 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
     case RunOutcome::kCancelled:
       return {};
     case RunOutcome::kWrittenWithSkipped: {
+      // What the run said of itself first: a list of many files would count it out.
+      lines = report.messages;
       for (const SkippedFile& file : report.skipped)
         lines.push_back(file.cause.empty() ? file.name
                                            : file.name + kNameCauseSeparator + file.cause);
-      std::string out = kSkippedHeading;
+      std::string out =
+          report.skipped.empty() && !lines.empty() ? kTroubleHeading : kSkippedHeading;
       if (!lines.empty()) out += "\n";
       AppendList(out, lines);
       return out;

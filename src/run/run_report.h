@@ -2,8 +2,9 @@
 // What a watched generator run says on its channel, and what its end means for the pages.
 // Pure: the bytes come from the platform's process, the texts go to the window's boxes.
 //
-// The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT"
-// and last "end CODE". Texts here are CP932, as everywhere inside.
+// The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT",
+// "cause CAUSE<TAB>FIELDS..." (said here in the window's words) and last "end CODE"; their
+// words are in platform/channel_words.h. Texts here are CP932, as everywhere inside.
 
 #include <optional>
 #include <string>

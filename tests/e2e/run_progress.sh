@@ -36,10 +36,12 @@ for _ in $(seq 100); do
 done
 xdotool click 1
 
-# A failing run: nothing of it before the question is answered, then its messages. An older
-# page is there, and stays unopened.
+# A failing run: nothing of it before the question is answered, then its messages, the
+# cause it leaves to the window in the window's words. An older page is there, and stays
+# unopened.
 touch "$target/Index.HTM"
-stub_generator 'say "progress 0 0"; say "message サイズ「abc」は数ではありません。"; say "end 2"; exit 2'
+stub_generator 'say "progress 0 0"; say "message サイズ abc"
+say "$(printf "cause not-a-number\tsize\tabc\t1\t4096")"; say "end 2"; exit 2'
 click 336 260  # Start
 wait_log '^dialog 警告 '
 answer_dialog y
@@ -50,7 +52,7 @@ wait_log '^dialog 確認 '
 sleep 0.3
 [ "$(count_log 'ページを作成できませんでした')" -eq 0 ] || fail "the error box came before the question"
 answer_dialog n
-wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ「abc」は数ではありません。$'
+wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ abc\\nｻｲｽﾞ「abc」は数ではありません（1 から 4096 までの数字で書きます）。$'
 answer_dialog Return
 wait_count '^answer RUK Tolvane ok' 2
 sleep 0.3

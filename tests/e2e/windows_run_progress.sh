@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run's progress and result in the Windows window under Wine, with a generator stand-in
-# speaking on the named pipe: a failing run shows the stop box with its message after the
-# open-folder question; a slow run shows the progress window after the question, which
-# closes itself when the run ends, and a run that succeeds adds no box.
+# speaking on the named pipe: a failing run shows the stop box with its message and the
+# cause it leaves to the window after the open-folder question; a slow run shows the
+# progress window after the question, which closes itself when the run ends, and a run
+# that succeeds adds no box.
 source "$(dirname "$0")/windows_lib.sh"
 
 start=$work/start
@@ -20,7 +21,7 @@ wait_log '^dialog 確認 '
 sleep 0.5
 [ "$(count_log 'ページを作成できませんでした')" -eq 0 ] || fail "the error box came before the question"
 answer_dialog n
-wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ abc$'
+wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ abc\\nｻｲｽﾞ「abc」は数ではありません（1 から 4096 までの数字で書きます）。$'
 stop_icon_shown || fail "the failure box shows no stop icon"
 answer_dialog Return
 wait_count '^answer RUK Tolvane ok' 2

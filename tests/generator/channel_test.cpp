@@ -84,7 +84,7 @@ TEST(Channel, EachRunSendsItsProgressSkippedFilesMessagesAndEnd) {
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> args;
     int exit_code;
-    std::vector<std::string> outline;
+    std::vector<std::string> outline;  // "<IN>" stands for the folder and its delimiter
   };
   const Case cases[] = {
       {"two images, both read",
@@ -99,16 +99,30 @@ TEST(Channel, EachRunSendsItsProgressSkippedFilesMessagesAndEnd) {
        {"progress 0 3", "progress 3 3", "skipped cut.jpg\t画像が壊れています",
         "skipped 壊れ.jpg\tこのプログラムが読める形式の画像ではありません", "end 1"}},
       {"no image at all", {{"a.txt", "a"}}, {"Index", "/R"}, 0, {"progress 0 0", "end 0"}},
+      // The window words it with its own names; the switch is the terminal's.
       {"a typo in the size box",
        {{"a.jpg", jpeg}},
        {"Index", "/Pabc"},
        2,
-       {"message 「/Pabc」の数が正しくありません（1から4096までの数字で書きます）", "end 2"}},
+       {"cause not-a-number\tsize\tabc\t1\t4096", "end 2"}},
+      {"too many rows per page",
+       {{"a.jpg", jpeg}},
+       {"Index", "/D10000", "/P40"},
+       2,
+       {"cause out-of-range\trows\t10000\t1\t9999", "end 2"}},
       {"a page name held by a file not of ours",
        {{"a.jpg", jpeg}, {"b.jpg", jpeg}, {"TOUR001.HTM", "mine"}},
        {"/t"},
        3,
-       {"message " /* the path, then */}},
+       {"message <IN>TOUR001.HTM は ruk.exe が作ったページではありません。ページは書きませんでした",
+        "end 3"}},
+      {"a file where the thumbnail folder goes",
+       {{"a.jpg", jpeg}, {"ruk_thumbs", "mine"}},
+       {"Index", "/P40", "/R"},
+       1,
+       {"progress 0 1",
+        "message サムネイルのフォルダーを作れません: <IN>ruk_thumbs（フォルダーではありません）",
+        "progress 1 1", "end 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,18 +131,14 @@ TEST(Channel, EachRunSendsItsProgressSkippedFilesMessagesAndEnd) {
     ChannelRun run = StartWithChannel(RUK_EXE, folder.path(), c.args,
                                       [](const std::string&) { return Reply::kGoOn; });
     EXPECT_EQ(run.finished.exit_code, c.exit_code) << run.finished.err;
-    std::vector<std::string> outline = Outline(run.lines);
-    if (c.exit_code == 3) {
-      // The message names the file in Japanese; its path differs from folder to folder.
-      ASSERT_EQ(outline.size(), 2u);
-      EXPECT_TRUE(outline[0].starts_with("message ")) << outline[0];
-      EXPECT_NE(outline[0].find("TOUR001.HTM は ruk.exe が作ったページではありません"),
-                std::string::npos)
-          << outline[0];
-      EXPECT_EQ(outline[1], "end 3");
-    } else {
-      EXPECT_EQ(outline, c.outline);
+    std::string in_folder = Utf8Of(folder.path() / "x");
+    in_folder.pop_back();
+    std::vector<std::string> expected = c.outline;
+    for (std::string& line : expected) {
+      if (std::size_t at = line.find("<IN>"); at != std::string::npos)
+        line.replace(at, 4, in_folder);
     }
+    EXPECT_EQ(Outline(run.lines), expected);
     // The terminal's messages stay as they were.
     EXPECT_EQ(run.finished.err.find("ruk.exe: ") == 0, c.exit_code != 0) << run.finished.err;
   }

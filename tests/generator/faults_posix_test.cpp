@@ -16,9 +16,11 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <streambuf>
 #include <utility>
 
+#include "generator/channel.h"
 #include "generator/generator.h"
 #include "generator/image.h"
 #include "generator/options.h"
@@ -212,6 +214,87 @@ TEST(FolderFaults, UnreadableFoldersAndImagesAreReportedAndTheRunGoesOn) {
   EXPECT_NE(unreadable.errors.find(std::strerror(EACCES)), std::string::npos) << unreadable.errors;
   EXPECT_FALSE(std::filesystem::exists(folder / "Index.HTM"));
   std::filesystem::permissions(folder / "locked", perms::all);
+}
+
+// The lines a run in `folder` sends the window, from a child that runs as nobody when asked.
+struct ChannelOutcome {
+  int exit_code = -1;
+  std::vector<std::string> lines;
+};
+ChannelOutcome RunWithChannel(const std::filesystem::path& folder,
+                              const std::vector<std::string>& args, bool as_nobody) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    if (as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    std::vector<std::string_view> views(args.begin(), args.end());
+    Channel channel([fd = pipe_fds[1]](std::string_view line) {
+      return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    });
+    std::ostringstream errors;
+    ::_exit(Run(ParseArguments(views).options, folder, errors, false, {&channel, {}}));
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  ChannelOutcome outcome;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    outcome.lines.push_back(text.substr(start, end - start));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  return outcome;
+}
+
+// The window's message names the place and the cause in Japanese, never the system's
+// English.
+TEST(FolderFaults, TheChannelSaysWhyInJapanese) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount and to become another user";
+  TempFolder base;
+  SmallDisk disk(base / "disk");
+  if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  const std::filesystem::path folder = base / "disk" / "photos";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+  WriteBytes(folder / "a.txt", "a");
+  const std::string where = folder.string();
+  struct Case {
+    const char* what;
+    std::function<bool()> prepare;
+    bool as_nobody;
+    std::string message;  // the page is written under a temporary name first
+  };
+  const Case cases[] = {
+      {"a folder the user may not write", [] { return true; }, true,
+       "message ページを書き込めません: " + where + "（権限がありません）"},
+      {"a full disk", [&] { return disk.Fill(base / "disk" / "filler"); }, false,
+       "message ページを書き込めません: " + where + "/Index.HTM（ディスクに空きがありません）"},
+      {"a read-only file system",
+       [&] {
+         std::filesystem::remove(base / "disk" / "filler");
+         return ::mount(nullptr, (base / "disk").c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                        nullptr) == 0;
+       },
+       false, "message ページを書き込めません: " + where + "（読み取り専用です）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.prepare());
+    ChannelOutcome outcome = RunWithChannel(folder, {"Index", "/R"}, c.as_nobody);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten);
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"progress 0 0", c.message}));
+  }
 }
 
 // File names and arguments may hold line breaks; each message still takes one line.

@@ -17,8 +17,8 @@
 namespace rukt::generator {
 namespace {
 
-using testing::Hrefs;
 using testing::Finished;
+using testing::Hrefs;
 using testing::JpegBytes;
 using testing::QuadrantImage;
 using testing::ReadBytes;
@@ -64,10 +64,10 @@ TEST(LongPaths, FoldersPastMaxPathGetTheirPagesAndThumbnails) {
     long_form += L"\\" + std::wstring(60, L'x');
     ASSERT_TRUE(::CreateDirectoryW(long_form.c_str(), nullptr)) << ::GetLastError();
   }
-  std::string error;
+  SystemError error;
   ASSERT_TRUE(
       WriteFileAtomically(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)), std::nullopt, &error))
-      << error;
+      << error.text;
   RunOutcome outcome = RunGenerator(folder, {"Index", "/P20", "/R"});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
   auto page = ReadPrefix(folder / "Index.HTM", 1 << 20);
@@ -95,8 +95,8 @@ TEST(ShortNames, DoNotWidenTheExtensionFilters) {
     ListingRules rules;
     rules.type_code = c.type_code;
     std::vector<Entry> entries;
-    std::string error;
-    ASSERT_TRUE(ListFolder(folder.path(), rules, &entries, &error)) << error;
+    SystemError error;
+    ASSERT_TRUE(ListFolder(folder.path(), rules, &entries, &error)) << error.text;
     std::vector<std::string> names;
     for (const Entry& entry : entries) names.push_back(entry.name);
     EXPECT_EQ(names, c.listed);
@@ -166,6 +166,32 @@ TEST(UsableCpus, FollowTheAffinityMask) {
   unsigned narrowed = UsableCpus();
   ::SetProcessAffinityMask(::GetCurrentProcess(), process);
   EXPECT_EQ(narrowed, 1u);
+}
+
+// Wine does not enforce what would make most of these codes, so the table is checked as
+// our own decision.
+TEST(Causes, WindowsCodesMapToTheCausesErrnoHas) {
+  struct Case {
+    DWORD code;
+    SystemCause cause;
+  };
+  const Case cases[] = {
+      {ERROR_ACCESS_DENIED, SystemCause::kPermission},
+      {ERROR_WRITE_PROTECT, SystemCause::kReadOnly},
+      {ERROR_DISK_FULL, SystemCause::kNoSpace},
+      {ERROR_HANDLE_DISK_FULL, SystemCause::kNoSpace},
+      {ERROR_FILE_NOT_FOUND, SystemCause::kNotFound},
+      {ERROR_PATH_NOT_FOUND, SystemCause::kNotFound},
+      {ERROR_DIRECTORY, SystemCause::kNotFolder},
+      {ERROR_FILENAME_EXCED_RANGE, SystemCause::kNameTooLong},
+      {ERROR_INVALID_NAME, SystemCause::kBadName},
+      {ERROR_SHARING_VIOLATION, SystemCause::kInUse},
+      {ERROR_LOCK_VIOLATION, SystemCause::kInUse},
+      {ERROR_TOO_MANY_OPEN_FILES, SystemCause::kTooManyOpen},
+      {ERROR_NOT_SAME_DEVICE, SystemCause::kOther},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CauseOfSystemCode(static_cast<int>(c.code)), c.cause) << c.code;
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST(ImageBudget, ImagesThatFitAloneAreDecodedOneAtATimeAndOthersSkipped) {
   request.thumbnails = ThumbnailSettings{20, false};
   request.budget = &budget;
   std::vector<ImageFacts> facts;
-  std::string error;
-  ASSERT_TRUE(GatherImages(request, jobs, &facts, &error)) << error;
+  SystemError error;
+  ASSERT_TRUE(GatherImages(request, jobs, &facts, &error)) << error.text;
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(facts[i].error, "") << jobs[i].source_name;
     EXPECT_EQ(facts[i].thumbnail_size, (Size{20, 20})) << jobs[i].source_name;

@@ -58,8 +58,8 @@ class ListingTest : public ::testing::Test {
     rules.type_code = type_code;
     rules.is_page_name = [](std::string_view name) { return name == "Index.HTM"; };
     std::vector<Entry> entries;
-    std::string error;
-    EXPECT_TRUE(ListFolder(folder_.path(), rules, &entries, &error)) << error;
+    SystemError error;
+    EXPECT_TRUE(ListFolder(folder_.path(), rules, &entries, &error)) << error.text;
     std::vector<std::string> names;
     for (const Entry& e : entries) names.push_back(e.name);
     return names;
@@ -102,7 +102,7 @@ TEST_F(ListingTest, KindsSizesAndFolders) {
   ListingRules rules;
   rules.type_code = "ALL";
   std::vector<Entry> entries;
-  std::string error;
+  SystemError error;
   ASSERT_TRUE(ListFolder(folder_.path(), rules, &entries, &error));
   auto find = [&](const std::string& name) {
     return *std::find_if(entries.begin(), entries.end(),
@@ -116,9 +116,10 @@ TEST_F(ListingTest, KindsSizesAndFolders) {
 
 TEST(Listing, MissingFolderIsAnError) {
   std::vector<Entry> entries;
-  std::string error;
+  SystemError error;
   EXPECT_FALSE(ListFolder("/nonexistent/ruk-test", ListingRules{}, &entries, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(error.text.empty());
+  EXPECT_EQ(error.cause, SystemCause::kNotFound) << error.code;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "generator/generator.h"
 #include "generator/system.h"
+#include "platform/channel_words.h"
 #include "platform/command_line.h"
 
 namespace rukt::generator {
@@ -108,9 +109,16 @@ TEST(Arguments, RefusedLines) {
       "Index /P",         // missing number
       "Index /Pabc",      // not a number
       "Index /P0",        // out of range
-      "Index /P+5",      "Index /P99999", "Index /D0",     "Index /S0",
+      "Index /P+5",
+      "Index /P99999",
+      "Index /D0",
+      "Index /S0",
       "Index /S-1",  // the front end can write it; no row holds -1 thumbnails
-      "Index /A3",       "Index /A",      "Index /A1 /A2", "Index /Mx", "Index /tour",
+      "Index /A3",
+      "Index /A",
+      "Index /A1 /A2",
+      "Index /Mx",
+      "Index /tour",
       "sub/Index",  // path delimiters
       "..\\Index",
       "/t Index",  // the ring form takes no words
@@ -127,11 +135,43 @@ TEST(Arguments, RefusedLines) {
   }
 }
 
+// The window says these in the names of its own controls; the terminal keeps the switch.
+TEST(Arguments, RefusedNumbersCarryTheirCauseAndSubject) {
+  namespace words = platform::channel;
+  struct Case {
+    const char* line;
+    RefusedNumber refused;
+  };
+  const Case cases[] = {
+      {"Index /Pabc", {words::kNotANumber, words::kThumbnailSize, "abc", 1, kMaxThumbSize}},
+      {"Index /P", {words::kNotANumber, words::kThumbnailSize, "", 1, kMaxThumbSize}},
+      {"Index /P+5", {words::kNotANumber, words::kThumbnailSize, "+5", 1, kMaxThumbSize}},
+      {"Index /P0", {words::kOutOfRange, words::kThumbnailSize, "0", 1, kMaxThumbSize}},
+      {"Index /P99999999999",
+       {words::kOutOfRange, words::kThumbnailSize, "99999999999", 1, kMaxThumbSize}},
+      {"Index /D10000", {words::kOutOfRange, words::kRowsPerPage, "10000", 1, kMaxRowsPerPage}},
+      {"Index /S-1", {words::kOutOfRange, words::kPerRow, "-1", 1, kMaxPerRow}},
+      {"Index /S1x", {words::kNotANumber, words::kPerRow, "1x", 1, kMaxPerRow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ParseResult r = Parse(c.line);
+    EXPECT_EQ(r.action, ParseResult::Action::kError);
+    ASSERT_TRUE(r.refused);
+    EXPECT_EQ(*r.refused, c.refused);
+    EXPECT_EQ(r.japanese, "");
+    std::string line = c.line;
+    EXPECT_NE(r.error.find(line.substr(line.find('/'))), std::string::npos) << r.error;
+  }
+  EXPECT_FALSE(Parse("Index /X").refused);
+}
+
 TEST(Arguments, HelpAndVersionOnlyAsTheOneArgument) {
   using Action = ParseResult::Action;
   const std::pair<const char*, Action> cases[] = {
-      {"--help", Action::kHelp},   {"-h", Action::kHelp},         {"--version", Action::kVersion},
-      {"-V", Action::kVersion},    {"Index --help", Action::kRun}, {"-h /P100", Action::kRun},
+      {"--help", Action::kHelp},       {"-h", Action::kHelp},
+      {"--version", Action::kVersion}, {"-V", Action::kVersion},
+      {"Index --help", Action::kRun},  {"-h /P100", Action::kRun},
       {"--version GRA", Action::kRun}, {"Index /X --help", Action::kError},
   };
   for (const auto& [line, action] : cases) EXPECT_EQ(Parse(line).action, action) << line;

@@ -58,7 +58,7 @@ TEST(Thumbnails, ImageSwappedForAFifoDoesNotBlock) {
     request.want_pixels = true;
     std::vector<ImageJob> jobs = {{"pipe.jpg", {}}, {"fine.jpg", {}}};
     std::vector<ImageFacts> facts;
-    std::string error;
+    SystemError error;
     bool ok = GatherImages(request, jobs, &facts, &error);
     bool right = ok && !facts[0].error.empty() && facts[0].thumbnail.empty() &&
                  facts[1].error.empty() && !facts[1].thumbnail.empty();

@@ -398,8 +398,8 @@ std::vector<ImageFacts> Gather(const TempFolder& folder, const std::vector<std::
   std::vector<ImageJob> jobs;
   for (const std::string& name : names) jobs.push_back({name, 0});
   std::vector<ImageFacts> facts;
-  std::string error;
-  EXPECT_TRUE(GatherImages(request, jobs, &facts, &error)) << error;
+  SystemError error;
+  EXPECT_TRUE(GatherImages(request, jobs, &facts, &error)) << error.text;
   return facts;
 }
 

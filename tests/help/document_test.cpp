@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "generator/options.h"
 
 namespace rukt::help {
 namespace {
@@ -36,7 +41,8 @@ TEST(HelpDocument, ReadsHeadingsParagraphsBoldAndBreaks) {
   EXPECT_EQ(TextOf(blocks[0]), "使い方");
   EXPECT_EQ(blocks[1].heading, 0);
   // A line end inside Japanese text joins; other blanks are one.
-  EXPECT_EQ(TextOf(blocks[1]), "フォルダを選び、 設定を <決めて>& jpg、gif、Start を押す。\n次の行 ああ");
+  EXPECT_EQ(TextOf(blocks[1]),
+            "フォルダを選び、 設定を <決めて>& jpg、gif、Start を押す。\n次の行 ああ");
   EXPECT_EQ(blocks[2].heading, 2);
   EXPECT_EQ(TextOf(blocks[2]), "見出し");
   EXPECT_EQ(TextOf(blocks[3]), "星型：目次から ALL files");
@@ -51,10 +57,10 @@ TEST(HelpDocument, BreaksOnlyWhereJapaneseAndLatinTextMay) {
     bool may;
   };
   const Case cases[] = {
-      {"あ", "い", true},   {"字", "ｶ", true},   {"a", "b", false},  {"a", " ", false},
-      {" ", "b", true},     {"あ", "、", false}, {"あ", "。", false}, {"あ", "）", false},
-      {"あ", "」", false},  {"（", "あ", false}, {"「", "あ", false}, {"」", "あ", true},
-      {"A", "あ", true},    {"あ", "A", true},   {"1", ".", false},  {"「", "A", false},
+      {"あ", "い", true},  {"字", "ｶ", true},   {"a", "b", false},   {"a", " ", false},
+      {" ", "b", true},    {"あ", "、", false}, {"あ", "。", false}, {"あ", "）", false},
+      {"あ", "」", false}, {"（", "あ", false}, {"「", "あ", false}, {"」", "あ", true},
+      {"A", "あ", true},   {"あ", "A", true},   {"1", ".", false},   {"「", "A", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before) + "|" + c.after);
@@ -96,6 +102,35 @@ TEST(HelpDocument, TheMissingFileIsNamed) {
   std::vector<Block> blocks = MissingHelp("/usr/share/rukt/Rukt.hlp");
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(TextOf(blocks[0]), "ヘルプファイル /usr/share/rukt/Rukt.hlp が見つかりません。");
+}
+
+// The spinner steps through a smaller range than the generator takes, and a typed number
+// up to the generator's limit works: the help says both.
+TEST(HelpDocument, OurHelpGivesTheSpinnersRangeAndTheGeneratorsLimit) {
+  std::ifstream in(RUKT_HELP_SOURCE, std::ios::binary);
+  ASSERT_TRUE(in) << RUKT_HELP_SOURCE;
+  const std::string html{std::istreambuf_iterator<char>(in), {}};
+  struct Case {
+    const char* control;
+    int spinner_high;  // the up-down's range in the window's layout
+    int generator_high;
+  };
+  const Case cases[] = {
+      {"ｻｲｽﾞ", 500, generator::kMaxThumbSize},
+      {"行／ﾌｧｲﾙ", 100, generator::kMaxRowsPerPage},
+  };
+  std::vector<Block> blocks = ParseHelp(html);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto found = std::find_if(blocks.begin(), blocks.end(),
+                              [&](const Block& block) { return BoldOf(block) == c.control; });
+    ASSERT_NE(found, blocks.end());
+    std::string text = TextOf(*found);
+    std::erase(text, '\n');
+    EXPECT_NE(text.find("1 から " + std::to_string(c.spinner_high) + " まで"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::to_string(c.generator_high) + " まで"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

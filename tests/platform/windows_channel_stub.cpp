@@ -6,7 +6,7 @@
 //   kill    progress, then ends as a killed process does
 // Started by the window, whose parameter line says none of this, it takes the variable
 // RUKT_STUB instead:
-//   fail    a message in Japanese, end 2
+//   fail    a message in Japanese and a cause, end 2
 //   slow    progress until a file "finish" appears in its folder, then end 0
 #include <windows.h>
 
@@ -50,6 +50,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"fail") {
     Say("progress 0 0");
     Say("message \xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA abc");  // サイズ abc
+    Say("cause not-a-number\tsize\tabc\t1\t4096");
     Say("end 2");
     return 2;
   }

@@ -171,6 +171,112 @@ TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
   }
 }
 
+// From the channel's lines to the box: what the generator said is all there, and the causes
+// it leaves to the window come in the names of the window's own controls.
+TEST(OutcomeTest, TheBoxSaysEveryMessageAndEveryCauseInTheWindowsWords) {
+  // ページを作成しましたが、問題がありました。
+  const std::string trouble_heading =
+      "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
+      "\x81\x41\x96\xe2\x91\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+  // サムネイルのフォルダーを作れません: /p/ruk_thumbs（フォルダーではありません）
+  const std::string thumbs_message =
+      "\x83\x54\x83\x80\x83\x6c\x83\x43\x83\x8b\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f\x81\x5b"
+      "\x82\xf0\x8d\xec\x82\xea\x82\xdc\x82\xb9\x82\xf1: /p/ruk_thumbs\x81\x69\x83\x74\x83\x48"
+      "\x83\x8b\x83\x5f\x81\x5b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x6a";
+  struct Case {
+    const char* name;
+    std::string channel;
+    RunOutcome outcome;
+    ProcessEnd end;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no thumbnail folder: the message, though no file was skipped",
+       "progress 0 1\nmessage サムネイルのフォルダーを作れません: /p/ruk_thumbs（フォルダーではあり"
+       "ません）\nprogress 1 1\nend 1\n",
+       RunOutcome::kWrittenWithSkipped,
+       {1, false},
+       trouble_heading + "\n\n" + thumbs_message},
+      {"the message before the skipped files",
+       "skipped b.png\t\nmessage サムネイルのフォルダーを作れません: "
+       "/p/ruk_thumbs（フォルダーではあ"
+       "りません）\nend 1\n",
+       RunOutcome::kWrittenWithSkipped,
+       {1, false},
+       kSkippedHeading + "\n\n" + thumbs_message + "\nb.png"},
+      // ページを書き込めません: /p（権限がありません）
+      {"a folder that cannot be written",
+       "progress 0 0\nmessage ページを書き込めません: /p（権限がありません）\nend 3\n",
+       RunOutcome::kNotWritten,
+       {3, false},
+       kFailedHeading +
+           "\n\n\x83\x79\x81\x5b\x83\x57\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
+           "\x82\xf1: /p\x81\x69\x8c\xa0\x8c\xc0\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+           "\x81\x6a"},
+      // ｻｲｽﾞ「abc」は数ではありません（1 から 4096 までの数字で書きます）。
+      {"a size that is no number",
+       "cause not-a-number\tsize\tabc\t1\t4096\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading +
+           "\n\n\xbb\xb2\xbd\xde\x81\x75"
+           "abc\x81\x76\x82\xcd\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
+           "\x82\xf1\x81\x69"
+           "1 \x82\xa9\x82\xe7 4096 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5"
+           "\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x42"},
+      // ｻｲｽﾞに数がありません（1 から 4096 までの数字で書きます）。
+      {"an empty size",
+       "cause not-a-number\tsize\t\t1\t4096\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading + "\n\n\xbb\xb2\xbd\xde\x82\xc9\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82\xdc"
+                        "\x82\xb9\x82\xf1\x81\x69"
+                        "1 \x82\xa9\x82\xe7 4096 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5"
+                        "\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x42"},
+      // 行／ﾌｧｲﾙ「0」は範囲の外です（1 から 9999 までの数字で書きます）。
+      {"rows per page out of range",
+       "cause out-of-range\trows\t0\t1\t9999\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading + "\n\n\x8d\x73\x81\x5e\xcc\xa7\xb2\xd9\x81\x75"
+                        "0\x81\x76\x82\xcd\x94\xcd\x88\xcd\x82\xcc\x8a\x4f\x82\xc5\x82\xb7\x81\x69"
+                        "1 \x82\xa9\x82\xe7 9999 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5"
+                        "\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x42"},
+      // ｻﾑﾈｲﾙ／行「x」は数ではありません（1 から 1000 までの数字で書きます）。
+      {"thumbnails per row, after a message, with a field more",
+       "message a\ncause not-a-number\tper-row\tx\t1\t1000\tlater\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading + "\n\na\n\xbb\xd1\xc8\xb2\xd9\x81\x5e\x8d\x73\x81\x75x\x81\x76\x82\xcd"
+                        "\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x69"
+                        "1 \x82\xa9\x82\xe7 1000 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5"
+                        "\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x42"},
+      // width「7」は範囲の外です（1 から 9 までの数字で書きます）。
+      {"a subject the window has no name for",
+       "cause out-of-range\twidth\t7\t1\t9\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading + "\n\nwidth\x81\x75"
+                        "7\x81\x76\x82\xcd\x94\xcd\x88\xcd\x82\xcc\x8a\x4f\x82\xc5\x82\xb7\x81\x69"
+                        "1 \x82\xa9\x82\xe7 9 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5\x8f"
+                        "\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81\x42"},
+      // ruk.exe が終了コード 2 で終わりました。
+      {"a cause it does not know, and one it cannot read: the code",
+       "cause too-blue\tsize\tabc\t1\t4096\ncause not-a-number\tsize\tabc\t1\nend 2\n",
+       RunOutcome::kNotWritten,
+       {2, false},
+       kFailedHeading + "\n\nruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 2 "
+                        "\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelReader reader;
+    RunReport report;
+    reader.Feed(c.channel, report);
+    EXPECT_EQ(OutcomeText(c.outcome, report, c.end), c.text);
+  }
+}
+
 TEST(OutcomeTest, ALongListIsCutSoTheBoxFitsTheScreen) {
   RunReport report;
   report.end_code = 1;
