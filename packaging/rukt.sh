@@ -15,14 +15,14 @@ fi
 
 # --menu (the desktop entry's) opens the folder list on the pictures folder; from a terminal
 # it opens on the terminal's folder. Either is handed over in RUKT_FIRST_FOLDER, never as an
-# argument: a folder argument is one that Start always runs in. The other options are the
-# program's to answer.
+# argument: a folder argument is one that Start always runs in. Only the first word can be
+# an option; the others are the program's to answer, with every word, since --help and
+# --version count only alone.
 menu=
 case "${1:-}" in
   --menu) menu=1; shift ;;
-  --help | --version) exec "$program_dir/rukt" "$1" ;;
   --) shift ;;
-  --*) exec "$program_dir/rukt" "$1" ;;
+  --*) exec "$program_dir/rukt" "$@" ;;
 esac
 
 if [ $# -eq 0 ]; then

@@ -77,7 +77,8 @@ expected=$(echo 05 49 6e 64 65 78 66 67 68 00  01 00 00 00  01 35 37 78 79  00 \
 start=$work/start
 mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
-start_app "$start" "$(windows_path "$target")"
+# A word after the folder that looks like an option is ignored, as every later word is.
+start_app "$start" "$(windows_path "$target")" --x
 [ -n "$main_window" ] || fail "no main window"
 wait_log '^client 450x319$'
 geometry=$(xdotool getwindowgeometry "$main_window" | awk '/Geometry/ { print $2 }')
