@@ -88,8 +88,9 @@ class Platform {
   virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
                             bool* short_write, SaveStep* failed_step) = 0;
 
-  // argv[1..] converted to CP932. A character CP932 cannot hold becomes text::kNoCharacter,
-  // so that the argument names no folder and using it fails with code 3.
+  // argv[1..] converted to CP932, the first one (the folder) absolute, as it was read in
+  // the start folder. A character CP932 cannot hold becomes text::kNoCharacter, so that
+  // the argument names no folder and using it fails with code 3.
   virtual std::vector<std::string> Arguments() = 0;
 
   // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,

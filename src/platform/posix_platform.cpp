@@ -317,8 +317,34 @@ std::vector<std::string> ParseVolumes(std::string_view mount_table) {
   return volumes;
 }
 
+std::string AbsoluteFolder(const std::string& folder, const std::string& start) {
+  if (folder.empty() || folder[0] == '/' || start.empty() || start[0] != '/') return folder;
+  // Only "." and empty components go: they mean the same wherever they stand, where ".."
+  // after a link means the link's parent to the system and something else to the text.
+  std::string result = start;
+  std::size_t from = 0;
+  while (from <= folder.size()) {
+    std::size_t end = std::min(folder.find('/', from), folder.size());
+    std::string_view component(folder.data() + from, end - from);
+    if (!component.empty() && component != ".") {
+      if (result.back() != '/') result += '/';
+      result += component;
+    }
+    from = end + 1;
+  }
+  return result;
+}
+
 PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
-    : arguments_utf8_(std::move(arguments_utf8)) {}
+    : arguments_utf8_(std::move(arguments_utf8)) {
+  // The folder list moves the working directory; a relative folder read again from inside
+  // itself names another folder, or none. So it is read once, against the start folder.
+  if (!arguments_utf8_.empty()) {
+    char start[PATH_MAX];
+    if (::getcwd(start, sizeof start))
+      arguments_utf8_.front() = AbsoluteFolder(arguments_utf8_.front(), start);
+  }
+}
 
 PosixPlatform::~PosixPlatform() { CloseProbe(); }
 
