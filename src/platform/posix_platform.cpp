@@ -335,6 +335,17 @@ std::string AbsoluteFolder(const std::string& folder, const std::string& start) 
   return result;
 }
 
+namespace {
+
+// A name ending in ".exe", in any case (UTF-8, so those bytes are characters of their own).
+bool NamesAProgram(std::string_view disk_file) {
+  constexpr std::string_view kSuffix = ".exe";
+  return disk_file.size() > kSuffix.size() &&
+         text::EqualsIgnoreCase(disk_file.substr(disk_file.size() - kSuffix.size()), kSuffix);
+}
+
+}  // namespace
+
 PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
     : arguments_utf8_(std::move(arguments_utf8)) {
   // The folder list moves the working directory; a relative folder read again from inside
@@ -758,7 +769,9 @@ int PosixPlatform::ShellExecuteWatched(const std::string& file, const std::strin
   if (resolved != kOk) return resolved;
   struct stat st;
   if (::stat(disk_file.c_str(), &st) != 0) return CodeForPath(errno, disk_file);
-  if (S_ISREG(st.st_mode) && ::access(disk_file.c_str(), X_OK) == 0) {
+  // What Windows would run is run; the execute bit says nothing of a page (on an NTFS or
+  // exFAT drive every file has it), so everything else is opened.
+  if (S_ISREG(st.st_mode) && NamesAProgram(disk_file)) {
     std::vector<std::string> argv{disk_file};
     for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
     const std::string exact = text::ToFileName(parameters);
