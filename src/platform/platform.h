@@ -110,8 +110,8 @@ class Platform {
   virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
 
   // The shell launch: start a program (a file named "*.exe"), open a folder in the file
-  // browser, or open any other file with its default program. Never through a shell. Returns 0 or a code; nothing
-  // is shown on failure.
+  // browser, or open any other file with its default program. Never through a shell.
+  // Returns 0 or a code; nothing is shown on failure.
   virtual int ShellExecute(const std::string& file, const std::string& parameters,
                            const std::string& folder, ShowMode show) = 0;
 
