@@ -6,7 +6,12 @@ set -eu
 
 # The programs sit in lib/rukt beside the bin folder holding this launcher.
 program_dir="$(cd "$(dirname "$(readlink -f "$0")")/../lib/rukt" && pwd)"
-start_folder="${XDG_CONFIG_HOME:-$HOME/.config}/rukt"
+# A relative XDG_CONFIG_HOME is to be ignored: read from wherever rukt is started, it would
+# put RUKT.CFG among the user's photos.
+case "${XDG_CONFIG_HOME:-}" in
+  /*) start_folder=$XDG_CONFIG_HOME/rukt ;;
+  *) start_folder=$HOME/.config/rukt ;;
+esac
 
 mkdir -p "$start_folder"
 if [ ! -e "$start_folder/ruk.exe" ] || [ -L "$start_folder/ruk.exe" ]; then
@@ -15,21 +20,25 @@ fi
 
 # --menu (the desktop entry's) opens the folder list on the pictures folder; from a terminal
 # it opens on the terminal's folder. Either is handed over in RUKT_FIRST_FOLDER, never as an
-# argument: a folder argument is one that Start always runs in. The other options are the
-# program's to answer.
+# argument: a folder argument is one that Start always runs in. Only the first word can be
+# an option; the others are the program's to answer, with every word, since --help and
+# --version count only alone.
 menu=
 case "${1:-}" in
   --menu) menu=1; shift ;;
-  --help | --version) exec "$program_dir/rukt" "$1" ;;
   --) shift ;;
-  --*) exec "$program_dir/rukt" "$1" ;;
+  --*) exec "$program_dir/rukt" "$@" ;;
 esac
 
 if [ $# -eq 0 ]; then
   if [ -n "$menu" ]; then
     first=$(xdg-user-dir PICTURES 2>/dev/null || true)
-    # xdg-user-dir answers the home folder for a folder that is not set up.
-    [ -n "$first" ] && [ -d "$first" ] || first=$HOME
+    # xdg-user-dir answers the home folder for a folder that is not set up; a relative one
+    # would be read from inside the start folder.
+    case "$first" in
+      /*) [ -d "$first" ] || first=$HOME ;;
+      *) first=$HOME ;;
+    esac
   else
     first=$(pwd)
   fi

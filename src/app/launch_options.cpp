@@ -1,5 +1,7 @@
 #include "app/launch_options.h"
 
+#include <cstddef>
+
 namespace rukt::app {
 namespace {
 
@@ -9,28 +11,28 @@ constexpr const char* kUsage = "Usage: rukt [--menu] [FOLDER]\n       rukt --hel
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& words) {
   LaunchOptions options;
-  bool options_ended = false;
-  for (const std::string& word : words) {
-    if (options_ended || !word.starts_with("--")) {
-      options.arguments.push_back(word);
-      continue;
+  auto usage_error = [&options](const std::string& line) {
+    options.action = LaunchOptions::Action::kUsageError;
+    options.error = "rukt: " + line + "\n" + kUsage;
+    return options;
+  };
+  std::size_t folder = 0;
+  if (!words.empty() && words.front().starts_with("--")) {
+    const std::string& first = words.front();
+    if (first == "--help" || first == "--version") {
+      if (words.size() > 1) return usage_error(first + " stands alone");
+      options.action =
+          first == "--help" ? LaunchOptions::Action::kHelp : LaunchOptions::Action::kVersion;
+      return options;
     }
-    if (word == "--") {
-      options_ended = true;
-    } else if (word == "--help") {
-      options.action = LaunchOptions::Action::kHelp;
-      return options;
-    } else if (word == "--version") {
-      options.action = LaunchOptions::Action::kVersion;
-      return options;
-    } else if (word == "--menu") {
+    if (first == "--menu") {
       options.menu = true;
-    } else {
-      options.action = LaunchOptions::Action::kUsageError;
-      options.error = "rukt: unknown option " + word + "\n" + kUsage;
-      return options;
+    } else if (first != "--") {
+      return usage_error("unknown option " + first);
     }
+    folder = 1;
   }
+  if (folder < words.size()) options.arguments.assign(words.begin() + folder, words.end());
   return options;
 }
 

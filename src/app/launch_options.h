@@ -1,7 +1,7 @@
 #pragma once
-// The words of the window program's own command line that start with "--": they are read
-// before the window exists and never reach the folder list. Everything else is passed on
-// untouched, the first word being the folder to work on.
+// The window program's own command line: the options are read before the window exists and
+// never reach the folder list. Only the first word may be an option; the folder comes first
+// or after --menu, and every word after the folder is left to the window, which ignores it.
 
 #include <string>
 #include <vector>
@@ -13,11 +13,12 @@ struct LaunchOptions {
   Action action = Action::kRun;
   // --menu: started from the desktop menu, so the list opens on the user's pictures.
   bool menu = false;
-  std::vector<std::string> arguments;  // the rest, in order
+  std::vector<std::string> arguments;  // the folder first, then the words after it
   std::string error;                   // for kUsageError: one line, with the usage line
 };
 
-// "--" alone ends the options, so a folder whose name starts with "--" can still be given.
+// --help and --version count only alone; a first word "--" ends the options, so a folder
+// whose name starts with "--" can still be given.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& words);
 
 std::string LaunchHelpText();

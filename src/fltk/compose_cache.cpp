@@ -1,5 +1,10 @@
 #include "fltk/compose_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -21,12 +26,22 @@ std::optional<std::string> ComposeCacheFolder(const ComposeCacheEnvironment& env
 }
 
 bool MakeComposeCacheFolder(const std::string& folder) {
-  namespace fs = std::filesystem;
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder, error)) return false;
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-  return !error;
+  std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), error);
+  if (error) return false;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // Only a real folder of ours: a link would have the mode and libX11's file put elsewhere.
+  struct stat named;
+  if (::lstat(folder.c_str(), &named) != 0 || !S_ISDIR(named.st_mode) ||
+      named.st_uid != ::geteuid())
+    return false;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened;
+  bool ours = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+              opened.st_ino == named.st_ino && ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return ours;
 }
 
 }  // namespace rukt::fltk

@@ -21,7 +21,8 @@ struct ComposeCacheEnvironment {
 // not use it.
 std::optional<std::string> ComposeCacheFolder(const ComposeCacheEnvironment& environment);
 
-// Makes `folder` and its parents, the folder itself private to the user; false if it cannot.
+// Makes `folder` and its parents, the folder itself private to the user; false if it cannot
+// or if `folder` is not a real folder of the user's own (a link, a file, another's folder).
 bool MakeComposeCacheFolder(const std::string& folder);
 
 }  // namespace rukt::fltk

@@ -88,8 +88,9 @@ class Platform {
   virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
                             bool* short_write, SaveStep* failed_step) = 0;
 
-  // argv[1..] converted to CP932. A character CP932 cannot hold becomes text::kNoCharacter,
-  // so that the argument names no folder and using it fails with code 3.
+  // argv[1..] converted to CP932, the first one (the folder) absolute, as it was read in
+  // the start folder. A character CP932 cannot hold becomes text::kNoCharacter, so that
+  // the argument names no folder and using it fails with code 3.
   virtual std::vector<std::string> Arguments() = 0;
 
   // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,
@@ -108,9 +109,9 @@ class Platform {
   // hold is text::kNoCharacter, so such a name can be shown but stands for no folder.
   virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
 
-  // The shell launch: start an executable, open a folder in the file browser, or open a
-  // document with its default program. Never through a shell. Returns 0 or a code; nothing
-  // is shown on failure.
+  // The shell launch: start a program (a file named "*.exe"), open a folder in the file
+  // browser, or open any other file with its default program. Never through a shell.
+  // Returns 0 or a code; nothing is shown on failure.
   virtual int ShellExecute(const std::string& file, const std::string& parameters,
                            const std::string& folder, ShowMode show) = 0;
 

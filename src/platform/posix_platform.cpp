@@ -317,8 +317,45 @@ std::vector<std::string> ParseVolumes(std::string_view mount_table) {
   return volumes;
 }
 
+std::string AbsoluteFolder(const std::string& folder, const std::string& start) {
+  if (folder.empty() || folder[0] == '/' || start.empty() || start[0] != '/') return folder;
+  // Only "." and empty components go: they mean the same wherever they stand, where ".."
+  // after a link means the link's parent to the system and something else to the text.
+  std::string result = start;
+  std::size_t from = 0;
+  while (from <= folder.size()) {
+    std::size_t end = std::min(folder.find('/', from), folder.size());
+    std::string_view component(folder.data() + from, end - from);
+    if (!component.empty() && component != ".") {
+      if (result.back() != '/') result += '/';
+      result += component;
+    }
+    from = end + 1;
+  }
+  return result;
+}
+
+namespace {
+
+// A name ending in ".exe", in any case (UTF-8, so those bytes are characters of their own).
+bool NamesAProgram(std::string_view disk_file) {
+  constexpr std::string_view kSuffix = ".exe";
+  return disk_file.size() > kSuffix.size() &&
+         text::EqualsIgnoreCase(disk_file.substr(disk_file.size() - kSuffix.size()), kSuffix);
+}
+
+}  // namespace
+
 PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
-    : arguments_utf8_(std::move(arguments_utf8)) {}
+    : arguments_utf8_(std::move(arguments_utf8)) {
+  // The folder list moves the working directory; a relative folder read again from inside
+  // itself names another folder, or none. So it is read once, against the start folder.
+  if (!arguments_utf8_.empty()) {
+    char start[PATH_MAX];
+    if (::getcwd(start, sizeof start))
+      arguments_utf8_.front() = AbsoluteFolder(arguments_utf8_.front(), start);
+  }
+}
 
 PosixPlatform::~PosixPlatform() { CloseProbe(); }
 
@@ -732,7 +769,9 @@ int PosixPlatform::ShellExecuteWatched(const std::string& file, const std::strin
   if (resolved != kOk) return resolved;
   struct stat st;
   if (::stat(disk_file.c_str(), &st) != 0) return CodeForPath(errno, disk_file);
-  if (S_ISREG(st.st_mode) && ::access(disk_file.c_str(), X_OK) == 0) {
+  // What Windows would run is run; the execute bit says nothing of a page (on an NTFS or
+  // exFAT drive every file has it), so everything else is opened.
+  if (S_ISREG(st.st_mode) && NamesAProgram(disk_file)) {
     std::vector<std::string> argv{disk_file};
     for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
     const std::string exact = text::ToFileName(parameters);

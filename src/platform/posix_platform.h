@@ -20,8 +20,14 @@ int ErrorCodeFromErrno(int error, bool folder_part_missing = false);
 // every real file system mounted under /media, /mnt and /run/media; sorted.
 std::vector<std::string> ParseVolumes(std::string_view mount_table);
 
+// `folder` (UTF-8) taken from `start` when relative, without its "." and empty components;
+// an absolute or empty one as it is.
+std::string AbsoluteFolder(const std::string& folder, const std::string& start);
+
 class PosixPlatform : public Platform {
  public:
+  // The first argument, the folder to work on, is made absolute against the working
+  // directory, which at this point is still the start folder.
   explicit PosixPlatform(std::vector<std::string> arguments_utf8 = {});
   ~PosixPlatform() override;
 

@@ -109,10 +109,32 @@ std::string VolumeLabel(const std::string& root) {
   return known ? Cp932FromWide(label) : std::string();
 }
 
-WindowsPlatform::WindowsPlatform() : arguments_(ArgumentsOfCommandLine(GetCommandLineW())) {}
+std::string AbsoluteFolder(const std::string& folder) {
+  auto delimiter = [](char c) { return c == '\\' || c == '/'; };
+  if (folder.empty()) return folder;
+  // "C:\..." and "\\server\..." are whole; a relative name, "C:foo" and "\foo" depend on
+  // the current folder, of that drive or of the process.
+  if (folder.size() >= 3 && folder[1] == ':' && delimiter(folder[2])) return folder;
+  if (folder.size() >= 2 && delimiter(folder[0]) && delimiter(folder[1])) return folder;
+  auto wide = WideFromCp932(folder);
+  if (!wide) return folder;
+  DWORD length = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (length == 0) return folder;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide->c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return folder;
+  full.resize(length);
+  return Cp932FromWide(full, text::kNoCharacter);
+}
+
+WindowsPlatform::WindowsPlatform() : WindowsPlatform(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
 WindowsPlatform::WindowsPlatform(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {}
+    : arguments_(std::move(arguments)) {
+  // The folder list moves the working directory; a relative folder read again from inside
+  // itself names another folder, or none. So it is read once, against the start folder.
+  if (!arguments_.empty()) arguments_.front() = AbsoluteFolder(arguments_.front());
+}
 
 WindowsPlatform::~WindowsPlatform() { CloseProbe(); }
 

@@ -26,6 +26,10 @@ std::string VolumeLabel(const std::string& root);
 // text::kNoCharacter, so that the argument names no folder.
 std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line);
 
+// `folder` as GetFullPathNameW completes it against the current folders (the process's,
+// and that of a named drive), unless it is already whole ("C:\x", "\\server\x") or empty.
+std::string AbsoluteFolder(const std::string& folder);
+
 // The folder of a program file (without the trailing "\\"), in CP932. As with arguments, a
 // character CP932 cannot hold becomes text::kNoCharacter, so that a file named in it, such as
 // the help beside the program, is not found rather than found in another folder.
@@ -35,7 +39,8 @@ std::string ProgramFolder();
 
 class WindowsPlatform : public Platform {
  public:
-  // The process's own command line.
+  // The process's own command line. The first argument, the folder to work on, is made
+  // absolute against the working directory, which at this point is still the start folder.
   WindowsPlatform();
   explicit WindowsPlatform(std::vector<std::string> arguments);
   ~WindowsPlatform() override;

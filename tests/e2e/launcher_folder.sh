@@ -50,11 +50,21 @@ check "menu with a pictures folder that is gone: home" "cwd=$config first=$work/
   FAKE_PICTURES="$work/home/gone" -- --menu
 check "menu with a dropped folder: it is the command-line folder" \
   "cwd=$config first=unset args=$work/term/sub" -- --menu sub
+check "menu with a relative pictures folder: home" "cwd=$config first=$work/home args=" \
+  FAKE_PICTURES=sub -- --menu
 check "terminal: its folder" "cwd=$config first=$work/term args=" --
 check "terminal with a relative folder" "cwd=$config first=unset args=$work/term/sub" -- sub
 check "a folder named like an option" "cwd=$config first=unset args=$work/term/--odd" -- -- --odd
+check "words after the folder go to the window, which ignores them" \
+  "cwd=$config first=unset args=$work/term/sub --x --help" -- sub --x --help
 check "help is the program's" "cwd=$work/term first=stale args=--help" -- --help
-check "an unknown option is left to the program" "cwd=$work/term first=stale args=--bogus" -- --bogus
+check "help with more words is the program's to refuse" "cwd=$work/term first=stale args=--help sub" \
+  -- --help sub
+check "an unknown option is left to the program" "cwd=$work/term first=stale args=--bogus sub" \
+  -- --bogus sub
+# A relative XDG_CONFIG_HOME is ignored, not taken from the terminal's folder.
+check "relative config home" "cwd=$config first=$work/term args=" XDG_CONFIG_HOME=cfg -- --
+[ ! -e "$work/term/cfg" ] || { echo "FAIL: a start folder made in the terminal's folder"; failures=$((failures + 1)); }
 
 [ -L "$config/ruk.exe" ] || { echo "FAIL: no ruk.exe link in $config"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] || exit 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows window under Wine: --version and a refused option; the notice when ruk.exe
-# is missing; the close box; the
+# is missing; the close box; --menu opening on the pictures folder; the
 # error box for a short RUKT.CFG; the client area; CheckBox3 and RadioGroup3 reaching the
 # parameter line that Start launches the generator with; the help window; Exit writing
 # RUKT.CFG.
@@ -25,6 +25,28 @@ answer_dialog Return
 wait_log '^answer RUK Tolvane ok'
 wait_log '^drawn'
 main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
+key_main alt+F4
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+
+# --menu, the Start-menu entry's, with no folder named: the list opens on the user's
+# pictures folder, so Start runs the generator there.
+menu=$work/menu
+mkdir -p "$menu"
+make_stub_generator "$menu" "$work/menu-generator.txt"
+pictures="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\Pictures"
+unset RUKT_FIRST_FOLDER
+start_app "$menu" --menu
+[ -n "$main_window" ] || fail "--menu: no main window"
+click 336 260  # Start
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_runs "$work/menu-generator.txt" 1
+ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
+[ "$ran_in" = "$pictures" ] || fail "--menu: the list opened on '$ran_in', not on '$pictures'"
 key_main alt+F4
 wait_log '^closed'
 wait_exit || fail "exit code $?"
@@ -77,7 +99,8 @@ expected=$(echo 05 49 6e 64 65 78 66 67 68 00  01 00 00 00  01 35 37 78 79  00 \
 start=$work/start
 mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
-start_app "$start" "$(windows_path "$target")"
+# A word after the folder that looks like an option is ignored, as every later word is.
+start_app "$start" "$(windows_path "$target")" --x
 [ -n "$main_window" ] || fail "no main window"
 wait_log '^client 450x319$'
 geometry=$(xdotool getwindowgeometry "$main_window" | awk '/Geometry/ { print $2 }')

@@ -1,6 +1,7 @@
 #include "fltk/compose_cache.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -48,6 +49,34 @@ TEST(ComposeCache, FolderIsMadePrivateAndAFileInTheWayIsRefused) {
   std::string blocked = temp.Path() + "/file";
   EXPECT_FALSE(MakeComposeCacheFolder(blocked));
   EXPECT_FALSE(MakeComposeCacheFolder(blocked + "/compose"));
+}
+
+// Only a real folder of the user's own is used: through a link the mode and libX11's file
+// would go to the folder it points to, and another's folder is not ours to change.
+TEST(ComposeCache, ALinkOrAnotherUsersFolderIsNotUsed) {
+  namespace fs = std::filesystem;
+  testing::TempDir temp;
+  fs::create_directories(temp / "elsewhere");
+  fs::permissions(temp / "elsewhere", fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+  const fs::perms elsewhere_mode = fs::status(temp / "elsewhere").permissions();
+  fs::create_directories(temp / "cache/rukt");
+  fs::create_directory_symlink(temp / "elsewhere", temp / "cache/rukt/compose");
+  EXPECT_FALSE(MakeComposeCacheFolder(temp / "cache/rukt/compose"));
+  EXPECT_EQ(fs::status(temp / "elsewhere").permissions(), elsewhere_mode);
+
+  fs::create_directories(temp / "dangling/rukt");
+  fs::create_directory_symlink(temp / "gone", temp / "dangling/rukt/compose");
+  EXPECT_FALSE(MakeComposeCacheFolder(temp / "dangling/rukt/compose"));
+  EXPECT_FALSE(fs::exists(temp / "gone"));
+
+  if (::geteuid() != 0) return;  // only root can give a folder to another user
+  fs::create_directories(temp / "theirs/rukt/compose");
+  fs::permissions(temp / "theirs/rukt/compose", elsewhere_mode);
+  ASSERT_EQ(::chown((temp / "theirs/rukt/compose").c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(MakeComposeCacheFolder(temp / "theirs/rukt/compose"));
+  EXPECT_EQ(fs::status(temp / "theirs/rukt/compose").permissions(), elsewhere_mode);
 }
 
 }  // namespace

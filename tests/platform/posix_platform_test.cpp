@@ -278,6 +278,32 @@ TEST(CommandLine, ArgumentsArriveWholeInCP932) {
   for (const auto& c : cases) EXPECT_EQ(PosixPlatform(c.argv).Arguments(), c.expected);
 }
 
+// A relative folder is read once, in the start folder: later moves of the working
+// directory do not change which folder it names.
+TEST(CommandLine, TheFolderIsMadeAbsoluteAgainstTheStartFolder) {
+  struct Case {
+    std::string folder, start, expected;
+  } cases[] = {
+      {"sub", "/start", "/start/sub"},
+      {"sub", "/", "/sub"},
+      {"./a//b/", "/start", "/start/a/b"},
+      {".", "/start", "/start"},
+      {"../pics", "/start", "/start/../pics"},  // ".." is the system's to read
+      {"/pics/./x", "/start", "/pics/./x"},     // an absolute one stays as given
+      {"", "/start", ""},                       // no folder, as with none
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsoluteFolder(c.folder, c.start), c.expected) << c.folder;
+
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "target");
+  testing::CwdGuard guard;
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  PosixPlatform posix({"target", "later"});
+  ASSERT_EQ(posix.SetCurrentDir("target"), 0);
+  EXPECT_EQ(posix.Arguments(), (std::vector<std::string>{dir / "target", "later"}));
+  EXPECT_EQ(posix.SetCurrentDir(posix.Arguments().front()), 0);
+}
+
 // An argument CP932 cannot hold names no folder, not even one named as "?" would show it.
 TEST(CommandLine, ArgumentCP932CannotHoldNamesNoFolder) {
   testing::TempDir dir;

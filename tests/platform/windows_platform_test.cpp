@@ -95,9 +95,38 @@ TEST(WindowsCommandLine, SplitByTheLaunchersRuleWithoutTheProgram) {
       {L"rukt.exe C:\\x\U0001F600", {"C:\\x\xFF"}},  // stands for no folder
   };
   for (const Case& c : cases) EXPECT_EQ(ArgumentsOfCommandLine(c.line), c.arguments);
-  // The process's own: the test program's options, none of them dropped but its name.
+  // The process's own: the test program's options, none of them dropped but its name, read
+  // as the window reads the ones it is given.
   auto own = ArgumentsOfCommandLine(GetCommandLineW());
-  EXPECT_EQ(WindowsPlatform().Arguments(), own);
+  EXPECT_EQ(WindowsPlatform().Arguments(), WindowsPlatform(own).Arguments());
+}
+
+// A relative folder, also one relative to the drive's root or to the drive's current
+// folder, is read once, in the start folder: later moves of the working directory do not
+// change which folder it names.
+TEST(WindowsCommandLine, TheFolderIsMadeAbsoluteAgainstTheStartFolder) {
+  TempFolder temp;
+  CwdGuard guard;
+  fs::create_directories(temp.Wide("target"));
+  ASSERT_TRUE(SetCurrentDirectoryW(temp.Wide("").c_str()));
+  const std::string drive = temp.Path().substr(0, 2);  // "C:"
+  struct Case {
+    std::string folder, expected;
+  } cases[] = {
+      {"target", temp / "target"},
+      {".\\target\\", temp / "target\\"},
+      {drive + "target", temp / "target"},
+      {"\\x", drive + "\\x"},
+      {"C:\\x\\..\\y", "C:\\x\\..\\y"},  // whole: as given
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AbsoluteFolder(c.folder), c.expected) << c.folder;
+
+  WindowsPlatform platform({"target", "later"});
+  ASSERT_EQ(platform.SetCurrentDir("target"), 0);
+  EXPECT_EQ(platform.Arguments(), (std::vector<std::string>{temp / "target", "later"}));
+  EXPECT_EQ(platform.SetCurrentDir(platform.Arguments().front()), 0);
 }
 
 TEST(WindowsProgramFolder, WhatCP932CannotHoldNamesNoFolder) {

@@ -116,6 +116,45 @@ TEST_F(LaunchTest, FileBrowserAndPagesGoThroughXdgOpen) {
   for (const auto& r : records) EXPECT_EQ(r.program.substr(r.program.rfind('/') + 1), "xdg-open");
 }
 
+// Only a name ending in ".exe" is run, as Windows would; every other file is opened,
+// whatever its execute bit says (on an NTFS or exFAT drive every file has it).
+TEST_F(LaunchTest, OnlyAnExeIsRunEverythingElseIsOpened) {
+  std::filesystem::create_directory(dir_ / "folder.exe");
+  struct Case {
+    const char* name;
+    bool executable;
+    bool run;  // started itself, not opened
+  } cases[] = {
+      {"Index.HTM", true, false},     {"Index.HTM", false, false}, {"tool", true, false},
+      {"TOOL.EXE", true, true},       {"tool.Exe", true, true},    {"folder.exe", true, false},
+      {"notes.exe.txt", true, false},
+  };
+  std::size_t runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / c.name;
+    if (!std::filesystem::is_directory(path)) {
+      std::filesystem::remove(path);
+      std::filesystem::copy_file(ARG_RECORDER, path);
+      ::chmod(path.c_str(), c.executable ? 0755 : 0644);
+    }
+    ASSERT_EQ(LaunchFile(posix_, path, "", dir_.Path(), ShowMode::kShow), 0);
+    auto records = WaitForRecords(record_, ++runs);
+    ASSERT_EQ(records.size(), runs);
+    if (c.run) {
+      EXPECT_EQ(records.back().program, path);
+      EXPECT_TRUE(records.back().args.empty());
+    } else {
+      EXPECT_EQ(records.back().program, dir_ / "stubs/xdg-open");
+      EXPECT_EQ(records.back().args, std::vector<std::string>{path});
+    }
+  }
+  // A program that may not be run is refused, never opened instead.
+  ::chmod((dir_ / "ruk.exe").c_str(), 0644);
+  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_.Path(), ShowMode::kHide),
+            platform::kAccessDenied);
+}
+
 TEST_F(LaunchTest, MissingExecutableReportsACodeAndRunsNothing) {
   EXPECT_NE(LaunchFile(posix_, dir_ / "gone/ruk.exe", "Index ", dir_.Path(), ShowMode::kHide), 0);
   EXPECT_NE(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_ / "no-such-folder", ShowMode::kHide), 0);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,77 @@
 namespace rukt::settings {
 namespace {
 
+// What the real save's sync saw, and whether it fails: the fsync below stands in for the C
+// library's in this test program.
+struct SyncWatch {
+  std::string record_path;
+  int fail_with = 0;  // errno, or 0 to sync
+  int calls = 0;
+  std::string file_at_sync;    // the record file as it stood when the sync came
+  std::string synced_content;  // what the file being synced held
+};
+SyncWatch* sync_watch = nullptr;
+
+std::string ContentOf(int fd) {
+  std::string content(64, '\0');
+  ssize_t n = ::pread(fd, content.data(), content.size(), 0);
+  content.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return content;
+}
+
+}  // namespace
+}  // namespace rukt::settings
+
+extern "C" int fsync(int fd) {
+  if (auto* watch = rukt::settings::sync_watch) {
+    ++watch->calls;
+    std::ifstream in(watch->record_path, std::ios::binary);
+    watch->file_at_sync.assign(std::istreambuf_iterator<char>(in), {});
+    watch->synced_content = rukt::settings::ContentOf(fd);
+    if (watch->fail_with) {
+      errno = watch->fail_with;
+      return -1;
+    }
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace rukt::settings {
+namespace {
+
 using namespace testing_support;
+
+// The new record reaches the disk before it takes the old one's name: a failed sync keeps
+// the old file and leaves no temporary one.
+TEST(Save, TheNewRecordIsSyncedBeforeItReplacesTheOld) {
+  GeneratorSettings changed = Defaults();
+  changed.OutputName.Set("Changed");
+  for (int fail_with : {EIO, 0}) {
+    SCOPED_TRACE(fail_with);
+    testing::TempDir dir;
+    dir.Write("RUKT.CFG", DefaultRecord());
+    platform::PosixPlatform posix;
+    SyncWatch watch;
+    watch.record_path = dir / "RUKT.CFG";
+    watch.fail_with = fail_with;
+    sync_watch = &watch;
+    int code = SaveCode(posix, changed, dir / "RUKT.CFG");
+    sync_watch = nullptr;
+    EXPECT_EQ(watch.calls, 1);
+    EXPECT_EQ(watch.synced_content, AsString(changed));
+    EXPECT_EQ(watch.file_at_sync, DefaultRecord());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    if (fail_with) {
+      EXPECT_EQ(code, platform::ErrorCodeFromErrno(fail_with));
+      EXPECT_EQ(dir.Read("RUKT.CFG"), DefaultRecord());
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(dir.Read("RUKT.CFG"), AsString(changed));
+    }
+  }
+}
 
 // A real full disk: a tiny tmpfs, filled up. Needs the right to mount.
 TEST(Save, RealFullDiskKeepsThePreviousFile) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "form_fixture.h"
 #include "platform/posix_platform.h"
@@ -65,6 +66,37 @@ TEST(RealFolders, LinkLoopAndClosedFolderInTheFolderList) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A relative folder on the command line: the list moves into it, and Start still runs the
+// generator there, not in a folder of that name inside it.
+TEST(RealFolders, ARelativeCommandLineFolderIsTheOneStartRunsIn) {
+  rukt::testing::TempDir dir;
+  rukt::testing::CwdGuard guard;
+  std::filesystem::create_directories(dir / "start/target");
+  {
+    std::ofstream generator(dir / "start/ruk.exe");
+    generator << "#!/bin/sh\npwd > ran-here\n";
+  }
+  ::chmod((dir / "start/ruk.exe").c_str(), 0755);
+  ASSERT_EQ(::chdir((dir / "start").c_str()), 0);
+  platform::PosixPlatform posix({"target"});
+  widgets::ScriptedDialogs dialogs;
+  RecordingHelp help;
+  widgets::FixedMetrics metrics;
+  widgets::RecordingRunDisplay runs;
+  TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
+  form.RunCreate();
+  EXPECT_EQ(form.State().TargetFolder, dir / "start/target");
+  EXPECT_EQ(form.DirectoryListBox1->Folder(), dir / "start/target");
+  dialogs.answers.push_back(widgets::Answer::kNo);  // the open-folder question
+  form.Start->Click();
+  std::string ran_here;
+  for (int i = 0; i < 250 && ran_here.empty(); ++i) {
+    ::usleep(20 * 1000);
+    ran_here = dir.Read("start/target/ran-here");
+  }
+  EXPECT_EQ(ran_here, (dir / "start/target") + "\n");
 }
 
 }  // namespace
