@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,14 @@ std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name);
 // Removes the file `name` from the folder; false when it is not there or cannot go.
 bool RemoveFileAt(const Folder& folder, const std::string& name);
 
+// Says of a file opened for reading (at its start) whether it carries our mark.
+using OwnFileTest = std::function<bool(int fd)>;
+
+// Removes `name` only when it is a regular file of its own, not a link nor what one leads
+// to, and `is_ours` finds our mark in it: what the name held when it was read is what goes.
+// False when anything else is there or it cannot go.
+bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours);
+
 // An exclusive hold on a folder for one run, released however the run ends.
 class RunLock {
  public:
@@ -135,9 +144,10 @@ std::string TemporaryName();
 // True for the hidden names WriteFileAt writes under before its rename.
 bool IsTemporaryName(std::string_view name);
 
-// Removes the regular files of temporary names from the folder: what a run that was killed
-// between a write and its rename left. Only while no other run can be writing there.
-void RemoveTemporaryFiles(const Folder& folder);
+// Removes the files of temporary names that carry our mark from the folder: what a run that
+// was killed between a write and its rename left. Only while no other run can be writing
+// there.
+void RemoveTemporaryFiles(const Folder& folder, const OwnFileTest& is_ours);
 
 // The same for a path: its parent folder is opened for the one write.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,

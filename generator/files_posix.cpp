@@ -121,6 +121,21 @@ bool RemoveFileAt(const Folder& folder, const std::string& name) {
   return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
 }
 
+bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours) {
+  std::string ignored;
+  FileStamp read;
+  UniqueFd fd = OpenRegularAt(folder, name, &ignored, &read, /*follow_links=*/false);
+  if (!fd || !is_ours(fd.get())) return false;
+  // POSIX removes by name only: the name must still be the file just read.
+  struct stat now;
+  if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      static_cast<std::uint64_t>(now.st_dev) != read.volume ||
+      static_cast<std::uint64_t>(now.st_ino) != read.file_id) {
+    return false;
+  }
+  return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+}
+
 RunLock::~RunLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

@@ -75,6 +75,10 @@ std::vector<Page> TourPages(const PageContext& context, const std::vector<Listed
   return pages;
 }
 
+void RemoveOwnPage(const Folder& folder, const std::string& name) {
+  RemoveOwnFileAt(folder, name, IsOwnPageFile);
+}
+
 std::string FolderTitle(const std::filesystem::path& folder) {
   std::string name = Utf8Of(folder.filename());
   if (name.empty()) name = Utf8Of(folder.parent_path().filename());
@@ -146,10 +150,10 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
       // run that was killed.
-      RemoveTemporaryFiles(*target);
+      RemoveTemporaryFiles(*target, IsOwnPageFile);
       std::string ignored;
       if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
-        RemoveTemporaryFiles(*thumbs);
+        RemoveTemporaryFiles(*thumbs, IsOwnThumbnail);
       }
       break;
     }
@@ -231,7 +235,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   // The written pages' temporary names, until they take their own.
   std::vector<std::pair<std::string, const std::string*>> written;
   auto cancel_run = [&] {
-    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    for (const auto& [temp, name] : written) RemoveOwnPage(*target, temp);
     say("cancelled; no page changed", "中止しました。ページは変わっていません");
     return kExitCancelled;
   };
@@ -276,7 +280,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::unordered_map<std::string_view, const OwnPage*> existing;
   for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
   auto cannot_write = [&] {
-    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    for (const auto& [temp, name] : written) RemoveOwnPage(*target, temp);
     say(MessageText(error), "ページを書き込めません（" + error + "）");
     return kExitNotWritten;
   };
@@ -303,7 +307,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   }
   // Pages of ours left over from a longer earlier run.
   for (const OwnPage& page : series.own) {
-    if (planned.count(page.name) == 0) RemoveFileAt(*target, page.name);
+    if (planned.count(page.name) == 0) RemoveOwnPage(*target, page.name);
   }
   // Only now that the pages are in place, and never beside a run that may be making
   // thumbnails its pages do not show yet.

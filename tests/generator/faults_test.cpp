@@ -1,4 +1,5 @@
-// Faults any system can show: odd image headers, and two runs in one folder at once.
+// Faults any system can show: odd image headers, two runs in one folder at once, and files
+// of the user's where the run cleans up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ using testing::Cat;
 using testing::FindTags;
 using testing::Hrefs;
 using testing::JpegBytes;
+using testing::MakeLink;
 using testing::PercentDecode;
 using testing::QuadrantImage;
 using testing::ReadBytes;
@@ -78,6 +80,41 @@ TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
 
   // With the first run over, the next one goes ahead.
   EXPECT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+}
+
+// A file of the user's or a link under a name the run uses for its own files (its lock, its
+// temporary files) is left as it is, and so is what the link leads to.
+TEST(OwnFilesOnly, TheLockAndTheCleanUpLeaveTheUsersFilesAndLinksAlone) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> links;  // to a file outside the folder
+    std::vector<std::string> files;  // the user's own
+  } cases[] = {
+      {"a file named like the lock", {}, {".ruk-lock"}},
+      {"a link named like the lock", {".ruk-lock"}, {}},
+      {"links and files named like a killed run's",
+       {".ruk-Ab12Cd", "ruk_thumbs/.ruk-Cd34Ef"},
+       {".ruk-Xy56Zw", "ruk_thumbs/.ruk-Xy56Zw"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    std::filesystem::path folder = base / "photos";
+    std::filesystem::create_directory(folder);
+    WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+    ASSERT_EQ(RunGenerator(folder, {"Index", "/P20", "/R"}).exit_code, kExitDone);
+    WriteBytes(base / "outside.txt", "precious");
+    for (const std::string& name : c.links) {
+      std::string up = name.find('/') == std::string::npos ? "../" : "../../";
+      ASSERT_TRUE(MakeLink(folder / name, up + "outside.txt")) << name;
+    }
+    for (const std::string& name : c.files) WriteBytes(folder / name, "mine");
+    RunOutcome outcome = RunGenerator(folder, {"Index", "/P20", "/R"});
+    EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+    EXPECT_EQ(ReadBytes(base / "outside.txt"), "precious");
+    for (const std::string& name : c.links) EXPECT_EQ(ReadBytes(folder / name), "precious") << name;
+    for (const std::string& name : c.files) EXPECT_EQ(ReadBytes(folder / name), "mine") << name;
+  }
 }
 
 }  // namespace

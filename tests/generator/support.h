@@ -93,6 +93,11 @@ RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<s
 // message, after the listing and before the pages.
 RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during);
 
+// A symbolic link at `link` to `target` (which must exist), a relative path with "/"
+// between its parts. Under Wine, which makes no links of its own, a Unix link; false when
+// the system made none.
+bool MakeLink(const std::filesystem::path& link, std::string_view target);
+
 // The targets of a page's plain links (not the navigation's), percent-decoded.
 std::multiset<std::string> Hrefs(const std::string& html);
 
