@@ -91,9 +91,11 @@ struct FileStatus {
   FileStamp stamp;
 };
 
-// The status of `name` in the folder, through a symbolic link; nullopt when it is gone or
-// the link is broken. Links of other kinds (Windows reparse points) are kOther.
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name);
+// The status of `name` in the folder, through a symbolic link unless `follow_links` is
+// false (a link is then kOther); nullopt when it is gone or the link is broken. Links of
+// other kinds (Windows reparse points) are always kOther.
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
+                                 bool follow_links = true);
 
 // Removes the file `name` from the folder; false when it is not there or cannot go.
 bool RemoveFileAt(const Folder& folder, const std::string& name);
@@ -105,6 +107,13 @@ using OwnFileTest = std::function<bool(int fd)>;
 // to, and `is_ours` finds our mark in it: what the name held when it was read is what goes.
 // False when anything else is there or it cannot go.
 bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours);
+
+enum class RenameResult { kDone, kTaken, kFailed };
+
+// Gives the file `from` the name `to` only while no file, folder or link has that name:
+// kTaken when one has. Never replaces anything. `error` gets the system's reason.
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               std::string* error);
 
 // An exclusive hold on a folder for one run, released however the run ends.
 class RunLock {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -106,9 +107,11 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::strin
   return true;
 }
 
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) {
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name, bool follow_links) {
   struct stat st;
-  if (::fstatat(folder.fd(), name.c_str(), &st, 0) != 0) return std::nullopt;
+  if (::fstatat(folder.fd(), name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
   FileStatus status;
   status.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
                 : S_ISDIR(st.st_mode) ? FileKind::kFolder
@@ -134,6 +137,30 @@ bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFil
     return false;
   }
   return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+}
+
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               std::string* error) {
+  const int dir = folder.fd();
+  auto result = [&](int err) {
+    *error = ErrnoText(err);
+    return err == EEXIST || err == ENOTEMPTY ? RenameResult::kTaken : RenameResult::kFailed;
+  };
+  if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return RenameResult::kDone;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return result(errno);
+  // A file system without the flag: a hard link takes a name only while it is free.
+  if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+    ::unlinkat(dir, from.c_str(), 0);
+    return RenameResult::kDone;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return result(errno);
+  // Neither: look, then rename; a name taken in between would be lost, as with any rename.
+  struct stat st;
+  if (::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return result(EEXIST);
+  if (::renameat(dir, from.c_str(), dir, to.c_str()) == 0) return RenameResult::kDone;
+  return result(errno);
 }
 
 RunLock::~RunLock() {

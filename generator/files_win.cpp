@@ -230,7 +230,8 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, std::strin
   return true;
 }
 
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) {
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
+                                 bool /*follow_links*/) {
   // The entry itself: a reparse point (a link, a junction) is not followed.
   HANDLE handle =
       ::CreateFileW(LongPathIn(folder, name).c_str(), FILE_READ_ATTRIBUTES,
@@ -261,6 +262,18 @@ bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFil
   FILE_DISPOSITION_INFO disposition{TRUE};
   return ::SetFileInformationByHandle(HandleOf(fd.get()), FileDispositionInfo, &disposition,
                                       sizeof disposition);
+}
+
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               std::string* error) {
+  if (::MoveFileExW(LongPathIn(folder, from).c_str(), LongPathIn(folder, to).c_str(),
+                    MOVEFILE_WRITE_THROUGH)) {
+    return RenameResult::kDone;
+  }
+  DWORD err = ::GetLastError();
+  *error = SystemText(err);
+  return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? RenameResult::kTaken
+                                                                 : RenameResult::kFailed;
 }
 
 RunLock::~RunLock() {

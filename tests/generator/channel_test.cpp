@@ -214,7 +214,7 @@ TEST(Channel, ACancelAtAnyPointBeforeTheRenamingChangesNoPage) {
   const Options options = ParseArguments(views).options;
   auto run = [&](const std::filesystem::path& folder, std::function<bool()> cancel) {
     Channel channel([](std::string_view) { return true; });
-    RunHooks hooks{&channel, std::move(cancel)};
+    RunHooks hooks{&channel, std::move(cancel), {}};
     std::ostringstream errors;
     return generator::Run(options, folder, errors, false, hooks);
   };

@@ -1,11 +1,13 @@
-// Faults any system can show: odd image headers, two runs in one folder at once, and files
-// of the user's where the run cleans up.
+// Faults any system can show: odd image headers, two runs in one folder at once, files of
+// the user's where the run cleans up, and page names taken during a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 
+#include "generator/channel.h"
+#include "generator/files.h"
 #include "generator/generator.h"
 #include "generator/image.h"
 #include "generator/options.h"
@@ -114,6 +116,125 @@ TEST(OwnFilesOnly, TheLockAndTheCleanUpLeaveTheUsersFilesAndLinksAlone) {
     EXPECT_EQ(ReadBytes(base / "outside.txt"), "precious");
     for (const std::string& name : c.links) EXPECT_EQ(ReadBytes(folder / name), "precious") << name;
     for (const std::string& name : c.files) EXPECT_EQ(ReadBytes(folder / name), "mine") << name;
+  }
+}
+
+// The regular files directly in `folder` but the hidden ones: the pages, the images, the
+// user's files.
+std::map<std::string, std::string> TopFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::string name = Utf8Of(item.path().filename());
+    if (item.is_regular_file() && !name.starts_with(".")) files[name] = ReadBytes(item.path());
+  }
+  return files;
+}
+
+bool HasTemporaryFiles(const std::filesystem::path& folder) {
+  return std::any_of(
+      std::filesystem::recursive_directory_iterator(folder), {},
+      [](const auto& item) { return IsTemporaryName(Utf8Of(item.path().filename())); });
+}
+
+// A folder whose series `args` makes has pages of ours, and whose next run changes every
+// page and, for a tour, adds two (TOUR005.HTM and TOUR006.HTM).
+void SeriesAboutToGrow(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  const std::string jpeg = JpegBytes(QuadrantImage(40, 30));
+  for (int i = 0; i < 5; ++i) WriteBytes(folder / Cat("p", i, ".jpg"), jpeg);
+  ASSERT_EQ(RunGenerator(folder, args).exit_code, kExitDone);
+  for (int i = 0; i < 2; ++i) WriteBytes(folder / Cat("a", i, ".jpg"), jpeg);
+}
+
+// What the user saves under a page's name while the run is making its pages is never
+// written over: every name is looked at again just before the first rename.
+TEST(SeriesFaults, ANameTakenDuringTheRunStopsItBeforeAnyRename) {
+  auto mine = [](const std::filesystem::path& page) { WriteBytes(page, "<p>mine</p>"); };
+  auto mine_instead = [](const std::filesystem::path& page) {
+    std::filesystem::remove(page);
+    WriteBytes(page, "<p>mine</p>");
+  };
+  auto folder_of_mine = [](const std::filesystem::path& page) {
+    std::filesystem::create_directory(page);
+  };
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string taken;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a file under a new name of the series", {"/t"}, "TOUR006.HTM", mine},
+      {"a folder under a new name of the series", {"/t"}, "TOUR006.HTM", folder_of_mine},
+      {"a file in place of an old page", {"/t"}, "TOUR003.HTM", mine_instead},
+      {"a file in place of the first page", {"/t"}, "TOUR000.HTM", mine_instead},
+      {"a file in place of the index", {"Index", "/P20", "/R"}, "Index.HTM", mine_instead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    SeriesAboutToGrow(folder.path(), c.args);
+    std::map<std::string, std::string> planted;
+    RunOutcome outcome = RunWithProgress(
+        folder.path(),
+        [&] {
+          c.make(folder / c.taken);
+          planted = TopFiles(folder.path());
+        },
+        c.args);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(Cat(Utf8Of(folder / c.taken), " is not a page of ruk.exe")),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(TopFiles(folder.path()), planted);
+    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+  }
+}
+
+// A rename that fails on the way (here: a name taken after the last look) leaves the old
+// series, and the report names the page.
+TEST(SeriesFaults, ARenameThatFailsPutsTheOldSeriesBack) {
+  struct Case {
+    std::string what;
+    std::string taken;
+    bool folder;
+  } cases[] = {
+      {"a file taken after the pages before it were renamed", "TOUR006.HTM", false},
+      {"a folder taken after the pages before it were renamed", "TOUR005.HTM", true},
+      {"the first page, which is renamed last", "TOUR000.HTM", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    SeriesAboutToGrow(folder.path(), {"/t"});
+    std::map<std::string, std::string> expected = TopFiles(folder.path());
+    std::vector<std::string> lines;
+    Channel channel([&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    RunHooks hooks;
+    hooks.channel = &channel;
+    hooks.on_page_step = [&](PageStep step, const std::string& page) {
+      if (step != PageStep::kRename || page != c.taken) return;
+      std::filesystem::path path = folder / page;
+      if (c.folder) {
+        std::filesystem::create_directory(path);
+        return;
+      }
+      // In place of the old page, if there is one: the user's file must stay.
+      std::filesystem::remove(path);
+      WriteBytes(path, "<p>mine</p>");
+      expected[page] = "<p>mine</p>";
+    };
+    RunOutcome outcome = RunGenerator(folder.path(), {"/t"}, hooks);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten) << outcome.errors;
+    const std::string path = Utf8Of(folder / c.taken);
+    EXPECT_NE(outcome.errors.find(Cat("cannot write ", path)), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("; no page changed\n"), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("message ") && line.find(path) != std::string::npos;
+    }));
+    EXPECT_EQ(TopFiles(folder.path()), expected);
+    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
   }
 }
 
