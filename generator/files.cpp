@@ -57,14 +57,13 @@ bool IsTemporaryName(std::string_view name) {
          std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(), IsAlphanumeric);
 }
 
-void RemoveTemporaryFiles(const Folder& folder) {
+void RemoveTemporaryFiles(const Folder& folder, const OwnFileTest& is_ours) {
   std::vector<FolderItem> items;
   SystemError ignored;
   if (!ReadFolder(folder, &items, &ignored)) return;
   for (const FolderItem& item : items) {
     if (!IsTemporaryName(item.name) || item.hint == FolderItem::Hint::kLink) continue;
-    auto status = StatAt(folder, item.name);
-    if (status && status->kind == FileKind::kRegular) RemoveFileAt(folder, item.name);
+    RemoveOwnFileAt(folder, item.name, is_ours);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,12 +93,29 @@ struct FileStatus {
   FileStamp stamp;
 };
 
-// The status of `name` in the folder, through a symbolic link; nullopt when it is gone or
-// the link is broken. Links of other kinds (Windows reparse points) are kOther.
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name);
+// The status of `name` in the folder, through a symbolic link unless `follow_links` is
+// false (a link is then kOther); nullopt when it is gone or the link is broken. Links of
+// other kinds (Windows reparse points) are always kOther.
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
+                                 bool follow_links = true);
 
 // Removes the file `name` from the folder; false when it is not there or cannot go.
 bool RemoveFileAt(const Folder& folder, const std::string& name);
+
+// Says of a file opened for reading (at its start) whether it carries our mark.
+using OwnFileTest = std::function<bool(int fd)>;
+
+// Removes `name` only when it is a regular file of its own, not a link nor what one leads
+// to, and `is_ours` finds our mark in it: what the name held when it was read is what goes.
+// False when anything else is there or it cannot go.
+bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours);
+
+enum class RenameResult { kDone, kTaken, kFailed };
+
+// Gives the file `from` the name `to` only while no file, folder or link has that name:
+// kTaken when one has. Never replaces anything. `error` names `to` with the system's reason.
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               SystemError* error);
 
 // An exclusive hold on a folder for one run, released however the run ends.
 class RunLock {
@@ -137,9 +155,10 @@ std::string TemporaryName();
 // True for the hidden names WriteFileAt writes under before its rename.
 bool IsTemporaryName(std::string_view name);
 
-// Removes the regular files of temporary names from the folder: what a run that was killed
-// between a write and its rename left. Only while no other run can be writing there.
-void RemoveTemporaryFiles(const Folder& folder);
+// Removes the files of temporary names that carry our mark from the folder: what a run that
+// was killed between a write and its rename left. Only while no other run can be writing
+// there.
+void RemoveTemporaryFiles(const Folder& folder, const OwnFileTest& is_ours);
 
 // The same for a path: its parent folder is opened for the one write.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,

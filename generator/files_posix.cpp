@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -116,9 +117,11 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemErro
   return true;
 }
 
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) {
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name, bool follow_links) {
   struct stat st;
-  if (::fstatat(folder.fd(), name.c_str(), &st, 0) != 0) return std::nullopt;
+  if (::fstatat(folder.fd(), name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
   FileStatus status;
   status.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
                 : S_ISDIR(st.st_mode) ? FileKind::kFolder
@@ -129,6 +132,45 @@ std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) 
 
 bool RemoveFileAt(const Folder& folder, const std::string& name) {
   return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+}
+
+bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours) {
+  std::string ignored;
+  FileStamp read;
+  UniqueFd fd = OpenRegularAt(folder, name, &ignored, &read, /*follow_links=*/false);
+  if (!fd || !is_ours(fd.get())) return false;
+  // POSIX removes by name only: the name must still be the file just read.
+  struct stat now;
+  if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      static_cast<std::uint64_t>(now.st_dev) != read.volume ||
+      static_cast<std::uint64_t>(now.st_ino) != read.file_id) {
+    return false;
+  }
+  return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+}
+
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               SystemError* error) {
+  const int dir = folder.fd();
+  auto result = [&](int err) {
+    *error = Failure("cannot rename to", folder.PathOf(to), err);
+    return err == EEXIST || err == ENOTEMPTY ? RenameResult::kTaken : RenameResult::kFailed;
+  };
+  if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return RenameResult::kDone;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return result(errno);
+  // A file system without the flag: a hard link takes a name only while it is free.
+  if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+    ::unlinkat(dir, from.c_str(), 0);
+    return RenameResult::kDone;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return result(errno);
+  // Neither: look, then rename; a name taken in between would be lost, as with any rename.
+  struct stat st;
+  if (::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return result(EEXIST);
+  if (::renameat(dir, from.c_str(), dir, to.c_str()) == 0) return RenameResult::kDone;
+  return result(errno);
 }
 
 RunLock::~RunLock() {

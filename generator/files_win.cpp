@@ -1,3 +1,5 @@
+#include "generator/files_win.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,6 +16,7 @@ namespace {
 // FILETIME counts 100 ns steps from 1601; the stamp counts nanoseconds from 1970.
 constexpr std::int64_t kFileTimeTo1970 = 116'444'736'000'000'000;
 constexpr std::wstring_view kLockName = L".ruk-lock";
+constexpr std::string_view kLockMark = "ruk.exe run lock\r\n";
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -102,6 +105,34 @@ int Descriptor(HANDLE handle, int flags) {
   return fd;
 }
 
+// Regular files only: a link or junction is never followed to an image elsewhere, and a
+// device is never opened (the long form makes "CON" the file of that name).
+UniqueFd OpenRegularFull(const std::wstring& full, DWORD access, std::string* error,
+                         FileStamp* stamp) {
+  HANDLE handle = ::CreateFileW(
+      full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = LastErrorText();
+    return UniqueFd();
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    *error = LastErrorText();
+    ::CloseHandle(handle);
+    return UniqueFd();
+  }
+  if (KindOfEntry(info.dwFileAttributes, ::GetFileType(handle)) != FileKind::kRegular) {
+    *error = "not a regular file";
+    ::CloseHandle(handle);
+    return UniqueFd();
+  }
+  if (stamp) *stamp = StampFrom(info);
+  UniqueFd fd(Descriptor(handle, _O_RDONLY | _O_BINARY));
+  if (!fd) *error = "too many open files";
+  return fd;
+}
+
 // The folder at a full path, held without FILE_SHARE_DELETE: while it is held, no one can
 // rename or remove it, so a name inside it means the same file for the whole run.
 HANDLE OpenFolderHandle(const std::wstring& full, DWORD* err, bool* not_folder) {
@@ -125,6 +156,12 @@ HANDLE OpenFolderHandle(const std::wstring& full, DWORD* err, bool* not_folder) 
 }
 
 }  // namespace
+
+FileKind KindOfEntry(DWORD attributes, DWORD type) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::kOther;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kFolder;
+  return type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
+}
 
 void UniqueFd::Reset() {
   if (fd_ >= 0) ::_close(fd_);
@@ -202,7 +239,8 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemErro
   return true;
 }
 
-std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) {
+std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
+                                 bool /*follow_links*/) {
   // The entry itself: a reparse point (a link, a junction) is not followed.
   HANDLE handle =
       ::CreateFileW(LongPathIn(folder, name).c_str(), FILE_READ_ATTRIBUTES,
@@ -216,13 +254,7 @@ std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name) 
   if (!known) return std::nullopt;
   FileStatus status;
   status.stamp = StampFrom(info);
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    status.kind = FileKind::kOther;
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    status.kind = FileKind::kFolder;
-  } else {
-    status.kind = type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
-  }
+  status.kind = KindOfEntry(info.dwFileAttributes, type);
   return status;
 }
 
@@ -230,44 +262,113 @@ bool RemoveFileAt(const Folder& folder, const std::string& name) {
   return ::DeleteFileW(LongPathIn(folder, name).c_str());
 }
 
+// The file is removed through the handle it was read by, so what goes is the file looked
+// at, never a link's target nor a file put under the name since.
+bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFileTest& is_ours) {
+  std::string ignored;
+  UniqueFd fd = OpenRegularFull(LongPathIn(folder, name), GENERIC_READ | DELETE, &ignored, nullptr);
+  if (!fd || !is_ours(fd.get())) return false;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return ::SetFileInformationByHandle(HandleOf(fd.get()), FileDispositionInfo, &disposition,
+                                      sizeof disposition);
+}
+
+RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
+                               SystemError* error) {
+  if (::MoveFileExW(LongPathIn(folder, from).c_str(), LongPathIn(folder, to).c_str(),
+                    MOVEFILE_WRITE_THROUGH)) {
+    return RenameResult::kDone;
+  }
+  DWORD err = ::GetLastError();
+  *error = Failure("cannot rename to", folder.PathOf(to), err);
+  return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? RenameResult::kTaken
+                                                                 : RenameResult::kFailed;
+}
+
 RunLock::~RunLock() {
-  if (handle_ == -1) return;
-  auto handle = reinterpret_cast<HANDLE>(handle_);
-  OVERLAPPED whole{};
-  ::UnlockFileEx(handle, 0, 1, 0, &whole);
-  ::CloseHandle(handle);  // and the lock file goes with it
+  // The lock file was made with delete-on-close: it goes with its handle.
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
-// A folder cannot be locked itself, so a hidden file of ours in it is. It is removed when
-// its last holder closes it, a killed run included.
+namespace {
+
+enum class LockFileState { kBusy, kRemoved, kGone, kForeign, kUnknown };
+
+// What holds the lock's name when it cannot be made. A run's lock file is open, shared for
+// reading alone, so it cannot be opened here; one that nobody holds and carries our mark
+// was left by a system that went down, and goes; anything else (a file of the user's, a
+// link, a folder) stays as it is.
+LockFileState LookAtLockFile(const std::wstring& full, DWORD* err) {
+  HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = ::GetLastError();
+    if (*err == ERROR_SHARING_VIOLATION) return LockFileState::kBusy;
+    if (*err == ERROR_FILE_NOT_FOUND) return LockFileState::kGone;
+    return LockFileState::kUnknown;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(handle, &info);
+  char mark[64] = {};
+  DWORD got = 0;
+  bool ours = known &&
+              KindOfEntry(info.dwFileAttributes, ::GetFileType(handle)) == FileKind::kRegular &&
+              ::ReadFile(handle, mark, sizeof mark, &got, nullptr) &&
+              std::string_view(mark, got) == kLockMark;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  ours = ours && ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                              sizeof disposition);
+  ::CloseHandle(handle);
+  return ours ? LockFileState::kRemoved : LockFileState::kForeign;
+}
+
+}  // namespace
+
+// A folder cannot be locked itself, so a hidden file of ours in it is, made new for the
+// run: an existing file of that name, or a link, is never opened to write or to remove.
+// The handle shares the file for reading alone, so no other run can open it; the file goes
+// when the handle is closed, a killed run's included.
 RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, SystemError* error) {
   std::wstring full = LongPathIn(folder, Utf8(kLockName));
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD err = 0;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    handle = ::CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = ::CreateFileW(
+        full.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      ::WriteFile(handle, kLockMark.data(), static_cast<DWORD>(kLockMark.size()), &written,
+                  nullptr);
+      lock->handle_ = reinterpret_cast<std::intptr_t>(handle);
+      return State::kHeld;
+    }
+    err = ::GetLastError();
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
+      switch (LookAtLockFile(full, &err)) {
+        case LockFileState::kBusy:
+          return State::kBusy;
+        case LockFileState::kRemoved:
+        case LockFileState::kGone:
+          continue;
+        case LockFileState::kForeign:
+          error->path = Utf8Of(folder.path() / std::filesystem::path(kLockName));
+          error->text = error->path + " is not a lock of ruk.exe";
+          error->cause = SystemCause::kExists;
+          error->code = 0;
+          return State::kNoLocks;
+        case LockFileState::kUnknown:
+          break;
+      }
+    }
     // Refused while the file of a run that just ended waits to be removed.
-    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_ACCESS_DENIED) break;
+    if (err != ERROR_ACCESS_DENIED) break;
     ::Sleep(10);
   }
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD err = ::GetLastError();
-    *error = Failure("cannot lock the folder", Utf8Of(folder.path()), err);
-    return State::kNoLocks;
-  }
-  OVERLAPPED whole{};
-  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
-    DWORD err = ::GetLastError();
-    ::CloseHandle(handle);
-    if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return State::kBusy;
-    *error = Failure("cannot lock the folder", Utf8Of(folder.path()), err);
-    return State::kNoLocks;
-  }
-  lock->handle_ = reinterpret_cast<std::intptr_t>(handle);
-  return State::kHeld;
+  *error = Failure("cannot lock the folder", Utf8Of(folder.path()), err);
+  return State::kNoLocks;
 }
 
 bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string_view data,
@@ -330,45 +431,13 @@ bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const s
   return false;
 }
 
-namespace {
-
-// Regular files only: a link or junction is never followed to an image elsewhere, and a
-// device is never opened (the long form makes "CON" the file of that name).
-UniqueFd OpenRegularFull(const std::wstring& full, std::string* error, FileStamp* stamp) {
-  HANDLE handle = ::CreateFileW(
-      full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *error = LastErrorText();
-    return UniqueFd();
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info)) {
-    *error = LastErrorText();
-    ::CloseHandle(handle);
-    return UniqueFd();
-  }
-  if (::GetFileType(handle) != FILE_TYPE_DISK ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    *error = "not a regular file";
-    ::CloseHandle(handle);
-    return UniqueFd();
-  }
-  if (stamp) *stamp = StampFrom(info);
-  UniqueFd fd(Descriptor(handle, _O_RDONLY | _O_BINARY));
-  if (!fd) *error = "too many open files";
-  return fd;
-}
-
-}  // namespace
-
 UniqueFd OpenRegularAt(const Folder& folder, const std::string& name, std::string* error,
                        FileStamp* stamp, bool /*follow_links*/) {
-  return OpenRegularFull(LongPathIn(folder, name), error, stamp);
+  return OpenRegularFull(LongPathIn(folder, name), GENERIC_READ, error, stamp);
 }
 
 UniqueFd OpenRegular(const std::filesystem::path& path, std::string* error, FileStamp* stamp) {
-  return OpenRegularFull(LongPath(path), error, stamp);
+  return OpenRegularFull(LongPath(path), GENERIC_READ, error, stamp);
 }
 
 std::optional<FileStamp> StampOf(int fd, std::string* error) {

@@ -37,8 +37,8 @@ struct Page {
 
 // The names of the `count` pages a run writes (at least one), the first page first. An
 // empty NAME makes an empty prefix: a split index is then 000.HTM, 001.HTM, ...
-std::vector<std::string> PageNames(const Options& options, bool numbered,
-                                   const std::string& prefix, std::size_t count) {
+std::vector<std::string> PageNames(const Options& options, bool numbered, const std::string& prefix,
+                                   std::size_t count) {
   if (!numbered) return {StarPageName(options.name)};
   std::vector<std::string> names;
   names.reserve(std::max<std::size_t>(1, count));
@@ -74,6 +74,119 @@ std::vector<Page> TourPages(const PageContext& context, const std::vector<Listed
     pages.push_back({names[i], TourPage(context, &files[i], Navigation{names, i})});
   }
   return pages;
+}
+
+bool SameVersion(const FileStamp& a, const FileStamp& b) {
+  return a.volume == b.volume && a.file_id == b.file_id && a.size == b.size &&
+         a.mtime_ns == b.mtime_ns;
+}
+
+// A page of ours under `name`: a regular file of its own, never a link, with our mark.
+bool IsOwnPageAt(const Folder& folder, const std::string& name) {
+  std::string ignored;
+  UniqueFd fd = OpenRegularAt(folder, name, &ignored, nullptr, /*follow_links=*/false);
+  return fd && IsOwnPageFile(fd.get());
+}
+
+void RemoveOwnPage(const Folder& folder, const std::string& name) {
+  RemoveOwnFileAt(folder, name, IsOwnPageFile);
+}
+
+// A page written under a temporary name, on its way to its own.
+struct PendingPage {
+  std::string temp;
+  const std::string* name = nullptr;
+  // What has the name now: nothing, a page of ours, or the file of the user's that the
+  // front end asked about.
+  enum class Old { kNone, kOurs, kUsers } old = Old::kNone;
+  FileStamp old_stamp;  // of our old page, as it was looked at
+  std::string aside;    // where our old page waits while the new one takes its name
+  bool placed = false;
+};
+
+// Moves the old page of `page`'s name to a fresh temporary name.
+RenameResult SetAside(const Folder& folder, PendingPage& page, SystemError* error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string aside = TemporaryName();
+    RenameResult result = RenameNoReplaceAt(folder, *page.name, aside, error);
+    if (result == RenameResult::kTaken) continue;
+    if (result == RenameResult::kDone) page.aside = std::move(aside);
+    return result;
+  }
+  return RenameResult::kFailed;
+}
+
+// Whether what was set aside for `page` is the old page that was looked at.
+bool IsOldPage(const Folder& folder, const PendingPage& page) {
+  auto status = StatAt(folder, page.aside, /*follow_links=*/false);
+  return status && status->kind == FileKind::kRegular && SameVersion(status->stamp, page.old_stamp);
+}
+
+// An old page that could not take its name again, and where it is instead.
+struct LostPage {
+  std::string name;
+  std::string aside;
+};
+
+// Undoes PlacePages: the new pages go, the old ones take their names again. Returns the
+// old pages that could not.
+std::vector<LostPage> PutBack(const Folder& folder, std::vector<PendingPage>& pages) {
+  std::vector<LostPage> lost;
+  for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+    if (page->placed) {
+      RemoveOwnPage(folder, *page->name);
+    } else {
+      RemoveOwnPage(folder, page->temp);
+    }
+    if (page->aside.empty()) continue;
+    SystemError ignored;
+    if (RenameNoReplaceAt(folder, page->aside, *page->name, &ignored) != RenameResult::kDone) {
+      lost.push_back({folder.PathOf(*page->name), folder.PathOf(page->aside)});
+    }
+  }
+  return lost;
+}
+
+// Gives every page its own name, in order, never over a file that is not an old page of
+// ours or the first page the front end asked about. When one fails, the others are put back
+// as they were (`lost` names those that could not) and `error` names the page that failed.
+bool PlacePages(const Folder& folder, std::vector<PendingPage>& pages, const RunHooks& hooks,
+                SystemError* error, std::vector<LostPage>* lost) {
+  for (PendingPage& page : pages) {
+    if (hooks.on_page_step) hooks.on_page_step(PageStep::kRename, *page.name);
+    bool done = false;
+    if (page.old == PendingPage::Old::kUsers) {
+      done = ReplaceWithTemporary(folder, page.temp, *page.name, error);
+    } else if (page.old == PendingPage::Old::kOurs &&
+               SetAside(folder, page, error) != RenameResult::kDone) {
+      error->text =
+          "cannot move the old page " + folder.PathOf(*page.name) + " aside: " + error->text;
+      error->path = folder.PathOf(*page.name);
+    } else if (!page.aside.empty() && !IsOldPage(folder, page)) {
+      // Another file took the name since it was looked at: it goes back as it was.
+      SystemError ignored;
+      if (RenameNoReplaceAt(folder, page.aside, *page.name, &ignored) == RenameResult::kDone) {
+        page.aside.clear();
+      }
+      error->path = folder.PathOf(*page.name);
+      error->text = "cannot write " + error->path + ": another file took its name";
+      error->cause = SystemCause::kExists;
+      error->code = 0;
+    } else if (RenameNoReplaceAt(folder, page.temp, *page.name, error) != RenameResult::kDone) {
+      error->text = "cannot write " + folder.PathOf(*page.name) + ": " + error->text;
+    } else {
+      done = true;
+    }
+    if (!done) {
+      *lost = PutBack(folder, pages);
+      return false;
+    }
+    page.placed = true;
+  }
+  for (const PendingPage& page : pages) {
+    if (!page.aside.empty()) RemoveOwnPage(folder, page.aside);
+  }
+  return true;
 }
 
 std::string FolderTitle(const std::filesystem::path& folder) {
@@ -146,10 +259,10 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
       // run that was killed.
-      RemoveTemporaryFiles(*target);
+      RemoveTemporaryFiles(*target, IsOwnPageFile);
       SystemError ignored;
       if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
-        RemoveTemporaryFiles(*thumbs);
+        RemoveTemporaryFiles(*thumbs, IsOwnThumbnail);
       }
       break;
     }
@@ -165,6 +278,8 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   if (numbered) {
     rules.is_series_name = [&](std::string_view name) { return IsNumberedPage(name, prefix); };
   }
+  // What the first page is as the run begins: what the front end asked about.
+  const std::optional<FileStatus> first_seen = StatAt(*target, first_page, /*follow_links=*/false);
   std::vector<Entry> entries;
   SeriesFound series;
   if (!ListFolder(*target, rules, &entries, &error, &series)) {
@@ -183,11 +298,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   const std::vector<std::string> names =
       PageNames(options, numbered, prefix, star ? starts.size() : files.size());
   const std::unordered_set<std::string_view> planned(names.begin(), names.end());
-  std::vector<std::string> in_the_way;
-  for (const std::string& name : series.foreign) {
-    if (planned.count(name) != 0) in_the_way.push_back(name);
-  }
-  if (!in_the_way.empty()) {
+  auto refuse = [&](std::vector<std::string> in_the_way) {
     std::sort(in_the_way.begin(), in_the_way.end(), NaturalLess);
     std::string first = target->PathOf(in_the_way.front());
     std::string more = std::to_string(in_the_way.size() - 1);
@@ -197,7 +308,12 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
             (in_the_way.size() > 1 ? "（ほかに " + more + " 個）" : "") +
             "。ページは書きませんでした");
     return kExitNotWritten;
+  };
+  std::vector<std::string> in_the_way;
+  for (const std::string& name : series.foreign) {
+    if (planned.count(name) != 0) in_the_way.push_back(name);
   }
+  if (!in_the_way.empty()) return refuse(std::move(in_the_way));
 
   int exit_code = kExitDone;
   std::vector<ImageJob> jobs;
@@ -228,10 +344,13 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     };
   }
   request.stop = hooks.cancel;
-  // The written pages' temporary names, until they take their own.
-  std::vector<std::pair<std::string, const std::string*>> written;
+  // The written pages, until they take their own names.
+  std::vector<PendingPage> written;
+  auto drop_written = [&] {
+    for (const PendingPage& page : written) RemoveOwnPage(*target, page.temp);
+  };
   auto cancel_run = [&] {
-    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    drop_written();
     say("cancelled; no page changed", "中止しました。ページは変わっていません");
     return kExitCancelled;
   };
@@ -276,7 +395,7 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
   std::unordered_map<std::string_view, const OwnPage*> existing;
   for (const OwnPage& page : series.own) existing.emplace(page.name, &page);
   auto cannot_write = [&] {
-    for (const auto& [temp, name] : written) RemoveFileAt(*target, temp);
+    drop_written();
     say(MessageText(error.text), JapaneseMessage("ページを書き込めません", error));
     return kExitNotWritten;
   };
@@ -287,23 +406,58 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
       continue;
     }
     if (cancelled()) return cancel_run();
-    std::string temp;
-    if (!WriteTemporaryAt(*target, page.name, page.html, std::nullopt, &temp, &error)) {
+    if (hooks.on_page_step) hooks.on_page_step(PageStep::kWrite, page.name);
+    PendingPage pending;
+    pending.name = &page.name;
+    if (!WriteTemporaryAt(*target, page.name, page.html, std::nullopt, &pending.temp, &error)) {
       return cannot_write();
     }
-    written.emplace_back(std::move(temp), &page.name);
+    written.push_back(std::move(pending));
+  }
+  // The first page takes its name last: while it is there, so is the series it begins.
+  std::stable_partition(written.begin(), written.end(),
+                        [&](const PendingPage& page) { return *page.name != first_page; });
+  // The names are looked at again just before any is taken: a file or folder of the user's
+  // made there during the run stops it with nothing renamed. The first page may also be
+  // the file the front end asked about, as it was when the run began.
+  in_the_way.clear();
+  for (PendingPage& page : written) {
+    auto status = StatAt(*target, *page.name, /*follow_links=*/false);
+    if (!status) continue;
+    if (status->kind == FileKind::kRegular && IsOwnPageAt(*target, *page.name)) {
+      page.old = PendingPage::Old::kOurs;
+      page.old_stamp = status->stamp;
+    } else if (*page.name == first_page && first_seen && status->kind != FileKind::kFolder &&
+               SameVersion(first_seen->stamp, status->stamp)) {
+      page.old = PendingPage::Old::kUsers;
+    } else {
+      in_the_way.push_back(*page.name);
+    }
+  }
+  if (!in_the_way.empty()) {
+    drop_written();
+    return refuse(std::move(in_the_way));
   }
   if (cancelled()) return cancel_run();
   // From here on a cancel is too late: a series half renamed would be worse than either.
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (!ReplaceWithTemporary(*target, written[i].first, *written[i].second, &error)) {
-      written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return cannot_write();
+  std::vector<LostPage> lost;
+  if (!PlacePages(*target, written, hooks, &error, &lost)) {
+    std::string english = error.text;
+    std::string japanese = JapaneseMessage("ページを書き込めません", error);
+    if (lost.empty()) {
+      english += "; no page changed";
+      japanese += "。ページは変わっていません";
     }
+    for (const LostPage& page : lost) {
+      english += "; " + page.name + " is left as " + page.aside;
+      japanese += "。" + page.name + " は " + page.aside + " に残っています";
+    }
+    say(MessageText(english), japanese);
+    return kExitNotWritten;
   }
   // Pages of ours left over from a longer earlier run.
   for (const OwnPage& page : series.own) {
-    if (planned.count(page.name) == 0) RemoveFileAt(*target, page.name);
+    if (planned.count(page.name) == 0) RemoveOwnPage(*target, page.name);
   }
   // Only now that the pages are in place, and never beside a run that may be making
   // thumbnails its pages do not show yet.

@@ -145,6 +145,11 @@ bool IsOwnPage(const std::filesystem::path& path) {
   return prefix && prefix->find(kGeneratorMark) != std::string::npos;
 }
 
+bool IsOwnPageFile(int fd) {
+  auto prefix = ReadPrefix(fd, kMarkWindow);
+  return prefix && prefix->find(kGeneratorMark) != std::string::npos;
+}
+
 bool ListFolder(const std::filesystem::path& folder, const ListingRules& rules,
                 std::vector<Entry>* entries, SystemError* error) {
   auto open = Folder::Open(folder, error);

@@ -64,6 +64,8 @@ bool IsImageName(std::string_view name);
 // True when the file starts like one of our pages.
 bool IsOwnPage(const Folder& folder, const std::string& name);
 bool IsOwnPage(const std::filesystem::path& path);
+// The same for a file open at its start.
+bool IsOwnPageFile(int fd);
 
 // The listed entries in order. On failure to read the folder, returns false with `error`.
 // `series`, when given, gets the names `rules.is_series_name` picked out.

@@ -57,6 +57,22 @@ struct Job {
   const Folder* thumb_folder;  // null when nothing is made
 };
 
+constexpr std::string_view kSourceKeyStart = "ruk source ";
+
+// The start of the source record that names the file itself (device, inode).
+std::string SourceFileKey(const FileStamp& stamp) {
+  return std::string(kSourceKeyStart) + Hex64(stamp.volume) + " " + Hex64(stamp.file_id) + " ";
+}
+
+// The source record of the file open at its start; empty when it has none.
+std::string RecordedSource(int fd) {
+  auto head = ReadPrefix(fd, kThumbnailHeadBytes);
+  if (!head) return {};
+  std::string comment = ReadComment(
+      {reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
+  return comment.starts_with(kSourceKeyStart) ? comment : std::string();
+}
+
 // What a thumbnail records of the source it was made from: the file (device, inode), its
 // size and time. A file replaced by another of the same time is then still seen.
 std::string SourceKey(const FileStamp& stamp) {
@@ -67,12 +83,9 @@ std::string SourceKey(const FileStamp& stamp) {
     seconds -= 1;
     nanoseconds += 1'000'000'000;
   }
-  return "ruk source " + Hex64(stamp.volume) + " " + Hex64(stamp.file_id) + " " +
-         std::to_string(stamp.size) + " " + std::to_string(seconds) + "." +
+  return SourceFileKey(stamp) + std::to_string(stamp.size) + " " + std::to_string(seconds) + "." +
          std::to_string(nanoseconds);
 }
-
-constexpr std::string_view kSourceKeyStart = "ruk source ";
 
 enum class ProductKind { kThumbnail, kDouble, kViewing };
 
@@ -184,7 +197,10 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
       job.facts.error = write_error.text;
       return false;
     }
-    RemoveFileAt(*job.thumb_folder, other);
+    // The other format's file goes only when it was made from this very source file.
+    RemoveOwnFileAt(*job.thumb_folder, other, [&stamp](int other_fd) {
+      return RecordedSource(other_fd).starts_with(SourceFileKey(stamp));
+    });
     product->name = name;
     product->size = {made.width, made.height};
   }
@@ -280,6 +296,8 @@ void RunJobSafely(Job& job) {
 }
 
 }  // namespace
+
+bool IsOwnThumbnail(int fd) { return !RecordedSource(fd).empty(); }
 
 unsigned UsableCpus() {
   unsigned count = std::max(1u, std::thread::hardware_concurrency());

@@ -48,6 +48,9 @@ std::string ViewingStem(std::string_view source_name);
 // when the source's name was too long to be part of it. nullopt for any other name.
 std::optional<std::string> ProductSource(std::string_view file_name);
 
+// True when the file, open at its start, carries the source record of a file made here.
+bool IsOwnThumbnail(int fd);
+
 struct ImageJob {
   std::string source_name;  // inside the target folder
   std::int64_t mtime_ns = 0;

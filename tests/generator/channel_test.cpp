@@ -209,9 +209,10 @@ TEST(Channel, ACancelLeavesTheOldSeriesAndNoTemporaryFile) {
   EXPECT_TRUE(cancelled);
 }
 
-// Where the run is when the window's cancel comes, as the count of the run's looks at it:
-// one per image, one after the images, one before each page written, one before the
-// renaming.
+// Where the run is when the window's cancel comes, from a fixed list of points it shows on
+// its own: its first and last progress, and the writing of its first, a middle and its
+// last page. A cancel while the last page is written is seen by the look just before the
+// renaming alone.
 TEST(Channel, ACancelAtAnyPointBeforeTheRenamingChangesNoPage) {
   const std::vector<std::string> args = {"Index", "/D1", "/S2", "/P40", "/R"};
   auto prepare = [&](const std::filesystem::path& folder) {
@@ -222,33 +223,56 @@ TEST(Channel, ACancelAtAnyPointBeforeTheRenamingChangesNoPage) {
   };
   std::vector<std::string_view> views(args.begin(), args.end());
   const Options options = ParseArguments(views).options;
-  auto run = [&](const std::filesystem::path& folder, std::function<bool()> cancel) {
-    Channel channel([](std::string_view) { return true; });
-    RunHooks hooks{&channel, std::move(cancel)};
+  struct Point {
+    std::string what;
+    std::string line;   // a line on the channel
+    std::string write;  // or the page about to be written
+  } points[] = {
+      {"before the first image", "progress 0 11\n", ""},
+      {"after the last image", "progress 11 11\n", ""},
+      {"writing the first page", "", "Inde000.HTM"},
+      {"writing a middle page", "", "Inde002.HTM"},
+      {"writing the last page", "", "Inde005.HTM"},
+  };
+  auto run = [&](const std::filesystem::path& folder, const Point* point, bool* reached) {
+    std::atomic<bool> asked{false};
+    Channel channel([&](std::string_view line) {
+      if (point && line == point->line) asked = true;
+      return true;
+    });
+    RunHooks hooks;
+    hooks.channel = &channel;
+    hooks.cancel = [&] { return asked.load(); };
+    hooks.on_page_step = [&](PageStep step, const std::string& page) {
+      if (point && step == PageStep::kWrite && page == point->write) asked = true;
+    };
     std::ostringstream errors;
-    return generator::Run(options, folder, errors, false, hooks);
+    int code = generator::Run(options, folder, errors, false, hooks);
+    *reached = asked;
+    return code;
   };
 
-  // A run that goes through tells how often it looks, and that its pages change.
+  // A run that goes through changes every page and writes two more.
   TempFolder twin_base;
   std::filesystem::path twin = twin_base / "album";
   prepare(twin);
   const auto old_pages = TopFiles(twin);
-  std::atomic<int> looks{0};
-  ASSERT_EQ(run(twin, [&] { return ++looks, false; }), kExitDone);
-  ASSERT_NE(TopFiles(twin), old_pages);
-  const int images = 11;
-  const int last = looks.load();
-  ASSERT_GE(last, images + 1 + 3 + 1);
+  bool reached = false;
+  ASSERT_EQ(run(twin, nullptr, &reached), kExitDone);
+  const auto new_pages = TopFiles(twin);
+  for (const char* page : {"Inde000.HTM", "Inde002.HTM", "Inde003.HTM"}) {
+    ASSERT_NE(new_pages.at(page), old_pages.at(page)) << page;
+  }
+  ASSERT_TRUE(new_pages.count("Inde005.HTM") && !new_pages.count("Inde006.HTM"));
 
-  for (int at : {1, images / 2, images + 1, images + 3, last}) {
-    SCOPED_TRACE(at);
+  for (const Point& point : points) {
+    SCOPED_TRACE(point.what);
     TempFolder base;
     std::filesystem::path folder = base / "album";
     prepare(folder);
     const auto before = TopFiles(folder);
-    std::atomic<int> count{0};
-    EXPECT_EQ(run(folder, [&] { return ++count >= at; }), kExitCancelled);
+    EXPECT_EQ(run(folder, &point, &reached), kExitCancelled);
+    EXPECT_TRUE(reached);
     EXPECT_EQ(TopFiles(folder), before);
     EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>{});
   }

@@ -234,7 +234,7 @@ ChannelOutcome RunWithChannel(const std::filesystem::path& folder,
       return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     });
     std::ostringstream errors;
-    ::_exit(Run(ParseArguments(views).options, folder, errors, false, {&channel, {}}));
+    ::_exit(Run(ParseArguments(views).options, folder, errors, false, {&channel, {}, {}}));
   }
   ::close(pipe_fds[1]);
   std::string text;
@@ -332,14 +332,24 @@ TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
   TempFolder folder;
   WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
   ASSERT_EQ(RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"}).exit_code, kExitDone);
+  // What a killed run leaves: the first part of a page, of a thumbnail.
+  const std::string half_page = ReadBytes(folder / "Index.HTM").substr(0, 400);
+  const std::string half_thumbnail =
+      ReadBytes(folder / "ruk_thumbs" / "a.jpg.20.jpg").substr(0, 400);
+  std::filesystem::create_directory(folder / "elsewhere");
+  WriteBytes(folder / "elsewhere" / "Index.HTM", half_page);
   const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-000000", ".ruk-zzzzzz"};
   const std::vector<std::string> others = {".ruk-Ab12C",      ".ruk-Ab12Cde", ".ruk-Ab_2Cd",
-                                           ".ruk-ab12cd.jpg", "ruk-Ab12Cd",   ".RUK-Ab12Cd"};
+                                           ".ruk-ab12cd.jpg", "ruk-Ab12Cd",   ".RUK-Ab12Cd",
+                                           ".ruk-Mine12"};
   for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
-    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    bool thumbs = place.filename() == "ruk_thumbs";
+    for (const auto& name : ours) WriteBytes(place / name, thumbs ? half_thumbnail : half_page);
     for (const auto& name : others) WriteBytes(place / name, "someone's");
     std::filesystem::create_directory(place / ".ruk-Dir123");
     std::filesystem::create_symlink(place / "ruk-Ab12Cd", place / ".ruk-Link12");
+    // A link to a file that carries our mark, outside the folder.
+    std::filesystem::create_symlink(folder / "elsewhere" / "Index.HTM", place / ".ruk-Link34");
   }
   RunOutcome outcome = RunGenerator(folder.path(), {"Index", "ALL", "/P20", "/R"});
   EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
@@ -349,9 +359,11 @@ TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
     for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
     EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
     EXPECT_TRUE(std::filesystem::is_symlink(place / ".ruk-Link12"));
+    EXPECT_TRUE(std::filesystem::is_symlink(place / ".ruk-Link34"));
   }
+  EXPECT_EQ(ReadBytes(folder / "elsewhere" / "Index.HTM"), half_page);
   EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")),
-            (std::multiset<std::string>{"a.jpg", "ruk-Ab12Cd"}));
+            (std::multiset<std::string>{"a.jpg", "elsewhere/", "ruk-Ab12Cd"}));
 }
 
 // A link is not a page of ours even where it leads to one. (Wine shows a link as the file

@@ -1,10 +1,13 @@
-// Faults any system can show: odd image headers, and two runs in one folder at once.
+// Faults any system can show: odd image headers, two runs in one folder at once, files of
+// the user's where the run cleans up, and page names taken during a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 
+#include "generator/channel.h"
+#include "generator/files.h"
 #include "generator/generator.h"
 #include "generator/image.h"
 #include "generator/options.h"
@@ -17,6 +20,7 @@ using testing::Cat;
 using testing::FindTags;
 using testing::Hrefs;
 using testing::JpegBytes;
+using testing::MakeLink;
 using testing::PercentDecode;
 using testing::QuadrantImage;
 using testing::ReadBytes;
@@ -78,6 +82,160 @@ TEST(TwoRuns, TheSecondRefusesAtOnceAndTouchesNothing) {
 
   // With the first run over, the next one goes ahead.
   EXPECT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+}
+
+// A file of the user's or a link under a name the run uses for its own files (its lock, its
+// temporary files) is left as it is, and so is what the link leads to.
+TEST(OwnFilesOnly, TheLockAndTheCleanUpLeaveTheUsersFilesAndLinksAlone) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> links;  // to a file outside the folder
+    std::vector<std::string> files;  // the user's own
+  } cases[] = {
+      {"a file named like the lock", {}, {".ruk-lock"}},
+      {"a link named like the lock", {".ruk-lock"}, {}},
+      {"links and files named like a killed run's",
+       {".ruk-Ab12Cd", "ruk_thumbs/.ruk-Cd34Ef"},
+       {".ruk-Xy56Zw", "ruk_thumbs/.ruk-Xy56Zw"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    std::filesystem::path folder = base / "photos";
+    std::filesystem::create_directory(folder);
+    WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+    ASSERT_EQ(RunGenerator(folder, {"Index", "/P20", "/R"}).exit_code, kExitDone);
+    WriteBytes(base / "outside.txt", "precious");
+    for (const std::string& name : c.links) {
+      std::string up = name.find('/') == std::string::npos ? "../" : "../../";
+      ASSERT_TRUE(MakeLink(folder / name, up + "outside.txt")) << name;
+    }
+    for (const std::string& name : c.files) WriteBytes(folder / name, "mine");
+    RunOutcome outcome = RunGenerator(folder, {"Index", "/P20", "/R"});
+    EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+    EXPECT_EQ(ReadBytes(base / "outside.txt"), "precious");
+    for (const std::string& name : c.links) EXPECT_EQ(ReadBytes(folder / name), "precious") << name;
+    for (const std::string& name : c.files) EXPECT_EQ(ReadBytes(folder / name), "mine") << name;
+  }
+}
+
+// The regular files directly in `folder` but the hidden ones: the pages, the images, the
+// user's files.
+std::map<std::string, std::string> TopFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::string name = Utf8Of(item.path().filename());
+    if (item.is_regular_file() && !name.starts_with(".")) files[name] = ReadBytes(item.path());
+  }
+  return files;
+}
+
+bool HasTemporaryFiles(const std::filesystem::path& folder) {
+  return std::any_of(
+      std::filesystem::recursive_directory_iterator(folder), {},
+      [](const auto& item) { return IsTemporaryName(Utf8Of(item.path().filename())); });
+}
+
+// A folder whose series `args` makes has pages of ours, and whose next run changes every
+// page and, for a tour, adds two (TOUR005.HTM and TOUR006.HTM).
+void SeriesAboutToGrow(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  const std::string jpeg = JpegBytes(QuadrantImage(40, 30));
+  for (int i = 0; i < 5; ++i) WriteBytes(folder / Cat("p", i, ".jpg"), jpeg);
+  ASSERT_EQ(RunGenerator(folder, args).exit_code, kExitDone);
+  for (int i = 0; i < 2; ++i) WriteBytes(folder / Cat("a", i, ".jpg"), jpeg);
+}
+
+// What the user saves under a page's name while the run is making its pages is never
+// written over: every name is looked at again just before the first rename.
+TEST(SeriesFaults, ANameTakenDuringTheRunStopsItBeforeAnyRename) {
+  auto mine = [](const std::filesystem::path& page) { WriteBytes(page, "<p>mine</p>"); };
+  auto mine_instead = [](const std::filesystem::path& page) {
+    std::filesystem::remove(page);
+    WriteBytes(page, "<p>mine</p>");
+  };
+  auto folder_of_mine = [](const std::filesystem::path& page) {
+    std::filesystem::create_directory(page);
+  };
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string taken;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a file under a new name of the series", {"/t"}, "TOUR006.HTM", mine},
+      {"a folder under a new name of the series", {"/t"}, "TOUR006.HTM", folder_of_mine},
+      {"a file in place of an old page", {"/t"}, "TOUR003.HTM", mine_instead},
+      {"a file in place of the first page", {"/t"}, "TOUR000.HTM", mine_instead},
+      {"a file in place of the index", {"Index", "/P20", "/R"}, "Index.HTM", mine_instead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    SeriesAboutToGrow(folder.path(), c.args);
+    std::map<std::string, std::string> planted;
+    RunOutcome outcome = RunWithProgress(
+        folder.path(),
+        [&] {
+          c.make(folder / c.taken);
+          planted = TopFiles(folder.path());
+        },
+        c.args);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(Cat(Utf8Of(folder / c.taken), " is not a page of ruk.exe")),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(TopFiles(folder.path()), planted);
+    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+  }
+}
+
+// A rename that fails on the way (here: a name taken after the last look) leaves the old
+// series, and the report names the page.
+TEST(SeriesFaults, ARenameThatFailsPutsTheOldSeriesBack) {
+  struct Case {
+    std::string what;
+    std::string taken;
+    bool folder;
+  } cases[] = {
+      {"a file taken after the pages before it were renamed", "TOUR006.HTM", false},
+      {"a folder taken after the pages before it were renamed", "TOUR005.HTM", true},
+      {"the first page, which is renamed last", "TOUR000.HTM", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    SeriesAboutToGrow(folder.path(), {"/t"});
+    std::map<std::string, std::string> expected = TopFiles(folder.path());
+    std::vector<std::string> lines;
+    Channel channel([&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    RunHooks hooks;
+    hooks.channel = &channel;
+    hooks.on_page_step = [&](PageStep step, const std::string& page) {
+      if (step != PageStep::kRename || page != c.taken) return;
+      std::filesystem::path path = folder / page;
+      if (c.folder) {
+        std::filesystem::create_directory(path);
+        return;
+      }
+      // In place of the old page, if there is one: the user's file must stay.
+      std::filesystem::remove(path);
+      WriteBytes(path, "<p>mine</p>");
+      expected[page] = "<p>mine</p>";
+    };
+    RunOutcome outcome = RunGenerator(folder.path(), {"/t"}, hooks);
+    EXPECT_EQ(outcome.exit_code, kExitNotWritten) << outcome.errors;
+    const std::string path = Utf8Of(folder / c.taken);
+    EXPECT_NE(outcome.errors.find(Cat("cannot write ", path)), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("; no page changed\n"), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("message ") && line.find(path) != std::string::npos;
+    }));
+    EXPECT_EQ(TopFiles(folder.path()), expected);
+    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/files.h"
+#include "generator/files_win.h"
 #include "generator/generator.h"
 #include "generator/listing.h"
 #include "generator/thumbnails.h"
@@ -126,10 +127,16 @@ TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
   TempFolder folder;
   WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
   ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P20", "/R"}).exit_code, kExitDone);
+  // What a killed run leaves: the first part of a page, of a thumbnail.
+  const std::string half_page = ReadBytes(folder / "Index.HTM").substr(0, 400);
+  const std::string half_thumbnail =
+      ReadBytes(folder / "ruk_thumbs" / "a.jpg.20.jpg").substr(0, 400);
   const std::vector<std::string> ours = {".ruk-Ab12Cd", ".ruk-zzzzzz"};
-  const std::vector<std::string> others = {".ruk-Ab12C", ".ruk-Ab12Cde", "ruk-Ab12Cd"};
+  const std::vector<std::string> others = {".ruk-Ab12C", ".ruk-Ab12Cde", "ruk-Ab12Cd",
+                                           ".ruk-Mine12"};
   for (const std::filesystem::path& place : {folder.path(), folder / "ruk_thumbs"}) {
-    for (const auto& name : ours) WriteBytes(place / name, "half a page");
+    bool thumbs = place.filename() == "ruk_thumbs";
+    for (const auto& name : ours) WriteBytes(place / name, thumbs ? half_thumbnail : half_page);
     for (const auto& name : others) WriteBytes(place / name, "someone's");
     std::filesystem::create_directory(place / ".ruk-Dir123");
   }
@@ -140,6 +147,40 @@ TEST(KilledRun, ItsTemporaryFilesGoOnTheNextRunAndNothingElse) {
     for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(place / name)) << name;
     for (const auto& name : others) EXPECT_EQ(ReadBytes(place / name), "someone's") << name;
     EXPECT_TRUE(std::filesystem::is_directory(place / ".ruk-Dir123"));
+  }
+}
+
+// A lock file that a run left when its system went down (it carries our mark, and no run
+// holds it) is taken over; the run then holds the folder as usual.
+TEST(RunLockFile, OneLeftByASystemThatWentDownIsTakenOver) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / ".ruk-lock", "ruk.exe run lock\r\n");
+  RunOutcome outcome = RunGenerator(folder.path(), {"Index", "/P20", "/R"});
+  EXPECT_EQ(outcome.exit_code, kExitDone);
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_FALSE(Exists((folder / ".ruk-lock").wstring()));
+}
+
+// Wine makes no reparse points (its links are Unix links, shown as what they lead to), so
+// what real Windows shows of a link or junction is put to the decision itself: none is
+// ever a file to read or remove, nor a folder to go into.
+TEST(ReparsePoints, AreNeverTakenForWhatTheyLeadTo) {
+  struct Case {
+    DWORD attributes;
+    DWORD type;
+    FileKind kind;
+  } cases[] = {
+      {FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, FileKind::kRegular},
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_DISK, FileKind::kRegular},
+      {FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, FileKind::kFolder},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK, FileKind::kOther},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK, FileKind::kOther},
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_CHAR, FileKind::kOther},
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_PIPE, FileKind::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOfEntry(c.attributes, c.type), c.kind) << c.attributes << " " << c.type;
   }
 }
 

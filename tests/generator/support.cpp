@@ -169,7 +169,8 @@ Image DecodeFile(const std::filesystem::path& path) {
   return decoded.image;
 }
 
-RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                        const RunHooks& hooks) {
   std::vector<std::string_view> views(args.begin(), args.end());
   ParseResult parsed = ParseArguments(views);
   RunOutcome outcome;
@@ -178,7 +179,7 @@ RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<s
     return outcome;
   }
   std::ostringstream errors;
-  outcome.exit_code = Run(parsed.options, folder, errors, false);
+  outcome.exit_code = Run(parsed.options, folder, errors, false, hooks);
   outcome.errors = errors.str();
   return outcome;
 }
@@ -214,9 +215,10 @@ class ActOnFirstMessage : public std::streambuf {
 
 }  // namespace
 
-RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during) {
-  std::vector<std::string_view> args = {"Index", "/P20", "/R"};
-  ParseResult parsed = ParseArguments(args);
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string_view> views(args.begin(), args.end());
+  ParseResult parsed = ParseArguments(views);
   ActOnFirstMessage messages(std::move(during));
   std::ostream errors(&messages);
   RunOutcome outcome;

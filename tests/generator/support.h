@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "generator/files.h"
+#include "generator/generator.h"
 #include "generator/image.h"
 
 namespace rukt::generator::testing {
@@ -88,10 +89,17 @@ struct RunOutcome {
   std::string errors;
 };
 // Parses `args` as the command line and runs in `folder`.
-RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args);
-// Runs "Index /P20 /R" with progress shown and thumbnails on; `during` runs at the first
-// message, after the listing and before the pages.
-RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during);
+RunOutcome RunGenerator(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                        const RunHooks& hooks = {});
+// Runs `args` (a run with thumbnails or viewing images) with progress shown; `during` runs at
+// the first message, after the listing and before the pages.
+RunOutcome RunWithProgress(const std::filesystem::path& folder, std::function<void()> during,
+                           const std::vector<std::string>& args = {"Index", "/P20", "/R"});
+
+// A symbolic link at `link` to `target` (which must exist), a relative path with "/"
+// between its parts. Under Wine, which makes no links of its own, a Unix link; false when
+// the system made none.
+bool MakeLink(const std::filesystem::path& link, std::string_view target);
 
 // The targets of a page's plain links (not the navigation's), percent-decoded.
 std::multiset<std::string> Hrefs(const std::string& html);

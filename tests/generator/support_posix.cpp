@@ -110,6 +110,10 @@ void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
+bool MakeLink(const std::filesystem::path& link, std::string_view target) {
+  return ::symlink(std::string(target).c_str(), link.c_str()) == 0;
+}
+
 bool SystemTakesName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "generator/channel.h"
@@ -169,6 +170,35 @@ void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds
   BOOL set = ::SetFileTime(file, nullptr, &when, &when);
   ::CloseHandle(file);
   ASSERT_TRUE(set) << path;
+}
+
+bool MakeLink(const std::filesystem::path& link, std::string_view target) {
+  std::wstring windows_target = Wide(target);
+  std::replace(windows_target.begin(), windows_target.end(), L'/', L'\\');
+  // Wine says yes to this and makes nothing.
+  if (::CreateSymbolicLinkW(link.wstring().c_str(), windows_target.c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      ::GetFileAttributesW(link.wstring().c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return true;
+  }
+  // Wine starts Unix programs too; ln gets the names relative to the link's folder.
+  std::wstring line = L"ln -s \"" + Wide(target) + L"\" \"" + link.filename().wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring folder = link.parent_path().wstring();
+  if (!::CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  // Wine tells nothing of a Unix program's end: the link, once there, says it.
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  for (int wait = 0; wait < 1000; ++wait) {
+    if (::GetFileAttributesW(link.wstring().c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    ::Sleep(10);
+  }
+  return false;
 }
 
 bool SystemTakesName(std::string_view name) {

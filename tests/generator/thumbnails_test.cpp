@@ -477,6 +477,45 @@ TEST(Thumbnails, ViewingImagesFittedTurnedAndNeverEnlarged) {
   }
 }
 
+// A source whose thumbnail changes format: the file of the other format goes only when it
+// is ours and made from this very source file. A file of the user's under that name, or one
+// made from another file of the source's name, stays.
+TEST(Thumbnails, TheOtherFormatGoesOnlyWhenMadeFromTheSameSource) {
+  Image clear = QuadrantImage(60, 40, 4);
+  clear.pixels[3] = 0;
+  const ThumbnailSettings settings{20, false};
+  const std::string png = ThumbnailStem("a.png", settings) + ".png";
+  TempFolder elsewhere;
+  WriteBytes(elsewhere / "a.png", EncodePng(clear));
+  ASSERT_EQ(Gather(elsewhere, {"a.png"}, settings, false)[0].thumbnail, png);
+  const std::string made_from_another = ReadBytes(elsewhere / kThumbs / png);
+  struct Case {
+    std::string what;
+    std::string replacement;  // empty: ours, as the first run made it
+    bool goes;
+  } cases[] = {
+      {"made from this very file", "", true},
+      {"a file of the user's", "mine", false},
+      {"made from another file", made_from_another, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteBytes(folder / "a.png", EncodePng(clear));
+    ASSERT_EQ(Gather(folder, {"a.png"}, settings, false)[0].thumbnail, png);
+    if (!c.replacement.empty()) WriteBytes(folder / kThumbs / png, c.replacement);
+    const std::string before = ReadBytes(folder / kThumbs / png);
+    // The same file, opaque now: its thumbnail becomes a JPEG.
+    WriteBytes(folder / "a.png", EncodePng(QuadrantImage(60, 40)));
+    auto facts = Gather(folder, {"a.png"}, settings, false);
+    EXPECT_EQ(facts[0].thumbnail, ThumbnailStem("a.png", settings) + ".jpg");
+    EXPECT_EQ(std::filesystem::exists(folder / kThumbs / png), !c.goes);
+    if (!c.goes) {
+      EXPECT_EQ(ReadBytes(folder / kThumbs / png), before);
+    }
+  }
+}
+
 // The files in the thumbnail folder, by name.
 std::set<std::string> ThumbFiles(const TempFolder& folder) {
   std::set<std::string> names;
