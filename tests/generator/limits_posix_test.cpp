@@ -19,8 +19,10 @@ namespace rukt::generator {
 namespace {
 
 using testing::Cat;
+using testing::HugeTableProfile;
 using testing::InterlacedPngStart;
 using testing::JpegBytes;
+using testing::JpegWithIccProfile;
 using testing::PngHeaderOnly;
 using testing::ProgressiveJpeg;
 using testing::QuadrantImage;
@@ -104,6 +106,24 @@ TEST(MemoryLimits, SparseFilesAreRefusedFromTheirHeader) {
   EXPECT_EQ(run.exit_code, 1) << run.errors;
   EXPECT_LT(run.peak_kb, 200 * 1024) << run.errors;
   EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
+}
+
+// Little CMS sizes a profile's tables from what they declare; each of these would take
+// half a gigabyte.
+TEST(MemoryLimits, ProfilesDeclaringHugeTablesAreSkippedWithinTheBudget) {
+  TempFolder folder;
+  const std::string bomb = JpegWithIccProfile(HugeTableProfile());
+  for (int i = 0; i < 8; ++i) WriteBytes(folder / Cat("colours", i, ".jpg"), bomb);
+  WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
+  Finished run = RunLimited(folder.path(), {"Index", "/P20"});
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_LT(run.peak_kb, 200 * 1024) << run.errors;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(run.errors.find(Cat("colours", i, ".jpg: its colour profile")), std::string::npos)
+        << run.errors;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "fine.jpg.20.jpg"));
 }
 
 // Every kind of bomb at once; whatever the folder holds, the run stays within bounds.
