@@ -126,6 +126,39 @@ TEST(MemoryLimits, ProfilesDeclaringHugeTablesAreSkippedWithinTheBudget) {
   EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "fine.jpg.20.jpg"));
 }
 
+// Pages with our mark are read a piece at a time, or only their head when they are larger
+// than any page of ours: a run neither aborts within 192 MiB of address space nor grows.
+TEST(MemoryLimits, HugePagesOfOursAreReadInPiecesOrNotAtAll) {
+  const std::string head =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"generator\" content=\"ruk.exe 1.3.0\">\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::uintmax_t>> pages;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a series page of 64 GiB", {{"TOUR001.HTM", std::uintmax_t{64} << 30}}, {"/t"}},
+      // The thumbnail tidy reads every page of ours.
+      {"two other pages of 208 MiB",
+       {{"a.htm", 208 << 20}, {"b.htm", 208 << 20}},
+       {"Index", "/P20"}},
+  };
+  for (const Case& c : cases) {
+    // Within a limit an allocation that fails shows; without one, one that succeeds.
+    for (std::optional<rlim_t> limit :
+         {std::optional<rlim_t>{192 << 20}, std::optional<rlim_t>{}}) {
+      SCOPED_TRACE(Cat(c.what, limit ? ", limited" : ""));
+      TempFolder folder;
+      WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
+      for (const auto& [name, size] : c.pages) WriteSparse(folder / name, head, size);
+      Finished run = RunLimited(folder.path(), c.args, limit);
+      EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.errors;
+      EXPECT_EQ(run.exit_code, 0) << run.errors;
+      EXPECT_LT(run.peak_kb, 100 * 1024) << run.errors;
+    }
+  }
+}
+
 // Every kind of bomb at once; whatever the folder holds, the run stays within bounds.
 TEST(MemoryLimits, HostileFolderStaysUnderOneGigabyte) {
   TempFolder folder;
