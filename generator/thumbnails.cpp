@@ -15,6 +15,7 @@
 #include "generator/files.h"
 #include "generator/listing.h"
 #include "generator/system.h"
+#include "text/cp932.h"
 
 namespace rukt::generator {
 namespace {
@@ -514,9 +515,25 @@ void ThumbnailReferenceReader::Scan(bool last) {
 
 namespace {
 
+// The thumbnail folder's own entry in `items`: the one of that very name, else one that
+// differs in letter case, which is the one Windows opens.
+const FolderItem* ThumbnailFolderItem(const std::vector<FolderItem>& items) {
+  const FolderItem* found = nullptr;
+  for (const FolderItem& item : items) {
+    if (item.name == kThumbnailFolder) return &item;
+    if (text::EqualsIgnoreCase(item.name, kThumbnailFolder)) found = &item;
+  }
+  return found;
+}
+
 void TidyThumbnailsOf(const Folder& folder, const std::vector<PageText>& written,
                       const std::vector<std::string>& in_use) {
   std::string ignored;
+  std::vector<FolderItem> pages;
+  if (!ReadFolder(folder, &pages, &ignored)) return;
+  // A linked thumbnail folder may be another folder's too, whose pages are not read here.
+  const FolderItem* thumbs_item = ThumbnailFolderItem(pages);
+  if (!thumbs_item || thumbs_item->hint != FolderItem::Hint::kFolder) return;
   auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &ignored);
   if (!thumbs) return;
   std::vector<FolderItem> items;
@@ -534,8 +551,6 @@ void TidyThumbnailsOf(const Folder& folder, const std::vector<PageText>& written
     written_names.insert(page.name);
     for (std::string& name : ThumbnailReferences(page.html)) linked.insert(std::move(name));
   }
-  std::vector<FolderItem> pages;
-  if (!ReadFolder(folder, &pages, &ignored)) return;
   for (const FolderItem& page : pages) {
     if (written_names.count(page.name) != 0) continue;
     if (!HasExtension(page.name, "htm") && !HasExtension(page.name, "html")) continue;

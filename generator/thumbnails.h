@@ -117,7 +117,9 @@ struct PageText {
 // page of ours in `folder` links to: neither one of `written`, this run's pages, nor any
 // other page with our mark, which may belong to another page set. Files named in `in_use`
 // stay. Nothing else in the thumbnail folder is touched, and nothing at all when a page of
-// ours cannot be read (or is larger than kMaxOwnPageBytes) or memory runs short.
+// ours cannot be read (or is larger than kMaxOwnPageBytes), when memory runs short, or when
+// the thumbnail folder is a link (a symbolic link, a junction): the folder it leads to may
+// serve the pages of other folders too.
 void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
                     const std::vector<std::string>& in_use);
 
