@@ -529,11 +529,6 @@ const FolderItem* ThumbnailFolderItem(const std::vector<FolderItem>& items) {
 void TidyThumbnailsOf(const Folder& folder, const std::vector<PageText>& written,
                       const std::vector<std::string>& in_use) {
   std::string ignored;
-  std::vector<FolderItem> pages;
-  if (!ReadFolder(folder, &pages, &ignored)) return;
-  // A linked thumbnail folder may be another folder's too, whose pages are not read here.
-  const FolderItem* thumbs_item = ThumbnailFolderItem(pages);
-  if (!thumbs_item || thumbs_item->hint != FolderItem::Hint::kFolder) return;
   auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &ignored);
   if (!thumbs) return;
   std::vector<FolderItem> items;
@@ -544,6 +539,11 @@ void TidyThumbnailsOf(const Folder& folder, const std::vector<PageText>& written
     if (auto source = ProductSource(item.name)) candidates.emplace_back(item.name, *source);
   }
   if (candidates.empty()) return;
+  std::vector<FolderItem> pages;
+  if (!ReadFolder(folder, &pages, &ignored)) return;
+  // A linked thumbnail folder may be another folder's too, whose pages are not read here.
+  const FolderItem* thumbs_item = ThumbnailFolderItem(pages);
+  if (!thumbs_item || thumbs_item->hint != FolderItem::Hint::kFolder) return;
 
   std::unordered_set<std::string> linked(in_use.begin(), in_use.end());
   std::unordered_set<std::string_view> written_names;
