@@ -432,7 +432,11 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
     RunJobSafely(job);
     if (effective.progress) {
       std::lock_guard lock(progress_mutex);
-      effective.progress(++done, jobs.size());
+      // On a worker thread an exception would end the process: a lost line costs less.
+      try {
+        effective.progress(++done, jobs.size());
+      } catch (const std::bad_alloc&) {
+      }
     }
   });
   return folder_ok;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 
 #include "generator/image.h"
@@ -288,6 +289,25 @@ TEST(Thumbnails, ManyImagesOnManyCoresEachGetTheirOwn) {
                                                   static_cast<std::uint8_t>(255 - i * 5)}))
         << i;
   }
+}
+
+// A progress report that runs out of memory on a worker thread costs its line, not the
+// process.
+TEST(Thumbnails, ProgressShortOfMemoryCostsOnlyItsLine) {
+  TempFolder folder;
+  std::vector<ImageJob> jobs;
+  for (int i = 0; i < 8; ++i) {
+    WriteBytes(folder / Cat("p", i, ".jpg"), JpegBytes(QuadrantImage(40, 40)));
+    jobs.push_back({Cat("p", i, ".jpg"), 0});
+  }
+  GatherRequest request;
+  request.folder = folder.path();
+  request.thumbnails = ThumbnailSettings{20, false};
+  request.progress = [](std::size_t, std::size_t) { throw std::bad_alloc(); };
+  std::vector<ImageFacts> facts;
+  std::string error;
+  ASSERT_TRUE(GatherImages(request, jobs, &facts, &error)) << error;
+  for (const ImageFacts& fact : facts) EXPECT_FALSE(fact.thumbnail.empty()) << fact.error;
 }
 
 using testing::SetModificationTime;
