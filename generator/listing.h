@@ -74,10 +74,12 @@ class ContentDigester {
 
 enum class OwnPageRead { kRead, kNotOurs, kTooLarge, kUnreadable };
 
+// The most a page of ours costs in memory while it is read.
+inline constexpr std::size_t kOwnPagePiece = std::size_t{1} << 20;
+
 // Reads the open file `fd` from its start when its head carries our mark, handing its bytes
 // to `take` in pieces of at most kOwnPagePiece. Of a file larger than `limit` only the head
 // is read (kTooLarge); a file that grows past it while being read is kTooLarge as well.
-inline constexpr std::size_t kOwnPagePiece = std::size_t{1} << 20;
 OwnPageRead ReadOwnPage(int fd, std::uint64_t limit,
                         const std::function<void(std::string_view)>& take);
 
