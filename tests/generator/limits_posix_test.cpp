@@ -30,6 +30,7 @@ using testing::ReadBytes;
 using testing::ScreenGif;
 using testing::TempFolder;
 using testing::WriteBytes;
+using testing::WriteSparseFile;
 
 struct Finished {
   bool exited = false;
@@ -77,11 +78,6 @@ Finished RunLimited(const std::filesystem::path& folder, std::vector<std::string
   return finished;
 }
 
-void WriteSparse(const std::filesystem::path& path, const std::string& start, std::uintmax_t size) {
-  WriteBytes(path, start);
-  std::filesystem::resize_file(path, size);
-}
-
 TEST(MemoryLimits, FailedAllocationCostsOneImage) {
   TempFolder folder;
   // 324 MB for the whole interlaced frame: within the decode budget, beyond the address
@@ -99,7 +95,8 @@ TEST(MemoryLimits, FailedAllocationCostsOneImage) {
 TEST(MemoryLimits, SparseFilesAreRefusedFromTheirHeader) {
   TempFolder folder;
   for (int i = 0; i < 4; ++i) {
-    WriteSparse(folder / Cat("empty", i, ".png"), PngHeaderOnly(100, 100), std::uintmax_t{1} << 30);
+    WriteSparseFile(folder / Cat("empty", i, ".png"), PngHeaderOnly(100, 100),
+                    std::uintmax_t{1} << 30);
   }
   Finished run = RunLimited(folder.path(), {"Index", "/P20"});
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
@@ -150,7 +147,7 @@ TEST(MemoryLimits, HugePagesOfOursAreReadInPiecesOrNotAtAll) {
       SCOPED_TRACE(Cat(c.what, limit ? ", limited" : ""));
       TempFolder folder;
       WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
-      for (const auto& [name, size] : c.pages) WriteSparse(folder / name, head, size);
+      for (const auto& [name, size] : c.pages) WriteSparseFile(folder / name, head, size);
       Finished run = RunLimited(folder.path(), c.args, limit);
       EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.errors;
       EXPECT_EQ(run.exit_code, 0) << run.errors;
@@ -168,8 +165,8 @@ TEST(MemoryLimits, HostileFolderStaysUnderOneGigabyte) {
   for (int i = 0; i < 6; ++i)
     WriteBytes(folder / Cat("screen", i, ".gif"), ScreenGif(10000, 10000));
   for (int i = 0; i < 2; ++i) {
-    WriteSparse(folder / Cat("sparse", i, ".png"), PngHeaderOnly(100, 100),
-                std::uintmax_t{1} << 30);
+    WriteSparseFile(folder / Cat("sparse", i, ".png"), PngHeaderOnly(100, 100),
+                    std::uintmax_t{1} << 30);
   }
   WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
   Finished run = RunLimited(folder.path(), {"Index", "/P20"});

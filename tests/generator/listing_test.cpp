@@ -14,16 +14,11 @@ namespace {
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
+using testing::WriteSparseFile;
 
 constexpr std::string_view kMarkedHead =
     "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"generator\" content=\"ruk.exe 1.3.0\">\n";
-
-// `head`, then zeros that take no room on the disk, to `size` bytes.
-void WriteSparse(const std::filesystem::path& path, std::string_view head, std::uintmax_t size) {
-  WriteBytes(path, head);
-  std::filesystem::resize_file(path, size);
-}
 
 TEST(NaturalOrder, NumbersByValueLettersWithoutCase) {
   std::vector<std::string> names = {"img10.jpg", "IMG11.jpg", "img2.jpg", "b.txt",    "A.txt",
@@ -175,7 +170,7 @@ TEST(OwnPages, AreReadInPiecesUpToTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::path path = folder / "page.htm";
-    WriteSparse(path, c.head, std::max<std::uint64_t>(c.size, c.head.size()));
+    WriteSparseFile(path, c.head, std::max<std::uint64_t>(c.size, c.head.size()));
     std::string error;
     UniqueFd fd = OpenRegular(path, &error);
     ASSERT_TRUE(fd) << error;
@@ -204,9 +199,9 @@ TEST(OwnPages, SeriesPagesOfAnySizeAreOursWithADigestWhenSmallEnough) {
   TempFolder folder;
   const std::string small = std::string(kMarkedHead) + "<p>x</p>\n";
   WriteBytes(folder / "TOUR001.HTM", small);
-  WriteSparse(folder / "TOUR002.HTM", kMarkedHead, 3 * kOwnPagePiece);
-  WriteSparse(folder / "TOUR003.HTM", kMarkedHead, std::uint64_t{64} << 30);
-  WriteSparse(folder / "TOUR004.HTM", "<p>mine</p>", std::uint64_t{64} << 30);
+  WriteSparseFile(folder / "TOUR002.HTM", kMarkedHead, 3 * kOwnPagePiece);
+  WriteSparseFile(folder / "TOUR003.HTM", kMarkedHead, std::uint64_t{64} << 30);
+  WriteSparseFile(folder / "TOUR004.HTM", "<p>mine</p>", std::uint64_t{64} << 30);
   ListingRules rules;
   rules.is_series_name = [](std::string_view name) { return name.starts_with("TOUR"); };
   std::string error;

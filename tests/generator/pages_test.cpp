@@ -195,8 +195,7 @@ TEST_F(PagesTest, HugePagesOfTheSeriesAreReplacedWithoutBeingRead) {
   Generate({"/t"});
   const std::string head = Page("TOUR001.HTM").substr(0, 200);
   for (const char* name : {"TOUR001.HTM", "TOUR002.HTM"}) {
-    WriteBytes(folder_ / name, head);
-    std::filesystem::resize_file(folder_ / name, std::uintmax_t{64} << 30);
+    testing::WriteSparseFile(folder_ / name, head, std::uint64_t{64} << 30);
   }
   Generate({"/t"});
   EXPECT_EQ(HtmFiles(), (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM"}));
