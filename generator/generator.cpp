@@ -37,8 +37,8 @@ struct Page {
 
 // The names of the `count` pages a run writes (at least one), the first page first. An
 // empty NAME makes an empty prefix: a split index is then 000.HTM, 001.HTM, ...
-std::vector<std::string> PageNames(const Options& options, bool numbered, const std::string& prefix,
-                                   std::size_t count) {
+std::vector<std::string> PageNames(const Options& options, bool numbered,
+                                   const std::string& prefix, std::size_t count) {
   if (!numbered) return {StarPageName(options.name)};
   std::vector<std::string> names;
   names.reserve(std::max<std::size_t>(1, count));
