@@ -1,12 +1,15 @@
 #!/bin/bash
 # Load figures for ruk.exe: wall time and peak memory (maximum resident set size) on a folder
 # of 100,000 small files and on one of 5,000 photo-like JPEGs, first run and unchanged rerun;
-# on folders of 15 hostile images of each kind; and on 15 large PNGs and 15 large WebPs,
-# against vipsthumbnail in parallel batches over all cores.
+# on folders of 15 hostile images of each kind; on a folder of 30 JPEGs whose colour profiles
+# declare tables of half a gigabyte, beside sparse pages with our mark (four of 1 GiB and a
+# TOUR001.HTM of 64 GiB), whose peak must stay under 1 GB; and on 15 large PNGs and 15 large
+# WebPs, against vipsthumbnail in parallel batches over all cores.
 #
 #   bench/generator_load.sh [BUILD_DIR]       (default: build; use an optimised build)
 #   WORK=/tmp/ruk-load PHOTO_SIZE="1600 1200" bench/generator_load.sh build-genrel
-#   ONLY=images bench/generator_load.sh       (the hostile and large images alone)
+#   ONLY=images bench/generator_load.sh       (the hostile and large images and the bombs)
+#   ONLY=bombs bench/generator_load.sh        (the profiles and the huge pages alone)
 #   ONLY=big bench/generator_load.sh          (the large images alone)
 set -euo pipefail
 
@@ -74,6 +77,43 @@ hostile() {
   done
 }
 
+# Profiles and pages of ours that would cost gigabytes if they were read whole. The pages
+# are planted anew before each run, since a run removes a leftover page of its series.
+bombs() {
+  local bombs=$work/bombs
+  if [ "$(find "$bombs" -maxdepth 1 -name 'profile*.jpg' 2>/dev/null | wc -l)" != 30 ]; then
+    rm -rf "$bombs" && mkdir -p "$bombs"
+    "$maker" profiles "$bombs" 30
+    # Images that do get thumbnails, so that the tidy runs and reads every page of ours.
+    "$maker" photos "$bombs" 2 640 480
+  fi
+  local head='<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n'
+  head+='<meta name="generator" content="ruk.exe 1.3.0">\n'
+  plant() {
+    printf '%b' "$head" >"$bombs/$1"
+    truncate -s "$2" "$bombs/$1"
+  }
+  echo "30 JPEGs with profiles of 500 MB tables, 2 photos, four pages of ours of 1 GiB (sparse):"
+  local args result peak worst=0
+  for args in "Index GRA /P100" "/t" "/t with TOUR001.HTM of 64 GiB"; do
+    rm -rf "$bombs/ruk_thumbs" "$bombs"/*.HTM
+    local i
+    for i in 1 2 3 4; do plant "page$i.htm" 1G; done
+    [[ $args == *64* ]] && plant TOUR001.HTM 64G
+    # shellcheck disable=SC2086 # the arguments are words
+    result=$(measure "$bombs" ${args%% with*})
+    printf '  %-31s %s\n' "$args" "$result"
+    peak=$(echo "$result" | awk '{for (i = 1; i < NF; i++) if ($(i + 1) == "MB") print int($i)}')
+    [ "$peak" -gt "$worst" ] && worst=$peak
+  done
+  rm -f "$bombs"/*.htm "$bombs"/*.HTM
+  if [ "$worst" -lt 954 ]; then  # 10^9 bytes
+    echo "  highest peak $worst MB: under 1 GB"
+  else
+    echo "  highest peak $worst MB: NOT under 1 GB"
+  fi
+}
+
 big() {
   command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail is missing (libvips-tools)" >&2; exit 1; }
   local format size
@@ -98,8 +138,11 @@ big() {
 
 if [ "$only" != all ]; then
   echo "ruk.exe load on $cores cores"
-  [ "$only" = big ] || hostile
-  big
+  case $only in
+    bombs) bombs ;;
+    big) big ;;
+    *) hostile && bombs && big ;;
+  esac
   exit 0
 fi
 
@@ -115,4 +158,5 @@ echo "  Index /P100 /S4 /I  first  $(measure "$photos" Index /P100 /S4 /I)"
 echo "  Index /P100 /S4 /I  again  $(measure "$photos" Index /P100 /S4 /I)"
 echo "  /t /I (tour pages)         $(measure "$photos" /t /I)"
 hostile
+bombs
 big

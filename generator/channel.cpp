@@ -79,6 +79,7 @@ std::string JapaneseCause(std::string_view english) {
       {"not a regular file", "普通のファイルではありません"},
       {"not an image this program reads", "このプログラムが読める形式の画像ではありません"},
       {"animated webp", "動く WebP は読めません"},
+      {"colour profile", "色のプロファイルの表が大きすぎて読めません"},
       {"too large", "画像が大きすぎます"},
       {"mib allowed", "画像が大きすぎて読むメモリーが足りません"},
       {"not enough memory", "メモリーが足りません"},

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -213,8 +214,10 @@ std::string NumberedPageName(std::string_view prefix, std::size_t number) {
   return std::string(prefix) + digits + std::string(kPageExtension);
 }
 
-int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
-        bool show_progress, const RunHooks& hooks) {
+namespace {
+
+int RunInFolder(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
+                bool show_progress, const RunHooks& hooks) {
   Channel* const channel = hooks.channel;
   auto say = [&](const std::string& english, const std::string& japanese) {
     errors << "ruk.exe: " << english << "\n";
@@ -474,6 +477,20 @@ int Run(const Options& options, const std::filesystem::path& folder, std::ostrea
     TidyThumbnails(*target, texts, in_use);
   }
   return exit_code;
+}
+
+}  // namespace
+
+int Run(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
+        bool show_progress, const RunHooks& hooks) {
+  try {
+    return RunInFolder(options, folder, errors, show_progress, hooks);
+  } catch (const std::bad_alloc&) {
+    // What was written under temporary names goes on the next run.
+    errors << "ruk.exe: not enough memory; the run was stopped\n";
+    if (hooks.channel) hooks.channel->Message("メモリーが足りなくなったため、実行を止めました");
+    return kExitNotWritten;
+  }
 }
 
 }  // namespace rukt::generator

@@ -1,11 +1,90 @@
 #include "generator/image_color.h"
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace rukt::generator::codecs {
+
+// What one context may still allocate. Little CMS sizes a table from what the profile
+// declares before it reads the table's data, so a few hundred bytes can ask for gigabytes.
+struct LcmsMemory {
+  std::uint64_t limit = 0;
+  std::uint64_t used = 0;
+  bool refused = false;
+};
+
 namespace {
+
+// Every block remembers its size and whose it is: Little CMS frees some blocks through a
+// context that no longer names the owner.
+struct alignas(std::max_align_t) BlockHead {
+  LcmsMemory* owner;
+  std::size_t size;
+};
+
+LcmsMemory* OwnerOf(cmsContext context) {
+  return static_cast<LcmsMemory*>(cmsGetContextUserData(context));
+}
+
+bool Take(LcmsMemory* memory, std::uint64_t bytes) {
+  if (!memory) return true;  // the context's own record, made before the context is known
+  if (bytes > memory->limit - memory->used) {
+    memory->refused = true;
+    return false;
+  }
+  memory->used += bytes;
+  return true;
+}
+
+void Give(LcmsMemory* memory, std::uint64_t bytes) {
+  if (memory) memory->used -= bytes;
+}
+
+void* LcmsMalloc(cmsContext context, cmsUInt32Number size) {
+  LcmsMemory* memory = OwnerOf(context);
+  if (!Take(memory, size)) return nullptr;
+  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size));
+  if (!head) {
+    Give(memory, size);
+    return nullptr;
+  }
+  head->owner = memory;
+  head->size = size;
+  return head + 1;
+}
+
+void LcmsFree(cmsContext, void* block) {
+  if (!block) return;
+  BlockHead* head = static_cast<BlockHead*>(block) - 1;
+  Give(head->owner, head->size);
+  std::free(head);
+}
+
+void* LcmsRealloc(cmsContext context, void* block, cmsUInt32Number size) {
+  if (!block) return LcmsMalloc(context, size);
+  BlockHead* head = static_cast<BlockHead*>(block) - 1;
+  void* grown = LcmsMalloc(context, size);
+  if (!grown) return nullptr;
+  std::memcpy(grown, block, std::min<std::size_t>(head->size, size));
+  LcmsFree(context, block);
+  return grown;
+}
+
+cmsPluginMemHandler kCountedMemory = {
+    {cmsPluginMagicNumber, 2000, cmsPluginMemHandlerSig, nullptr},
+    LcmsMalloc,
+    LcmsFree,
+    LcmsRealloc,
+    nullptr,
+    nullptr,
+    nullptr,
+};
 
 // A damaged profile is reported by the failed call; lcms2's own log would go to stderr.
 void IgnoreLcmsError(cmsContext, cmsUInt32Number, const char*) {}
@@ -18,10 +97,21 @@ constexpr cmsUInt32Number kGreyInRgba =
 
 }  // namespace
 
+std::uint64_t ColorTransformBytes(std::size_t profile_bytes) {
+  return (std::uint64_t{4} << 20) + std::uint64_t{3} * profile_bytes;
+}
+
+ToSrgb::ToSrgb() = default;
+
 ToSrgb::ToSrgb(std::span<const std::uint8_t> profile, PixelLayout layout) {
   if (profile.empty() || profile.size() > kMaxProfileBytes) return;
-  cmsContext context = cmsCreateContext(nullptr, nullptr);
-  if (!context) return;
+  memory_ = std::make_unique<LcmsMemory>();
+  memory_->limit = ColorTransformBytes(profile.size());
+  cmsContext context = cmsCreateContext(&kCountedMemory, memory_.get());
+  if (!context) {
+    memory_.reset();
+    return;
+  }
   context_ = context;
   cmsSetLogErrorHandlerTHR(context, IgnoreLcmsError);
   cmsHPROFILE input = cmsOpenProfileFromMemTHR(context, profile.data(),
@@ -51,18 +141,23 @@ ToSrgb::ToSrgb(std::span<const std::uint8_t> profile, PixelLayout layout) {
   }
   if (input) cmsCloseProfile(input);
   if (output) cmsCloseProfile(output);
-  if (!transform_) Free();
+  too_large_ = memory_->refused;
+  if (!transform_ || too_large_) Free();
 }
 
 ToSrgb::ToSrgb(ToSrgb&& other) noexcept
-    : context_(std::exchange(other.context_, nullptr)),
-      transform_(std::exchange(other.transform_, nullptr)) {}
+    : memory_(std::move(other.memory_)),
+      context_(std::exchange(other.context_, nullptr)),
+      transform_(std::exchange(other.transform_, nullptr)),
+      too_large_(std::exchange(other.too_large_, false)) {}
 
 ToSrgb& ToSrgb::operator=(ToSrgb&& other) noexcept {
   if (this != &other) {
     Free();
+    memory_ = std::move(other.memory_);
     context_ = std::exchange(other.context_, nullptr);
     transform_ = std::exchange(other.transform_, nullptr);
+    too_large_ = std::exchange(other.too_large_, false);
   }
   return *this;
 }
@@ -74,6 +169,7 @@ void ToSrgb::Free() {
   if (context_) cmsDeleteContext(static_cast<cmsContext>(context_));
   transform_ = nullptr;
   context_ = nullptr;
+  memory_.reset();
 }
 
 void ToSrgb::Convert(const std::uint8_t* from, std::uint8_t* to, int pixels) const {

@@ -266,9 +266,11 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
     throw;
   }
   std::uint64_t library = JpegLibraryBytes(cinfo);
-  std::uint64_t wanted = library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
-                         AfterDecodeBytes(output, 3, target) +
-                         (work->profile.empty() ? 0 : kColorTransformBytes + work->profile.size());
+  std::uint64_t wanted =
+      library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
+      AfterDecodeBytes(output, 3, target) +
+      (work->profile.empty() ? 0
+                             : ColorTransformBytes(work->profile.size()) + work->profile.size());
   if (auto lease = budget.Reserve(wanted)) {
     out->lease = std::move(*lease);
   } else {
@@ -297,6 +299,10 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
     delete work;
     jpeg_destroy_decompress(&cinfo);
     throw;
+  }
+  if (work->to_srgb.too_large()) {
+    JpegSetMessage(common, kProfileTooLargeMessage);
+    JpegJump(common);
   }
   const ToSrgb& to_srgb = work->to_srgb;
   while (cinfo.output_scanline < cinfo.output_height) {

@@ -121,9 +121,10 @@ bool DecodePng(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget
   std::uint64_t held = passes > 1 ? std::uint64_t{row_bytes} * height : row_bytes;
   // libpng keeps two rows of the file's own form, up to 8 bytes a pixel.
   std::span<const std::uint8_t> profile = PngProfile(png, info);
-  std::uint64_t wanted =
-      held + std::uint64_t{width} * 16 + (1u << 20) + RowReducer::WorkingBytes(box, channels) +
-      AfterDecodeBytes(box, channels, target) + (profile.empty() ? 0 : kColorTransformBytes);
+  std::uint64_t wanted = held + std::uint64_t{width} * 16 + (1u << 20) +
+                         RowReducer::WorkingBytes(box, channels) +
+                         AfterDecodeBytes(box, channels, target) +
+                         (profile.empty() ? 0 : ColorTransformBytes(profile.size()));
   if (auto lease = budget.Reserve(wanted)) {
     out->lease = std::move(*lease);
   } else {
@@ -143,6 +144,7 @@ bool DecodePng(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget
     png_destroy_read_struct(&png, &info, nullptr);
     throw;
   }
+  if (work->to_srgb.too_large()) png_error(png, kProfileTooLargeMessage);
   if (passes > 1) {
     auto& pointers = work->pointers;
     for (png_uint_32 y = 0; y < height; ++y) pointers[y] = &work->rows[y * row_bytes];

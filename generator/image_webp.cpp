@@ -100,7 +100,7 @@ bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budg
   std::uint64_t wanted = std::min(riff, kMaxImageFileBytes) + (1u << 20) +
                          area(box) * static_cast<unsigned>(channels) +
                          AfterDecodeBytes(box, channels, target) +
-                         (profile.empty() ? 0 : kColorTransformBytes);
+                         (profile.empty() ? 0 : ColorTransformBytes(profile.size()));
   if (features.format == 2) {
     wanted += area(stored) * 4;
   } else {
@@ -153,6 +153,10 @@ bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budg
   }
   if (!profile.empty()) {
     ToSrgb to_srgb(profile, channels == 4 ? PixelLayout::kRgba : PixelLayout::kRgb);
+    if (to_srgb.too_large()) {
+      *error = kProfileTooLargeMessage;
+      return false;
+    }
     const std::size_t stride =
         static_cast<std::size_t>(box.width) * static_cast<unsigned>(channels);
     for (int y = 0; y < box.height && to_srgb; ++y) {

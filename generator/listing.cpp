@@ -73,25 +73,9 @@ bool IsHtmlName(std::string_view name) {
   return HasExtension(name, "htm") || HasExtension(name, "html");
 }
 
-// Reads up to `size` bytes at the end of `data`; false on a read error.
-bool ReadMore(int fd, std::string* data, std::size_t size) {
-  std::size_t start = data->size();
-  data->resize(start + size);
-  std::size_t got = 0;
-  while (got < size) {
-    std::int64_t n = ReadSome(fd, data->data() + start + got, size - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  data->resize(start + got);
-  return true;
-}
-
 // A page of ours under a name of the run's series: a regular file of its own, never a
-// link, that carries our mark. Its size and digest go to `page`. `buffer` is scratch.
-bool ReadOwnSeriesPage(const Folder& folder, const FolderItem& item, OwnPage* page,
-                       std::string* buffer) {
+// link, that carries our mark. Its size and digest go to `page`.
+bool ReadOwnSeriesPage(const Folder& folder, const FolderItem& item, OwnPage* page) {
   if (item.hint != FolderItem::Hint::kFile && item.hint != FolderItem::Hint::kUnknown) {
     return false;
   }
@@ -99,19 +83,25 @@ bool ReadOwnSeriesPage(const Folder& folder, const FolderItem& item, OwnPage* pa
   FileStamp stamp;
   UniqueFd fd = OpenRegularAt(folder, item.name, &ignored, &stamp, false);
   if (!fd) return false;
-  // Small pages in one read; of a bigger file only the head until it shows the mark.
-  constexpr std::size_t kOneRead = 64 * 1024;
-  auto size = static_cast<std::size_t>(stamp.size);
-  buffer->clear();
-  if (!ReadMore(fd.get(), buffer, size <= kOneRead ? size + 1 : kMarkWindow)) return false;
-  if (std::string_view(*buffer).substr(0, kMarkWindow).find(kGeneratorMark) ==
-      std::string_view::npos) {
-    return false;
+  ContentDigester digester;
+  std::uint64_t size = 0;
+  switch (ReadOwnPage(fd.get(), kMaxOwnPageBytes, [&](std::string_view piece) {
+    digester.Add(piece);
+    size += piece.size();
+  })) {
+    case OwnPageRead::kRead:
+      page->size = static_cast<std::size_t>(size);
+      page->digest = digester.Value();
+      return true;
+    case OwnPageRead::kTooLarge:
+      page->size = static_cast<std::size_t>(stamp.size);
+      page->digest.reset();
+      return true;
+    case OwnPageRead::kNotOurs:
+    case OwnPageRead::kUnreadable:
+      break;
   }
-  if (size > kOneRead && !ReadMore(fd.get(), buffer, size + 1 - buffer->size())) return false;
-  page->size = buffer->size();
-  page->digest = ContentDigest(*buffer);
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -133,7 +123,84 @@ bool IsImageName(std::string_view name) {
                      [&](std::string_view ext) { return HasExtension(name, ext); });
 }
 
-std::uint64_t ContentDigest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+std::uint64_t ContentDigest(std::string_view bytes) {
+  ContentDigester digester;
+  digester.Add(bytes);
+  return digester.Value();
+}
+
+void ContentDigester::Mix(std::uint64_t word) {
+  state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ull;
+  state_ ^= state_ >> 32;
+}
+
+void ContentDigester::Add(std::string_view bytes) {
+  auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])}; };
+  std::size_t i = 0;
+  // Words are read byte by byte, so that the digest is the same on every system.
+  for (; i < bytes.size() && length_ % 8 != 0; ++i, ++length_) {
+    tail_ |= byte(i) << (8 * (length_ % 8));
+    if (length_ % 8 == 7) {
+      Mix(tail_);
+      tail_ = 0;
+    }
+  }
+  for (; i + 8 <= bytes.size(); i += 8, length_ += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8; ++k) word |= byte(i + k) << (8 * k);
+    Mix(word);
+  }
+  for (; i < bytes.size(); ++i, ++length_) tail_ |= byte(i) << (8 * (length_ % 8));
+}
+
+std::uint64_t ContentDigester::Value() const {
+  ContentDigester end = *this;
+  end.Mix(end.tail_ ^ (length_ << 3));
+  // The finaliser of SplitMix64: every bit of the state reaches every bit of the value.
+  std::uint64_t value = end.state_;
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+OwnPageRead ReadOwnPage(int fd, std::uint64_t limit,
+                        const std::function<void(std::string_view)>& take) {
+  std::string ignored;
+  auto stamp = StampOf(fd, &ignored);
+  if (!stamp) return OwnPageRead::kUnreadable;
+  const bool too_large = stamp->size > limit;
+  // A small page costs a buffer of its own size, a large one a piece at a time.
+  std::string buffer(too_large ? kMarkWindow
+                               : static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                                     stamp->size + 1, kMarkWindow, kOwnPagePiece)),
+                     '\0');
+  std::uint64_t offset = 0;
+  auto fill = [&]() -> std::int64_t {
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+      std::int64_t n = ReadAt(fd, buffer.data() + got, buffer.size() - got, offset + got);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
+  };
+  std::int64_t got = fill();
+  if (got < 0) return OwnPageRead::kUnreadable;
+  std::string_view head(buffer.data(),
+                        std::min<std::size_t>(static_cast<std::size_t>(got), kMarkWindow));
+  if (head.find(kGeneratorMark) == std::string_view::npos) return OwnPageRead::kNotOurs;
+  if (too_large) return OwnPageRead::kTooLarge;
+  while (got > 0) {
+    offset += static_cast<std::uint64_t>(got);
+    if (offset > limit) return OwnPageRead::kTooLarge;
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (static_cast<std::size_t>(got) < buffer.size()) break;
+    got = fill();
+    if (got < 0) return OwnPageRead::kUnreadable;
+  }
+  return OwnPageRead::kRead;
+}
 
 bool IsOwnPage(const Folder& folder, const std::string& name) {
   auto prefix = ReadPrefixAt(folder, name, kMarkWindow);
@@ -161,7 +228,6 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
   std::vector<FolderItem> items;
   if (!ReadFolder(folder, &items, error)) return false;
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
-  std::string buffer;
   entries->clear();
   for (const FolderItem& item : items) {
     std::string_view name = item.name;
@@ -172,7 +238,7 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
     if (rules.is_page_name && rules.is_page_name(name)) continue;
     if (rules.is_series_name && rules.is_series_name(name)) {
       OwnPage page;
-      if (ReadOwnSeriesPage(folder, item, &page, &buffer)) {
+      if (ReadOwnSeriesPage(folder, item, &page)) {
         page.name = std::string(name);
         if (series) series->own.push_back(std::move(page));
         continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,17 @@ struct ListingRules {
   std::function<bool(std::string_view)> is_series_name;
 };
 
+// Our own pages are read this far at most; none this program writes comes near it.
+inline constexpr std::uint64_t kMaxOwnPageBytes = std::uint64_t{1} << 30;
+
 // A page of ours under a series name, with what it holds in brief: a page that would come
 // out the same need not be written again.
 struct OwnPage {
   std::string name;
   std::size_t size = 0;
-  std::uint64_t digest = 0;  // ContentDigest of the whole file
+  // ContentDigest of the whole file; none for a file larger than kMaxOwnPageBytes, which
+  // no page of a run is taken to be the same as.
+  std::optional<std::uint64_t> digest;
 };
 
 // The entries that `is_series_name` picked out, by whether they are pages of ours.
@@ -52,6 +58,30 @@ struct SeriesFound {
 };
 
 std::uint64_t ContentDigest(std::string_view bytes);
+
+// ContentDigest of bytes that come in pieces; the pieces may be of any size.
+class ContentDigester {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+
+ private:
+  void Mix(std::uint64_t word);
+  std::uint64_t state_ = 0x243F6A8885A308D3ull;
+  std::uint64_t length_ = 0;
+  std::uint64_t tail_ = 0;  // the bytes of a word not yet whole, the first lowest
+};
+
+enum class OwnPageRead { kRead, kNotOurs, kTooLarge, kUnreadable };
+
+// The most a page of ours costs in memory while it is read.
+inline constexpr std::size_t kOwnPagePiece = std::size_t{1} << 20;
+
+// Reads the open file `fd` from its start when its head carries our mark, handing its bytes
+// to `take` in pieces of at most kOwnPagePiece. Of a file larger than `limit` only the head
+// is read (kTooLarge); a file that grows past it while being read is kTooLarge as well.
+OwnPageRead ReadOwnPage(int fd, std::uint64_t limit,
+                        const std::function<void(std::string_view)>& take);
 
 // Natural, ASCII case-insensitive order: "img2" < "img10" < "IMG11".
 bool NaturalLess(std::string_view a, std::string_view b);

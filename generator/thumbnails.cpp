@@ -15,6 +15,7 @@
 #include "generator/files.h"
 #include "generator/listing.h"
 #include "generator/system.h"
+#include "text/cp932.h"
 
 namespace rukt::generator {
 namespace {
@@ -68,8 +69,8 @@ std::string SourceFileKey(const FileStamp& stamp) {
 std::string RecordedSource(int fd) {
   auto head = ReadPrefix(fd, kThumbnailHeadBytes);
   if (!head) return {};
-  std::string comment = ReadComment(
-      {reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
+  std::string comment =
+      ReadComment({reinterpret_cast<const std::uint8_t*>(head->data()), head->size()});
   return comment.starts_with(kSourceKeyStart) ? comment : std::string();
 }
 
@@ -451,45 +452,106 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
     RunJobSafely(job);
     if (effective.progress) {
       std::lock_guard lock(progress_mutex);
-      effective.progress(++done, jobs.size());
+      // On a worker thread an exception would end the process: a lost line costs less.
+      try {
+        effective.progress(++done, jobs.size());
+      } catch (const std::bad_alloc&) {
+      }
     }
   });
   return folder_ok;
 }
 
-std::vector<std::string> ThumbnailReferences(std::string_view html) {
+namespace {
+
+const std::string& LinkMarker() {
   static const std::string kMarker = std::string(kThumbnailFolder) + "/";
-  std::vector<std::string> names;
-  for (std::size_t at = html.find(kMarker); at != std::string_view::npos;
-       at = html.find(kMarker, at + 1)) {
-    std::size_t begin = at + kMarker.size();
-    std::size_t end = html.find_first_of("\"' \t\r\n<>,", begin);
-    std::string_view link = html.substr(begin, end == std::string_view::npos ? end : end - begin);
-    // A folder of that name higher up in an absolute link: its own occurrence comes next.
-    if (link.empty() || link.find('/') != std::string_view::npos) continue;
-    std::string name;
-    for (std::size_t i = 0; i < link.size(); ++i) {
-      auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-      };
-      if (link[i] == '%' && i + 2 < link.size() && hex(link[i + 1]) >= 0 && hex(link[i + 2]) >= 0) {
-        name += static_cast<char>(hex(link[i + 1]) * 16 + hex(link[i + 2]));
-        i += 2;
-      } else {
-        name += link[i];
-      }
-    }
-    names.push_back(std::move(name));
-  }
-  return names;
+  return kMarker;
 }
 
-void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
-                    const std::vector<std::string>& in_use) {
-  constexpr std::size_t kMaxPageBytes = std::size_t{1} << 30;
+// A name of ours is at most kMaxNameBytes, each byte at most "%XX" in a link.
+constexpr std::size_t kMaxLinkBytes = 3 * kMaxNameBytes;
+
+// `link` as the name it stands for: percent escapes decoded.
+std::string LinkedName(std::string_view link) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string name;
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    if (link[i] == '%' && i + 2 < link.size() && hex(link[i + 1]) >= 0 && hex(link[i + 2]) >= 0) {
+      name += static_cast<char>(hex(link[i + 1]) * 16 + hex(link[i + 2]));
+      i += 2;
+    } else {
+      name += link[i];
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> ThumbnailReferences(std::string_view html) {
+  ThumbnailReferenceReader reader;
+  reader.Add(html);
+  return reader.Finish();
+}
+
+void ThumbnailReferenceReader::Add(std::string_view piece) {
+  pending_ += piece;
+  Scan(false);
+}
+
+std::vector<std::string> ThumbnailReferenceReader::Finish() {
+  Scan(true);
+  pending_.clear();
+  return std::move(names_);
+}
+
+void ThumbnailReferenceReader::Scan(bool last) {
+  const std::string& marker = LinkMarker();
+  std::string_view text = pending_;
+  // Where the text not yet done begins: an unfinished link, or a marker cut at the end.
+  std::size_t keep = text.size() - std::min(text.size(), marker.size() - 1);
+  for (std::size_t at = text.find(marker); at != std::string_view::npos;
+       at = text.find(marker, at + 1)) {
+    std::size_t begin = at + marker.size();
+    std::size_t end = text.find_first_of("\"' \t\r\n<>,", begin);
+    if (end == std::string_view::npos) {
+      if (!last && text.size() - begin <= kMaxLinkBytes) {
+        keep = std::min(keep, at);
+        break;
+      }
+      end = text.size();
+    }
+    std::string_view link = text.substr(begin, end - begin);
+    // A folder of that name higher up in an absolute link: its own occurrence comes next.
+    if (link.empty() || link.size() > kMaxLinkBytes || link.find('/') != std::string_view::npos) {
+      continue;
+    }
+    names_.push_back(LinkedName(link));
+  }
+  pending_.erase(0, keep);
+}
+
+namespace {
+
+// The thumbnail folder's own entry in `items`: the one of that very name, else one that
+// differs in letter case, which is the one Windows opens.
+const FolderItem* ThumbnailFolderItem(const std::vector<FolderItem>& items) {
+  const FolderItem* found = nullptr;
+  for (const FolderItem& item : items) {
+    if (item.name == kThumbnailFolder) return &item;
+    if (text::EqualsIgnoreCase(item.name, kThumbnailFolder)) found = &item;
+  }
+  return found;
+}
+
+void TidyThumbnailsOf(const Folder& folder, const std::vector<PageText>& written,
+                      const std::vector<std::string>& in_use) {
   std::string ignored;
   SystemError unread;
   auto thumbs = folder.OpenChild(std::string(kThumbnailFolder), false, &unread);
@@ -502,6 +564,11 @@ void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
     if (auto source = ProductSource(item.name)) candidates.emplace_back(item.name, *source);
   }
   if (candidates.empty()) return;
+  std::vector<FolderItem> pages;
+  if (!ReadFolder(folder, &pages, &unread)) return;
+  // A linked thumbnail folder may be another folder's too, whose pages are not read here.
+  const FolderItem* thumbs_item = ThumbnailFolderItem(pages);
+  if (!thumbs_item || thumbs_item->hint != FolderItem::Hint::kFolder) return;
 
   std::unordered_set<std::string> linked(in_use.begin(), in_use.end());
   std::unordered_set<std::string_view> written_names;
@@ -509,17 +576,23 @@ void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
     written_names.insert(page.name);
     for (std::string& name : ThumbnailReferences(page.html)) linked.insert(std::move(name));
   }
-  std::vector<FolderItem> pages;
-  if (!ReadFolder(folder, &pages, &unread)) return;
   for (const FolderItem& page : pages) {
     if (written_names.count(page.name) != 0) continue;
     if (!HasExtension(page.name, "htm") && !HasExtension(page.name, "html")) continue;
-    if (!IsOwnPage(folder, page.name)) continue;
     UniqueFd fd = OpenRegularAt(folder, page.name, &ignored);
-    auto html = fd ? ReadWholeFile(fd.get(), kMaxPageBytes, &ignored) : std::nullopt;
-    if (!html) return;  // what it links to is unknown, so everything stays
-    std::string_view text(reinterpret_cast<const char*>(html->data()), html->size());
-    for (std::string& name : ThumbnailReferences(text)) linked.insert(std::move(name));
+    if (!fd) continue;
+    ThumbnailReferenceReader reader;
+    switch (ReadOwnPage(fd.get(), kMaxOwnPageBytes,
+                        [&](std::string_view piece) { reader.Add(piece); })) {
+      case OwnPageRead::kRead:
+        for (std::string& name : reader.Finish()) linked.insert(std::move(name));
+        break;
+      case OwnPageRead::kNotOurs:
+        break;
+      case OwnPageRead::kTooLarge:
+      case OwnPageRead::kUnreadable:
+        return;  // what it links to is unknown, so everything stays
+    }
   }
 
   for (const auto& [name, source] : candidates) {
@@ -535,6 +608,17 @@ void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head->data()),
                                         head->size());
     if (ReadComment(bytes).starts_with(kSourceKeyStart)) RemoveFileAt(*thumbs, name);
+  }
+}
+
+}  // namespace
+
+void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
+                    const std::vector<std::string>& in_use) {
+  // The tidy only ever keeps files when it cannot finish, so memory running short ends it.
+  try {
+    TidyThumbnailsOf(folder, written, in_use);
+  } catch (const std::bad_alloc&) {
   }
 }
 

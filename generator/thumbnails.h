@@ -96,6 +96,20 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
 // The names in the thumbnail folder that a page links to.
 std::vector<std::string> ThumbnailReferences(std::string_view html);
 
+// The same for a page read in pieces of any size: a link may be cut anywhere. Links longer
+// than any name of ours are passed over, so that what it holds stays small.
+class ThumbnailReferenceReader {
+ public:
+  void Add(std::string_view piece);
+  // After the last piece.
+  std::vector<std::string> Finish();
+
+ private:
+  void Scan(bool last);
+  std::string pending_;  // the text not yet searched to its end
+  std::vector<std::string> names_;
+};
+
 struct PageText {
   std::string_view name;
   std::string_view html;
@@ -106,7 +120,9 @@ struct PageText {
 // page of ours in `folder` links to: neither one of `written`, this run's pages, nor any
 // other page with our mark, which may belong to another page set. Files named in `in_use`
 // stay. Nothing else in the thumbnail folder is touched, and nothing at all when a page of
-// ours cannot be read.
+// ours cannot be read (or is larger than kMaxOwnPageBytes), when memory runs short, or when
+// the thumbnail folder is a link (a symbolic link, a junction): the folder it leads to may
+// serve the pages of other folders too.
 void TidyThumbnails(const Folder& folder, const std::vector<PageText>& written,
                     const std::vector<std::string>& in_use);
 

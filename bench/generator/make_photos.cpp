@@ -1,10 +1,12 @@
 // Makes the benchmark's inputs: deterministic, photo-like JPEGs, PNGs or WebPs (smooth
 // light, soft shapes, texture and grain, so they code like camera pictures), many small
-// files, or folders of hostile images (COUNT of each kind, a folder per kind).
+// files, folders of hostile images (COUNT of each kind, a folder per kind), or small JPEGs
+// whose colour profiles declare tables of half a gigabyte.
 //
 //   ruk_bench_photos photos DIR COUNT WIDTH HEIGHT [jpg|png|webp]
 //   ruk_bench_photos files DIR COUNT
 //   ruk_bench_photos hostile DIR COUNT
+//   ruk_bench_photos profiles DIR COUNT
 
 #include <algorithm>
 #include <atomic>
@@ -233,6 +235,16 @@ void MakeHostile(const std::string& dir, int count) {
   }
 }
 
+void MakeProfiles(const std::string& dir, int count) {
+  using namespace rukt::generator::testing;
+  const std::string jpeg = JpegWithIccProfile(HugeTableProfile());
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/profile%02d.jpg", i);
+    WriteFile(dir + name, jpeg.data(), jpeg.size());
+  }
+}
+
 void MakeFiles(const std::string& dir, int count) {
   for (int i = 0; i < count; ++i) {
     // A mix of the standard types; a few .htm files make the generator look for its mark.
@@ -255,11 +267,16 @@ int main(int argc, char** argv) {
     MakeHostile(argv[2], std::atoi(argv[3]));
     return 0;
   }
+  if (mode == "profiles" && argc == 4) {
+    MakeProfiles(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
   if (mode != "photos" || argc < 6 || argc > 7) {
     std::fprintf(stderr,
                  "usage: %s photos DIR COUNT WIDTH HEIGHT [jpg|png|webp]\n"
-                 "       %s files DIR COUNT\n       %s hostile DIR COUNT\n",
-                 argv[0], argv[0], argv[0]);
+                 "       %s files DIR COUNT\n       %s hostile DIR COUNT\n"
+                 "       %s profiles DIR COUNT\n",
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   std::string format = argc == 7 ? argv[6] : "jpg";

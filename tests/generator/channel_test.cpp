@@ -9,6 +9,7 @@
 
 #include "generator/files.h"
 #include "generator/generator.h"
+#include "hostile_images.h"
 #include "support.h"
 
 namespace rukt::generator {
@@ -98,6 +99,12 @@ TEST(Channel, EachRunSendsItsProgressSkippedFilesMessagesAndEnd) {
        1,
        {"progress 0 3", "progress 3 3", "skipped cut.jpg\t画像が壊れています",
         "skipped 壊れ.jpg\tこのプログラムが読める形式の画像ではありません", "end 1"}},
+      {"an image whose colour profile asks for half a gigabyte",
+       {{"a.jpg", jpeg}, {"colours.jpg", testing::JpegWithIccProfile(testing::HugeTableProfile())}},
+       {"Index", "/P40", "/R"},
+       1,
+       {"progress 0 2", "progress 2 2",
+        "skipped colours.jpg\t色のプロファイルの表が大きすぎて読めません", "end 1"}},
       {"no image at all", {{"a.txt", "a"}}, {"Index", "/R"}, 0, {"progress 0 0", "end 0"}},
       // The window words it with its own names; the switch is the terminal's.
       {"a typo in the size box",

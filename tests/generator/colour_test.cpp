@@ -8,6 +8,7 @@
 
 #include "colour_images.h"
 #include "generator/image.h"
+#include "hostile_images.h"
 #include "support.h"
 
 namespace rukt::generator {
@@ -16,6 +17,7 @@ namespace {
 using testing::AdobeRgbProfile;
 using testing::CmykJpeg;
 using testing::CmykProfile;
+using testing::HugeTableProfile;
 using testing::Ink;
 using testing::InkPatches;
 using testing::JpegWithProfile;
@@ -138,6 +140,35 @@ TEST(ColourToSrgb, ProfilesThatCannotBeUsedLeaveTheColoursAsSrgb) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectPatches(Decode(c.file, {patches.width, patches.height}), kColours, kSide);
+  }
+}
+
+// A profile of a few hundred bytes may declare tables of gigabytes; its image is refused
+// within the budget, not shown in colours it does not have.
+TEST(ColourToSrgb, ProfileDeclaringHugeTablesRefusesItsImage) {
+  Image patches = Patches(kColours, kSide);
+  const std::string profile = HugeTableProfile();
+  ASSERT_LT(profile.size(), 500u);
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"JPEG", JpegWithProfile(patches, profile)},
+      {"PNG", PngWithProfile(patches, profile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBudget budget(std::uint64_t{64} << 20);
+    Decoded decoded;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(
+        Bytes(c.file),
+        [](Size, int) {
+          return Size{kSide, kSide};
+        },
+        &decoded, &error, budget));
+    EXPECT_NE(error.find("colour profile"), std::string::npos) << error;
+    EXPECT_EQ(decoded.lease.bytes(), 0u);
   }
 }
 

@@ -1,10 +1,13 @@
 // Faults any system can show: odd image headers, two runs in one folder at once, files of
-// the user's where the run cleans up, and page names taken during a run.
+// the user's where the run cleans up, page names taken during a run, and memory running out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <new>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "generator/channel.h"
 #include "generator/files.h"
@@ -236,6 +239,35 @@ TEST(SeriesFaults, ARenameThatFailsPutsTheOldSeriesBack) {
     EXPECT_EQ(TopFiles(folder.path()), expected);
     EXPECT_FALSE(HasTemporaryFiles(folder.path()));
   }
+}
+
+// An allocation that fails anywhere in a run ends it with a message and an exit code for
+// the window, never with an abort; the pages stay as they were.
+TEST(ShortOfMemory, TheRunEndsWithAMessageAndAnExitCode) {
+  TempFolder folder;
+  WriteBytes(folder / "a.txt", "a");
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index"}).exit_code, kExitDone);
+  WriteBytes(folder / "b.txt", "b");
+  const auto before = Snapshot(folder.path());
+  std::vector<std::string> lines;
+  Channel channel([&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  RunHooks hooks;
+  hooks.channel = &channel;
+  const std::thread::id run_thread = std::this_thread::get_id();
+  hooks.cancel = [&] {
+    if (std::this_thread::get_id() == run_thread) throw std::bad_alloc();
+    return false;
+  };
+  std::vector<std::string_view> args = {"Index"};
+  ParseResult parsed = ParseArguments(args);
+  std::ostringstream errors;
+  EXPECT_EQ(generator::Run(parsed.options, folder.path(), errors, false, hooks), kExitNotWritten);
+  EXPECT_EQ(errors.str(), "ruk.exe: not enough memory; the run was stopped\n");
+  EXPECT_EQ(lines.back(), "message メモリーが足りなくなったため、実行を止めました\n");
+  EXPECT_EQ(Snapshot(folder.path()), before);
 }
 
 }  // namespace

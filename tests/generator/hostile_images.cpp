@@ -30,7 +30,63 @@ std::string PngChunk(const std::string& type, const std::string& body) {
   return Be32(static_cast<std::uint32_t>(body.size())) + typed + Be32(~crc);
 }
 
+std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
 }  // namespace
+
+std::string HugeTableProfile() {
+  // lut16Type: 3 inputs, 15 outputs, 255 grid points, an identity matrix, no curves.
+  std::string table = "mft2" + Be32(0) + std::string("\x03\x0F\xFF\x00", 4);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) table += Be32(row == column ? 0x10000 : 0);
+  }
+  table += Be16(0) + Be16(0);
+  const std::uint32_t table_offset = 128 + 4 + 12;
+  std::string header = Be32(0) + Be32(0) + Be32(0x02100000) + "scnrRGB XYZ " +
+                       std::string(12, '\0') + "acsp" + std::string(24, '\0') + Be32(0) +
+                       Be32(0xF6D6) + Be32(0x10000) + Be32(0xD32D);  // D50
+  header.resize(128, '\0');
+  std::string profile = header + Be32(1) + "A2B0" + Be32(table_offset) +
+                        Be32(static_cast<std::uint32_t>(table.size())) + table;
+  // Bytes that compress badly: libpng drops an iCCP chunk of fewer than 93 bytes.
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < 256; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    profile += static_cast<char>(noise >> 24);
+  }
+  std::string size = Be32(static_cast<std::uint32_t>(profile.size()));
+  profile.replace(0, 4, size);
+  return profile;
+}
+
+std::string JpegWithIccProfile(const std::string& profile) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  constexpr int kSide = 16;
+  cinfo.image_width = kSide;
+  cinfo.image_height = kSide;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.data()),
+                         static_cast<unsigned>(profile.size()));
+  std::vector<JSAMPLE> row(kSide * 3, 0x80);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return jpeg;
+}
 
 std::string ProgressiveJpeg(int width, int height, int extra_scans, int coded_size) {
   jpeg_compress_struct cinfo;

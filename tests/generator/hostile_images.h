@@ -20,4 +20,11 @@ std::string ScreenGif(int screen_width, int screen_height, int frame_width = 1,
 // bytes of its data, enough for a decoder to size the whole frame an interlaced image needs.
 std::string InterlacedPngStart(std::uint32_t width, std::uint32_t height);
 
+// An RGB input profile of under 500 bytes whose one table declares 255 points a side and
+// 15 outputs (about 500 MB of 16-bit entries) and holds none of them.
+std::string HugeTableProfile();
+
+// A small RGB JPEG that carries `profile`.
+std::string JpegWithIccProfile(const std::string& profile);
+
 }  // namespace rukt::generator::testing

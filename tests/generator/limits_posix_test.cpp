@@ -19,8 +19,10 @@ namespace rukt::generator {
 namespace {
 
 using testing::Cat;
+using testing::HugeTableProfile;
 using testing::InterlacedPngStart;
 using testing::JpegBytes;
+using testing::JpegWithIccProfile;
 using testing::PngHeaderOnly;
 using testing::ProgressiveJpeg;
 using testing::QuadrantImage;
@@ -28,6 +30,7 @@ using testing::ReadBytes;
 using testing::ScreenGif;
 using testing::TempFolder;
 using testing::WriteBytes;
+using testing::WriteSparseFile;
 
 struct Finished {
   bool exited = false;
@@ -75,11 +78,6 @@ Finished RunLimited(const std::filesystem::path& folder, std::vector<std::string
   return finished;
 }
 
-void WriteSparse(const std::filesystem::path& path, const std::string& start, std::uintmax_t size) {
-  WriteBytes(path, start);
-  std::filesystem::resize_file(path, size);
-}
-
 TEST(MemoryLimits, FailedAllocationCostsOneImage) {
   TempFolder folder;
   // 324 MB for the whole interlaced frame: within the decode budget, beyond the address
@@ -97,13 +95,65 @@ TEST(MemoryLimits, FailedAllocationCostsOneImage) {
 TEST(MemoryLimits, SparseFilesAreRefusedFromTheirHeader) {
   TempFolder folder;
   for (int i = 0; i < 4; ++i) {
-    WriteSparse(folder / Cat("empty", i, ".png"), PngHeaderOnly(100, 100), std::uintmax_t{1} << 30);
+    WriteSparseFile(folder / Cat("empty", i, ".png"), PngHeaderOnly(100, 100),
+                    std::uintmax_t{1} << 30);
   }
   Finished run = RunLimited(folder.path(), {"Index", "/P20"});
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_code, 1) << run.errors;
   EXPECT_LT(run.peak_kb, 200 * 1024) << run.errors;
   EXPECT_TRUE(std::filesystem::exists(folder / "Index.HTM"));
+}
+
+// Little CMS sizes a profile's tables from what they declare; each of these would take
+// half a gigabyte.
+TEST(MemoryLimits, ProfilesDeclaringHugeTablesAreSkippedWithinTheBudget) {
+  TempFolder folder;
+  const std::string bomb = JpegWithIccProfile(HugeTableProfile());
+  for (int i = 0; i < 8; ++i) WriteBytes(folder / Cat("colours", i, ".jpg"), bomb);
+  WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
+  Finished run = RunLimited(folder.path(), {"Index", "/P20"});
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_LT(run.peak_kb, 200 * 1024) << run.errors;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(run.errors.find(Cat("colours", i, ".jpg: its colour profile")), std::string::npos)
+        << run.errors;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "ruk_thumbs" / "fine.jpg.20.jpg"));
+}
+
+// Pages with our mark are read a piece at a time, or only their head when they are larger
+// than any page of ours: a run neither aborts within 192 MiB of address space nor grows.
+TEST(MemoryLimits, HugePagesOfOursAreReadInPiecesOrNotAtAll) {
+  const std::string head =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"generator\" content=\"ruk.exe 1.3.0\">\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::uintmax_t>> pages;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a series page of 64 GiB", {{"TOUR001.HTM", std::uintmax_t{64} << 30}}, {"/t"}},
+      // The thumbnail tidy reads every page of ours.
+      {"two other pages of 208 MiB",
+       {{"a.htm", 208 << 20}, {"b.htm", 208 << 20}},
+       {"Index", "/P20"}},
+  };
+  for (const Case& c : cases) {
+    // Within a limit an allocation that fails shows; without one, one that succeeds.
+    for (std::optional<rlim_t> limit :
+         {std::optional<rlim_t>{192 << 20}, std::optional<rlim_t>{}}) {
+      SCOPED_TRACE(Cat(c.what, limit ? ", limited" : ""));
+      TempFolder folder;
+      WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
+      for (const auto& [name, size] : c.pages) WriteSparseFile(folder / name, head, size);
+      Finished run = RunLimited(folder.path(), c.args, limit);
+      EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.errors;
+      EXPECT_EQ(run.exit_code, 0) << run.errors;
+      EXPECT_LT(run.peak_kb, 100 * 1024) << run.errors;
+    }
+  }
 }
 
 // Every kind of bomb at once; whatever the folder holds, the run stays within bounds.
@@ -115,8 +165,8 @@ TEST(MemoryLimits, HostileFolderStaysUnderOneGigabyte) {
   for (int i = 0; i < 6; ++i)
     WriteBytes(folder / Cat("screen", i, ".gif"), ScreenGif(10000, 10000));
   for (int i = 0; i < 2; ++i) {
-    WriteSparse(folder / Cat("sparse", i, ".png"), PngHeaderOnly(100, 100),
-                std::uintmax_t{1} << 30);
+    WriteSparseFile(folder / Cat("sparse", i, ".png"), PngHeaderOnly(100, 100),
+                    std::uintmax_t{1} << 30);
   }
   WriteBytes(folder / "fine.jpg", JpegBytes(QuadrantImage(60, 40)));
   Finished run = RunLimited(folder.path(), {"Index", "/P20"});

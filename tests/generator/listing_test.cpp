@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "generator/files.h"
 #include "support.h"
 
 namespace rukt::generator {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
+using testing::WriteSparseFile;
+
+constexpr std::string_view kMarkedHead =
+    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"generator\" content=\"ruk.exe 1.3.0\">\n";
 
 TEST(NaturalOrder, NumbersByValueLettersWithoutCase) {
   std::vector<std::string> names = {"img10.jpg", "IMG11.jpg", "img2.jpg", "b.txt",    "A.txt",
@@ -120,6 +128,101 @@ TEST(Listing, MissingFolderIsAnError) {
   EXPECT_FALSE(ListFolder("/nonexistent/ruk-test", ListingRules{}, &entries, &error));
   EXPECT_FALSE(error.text.empty());
   EXPECT_EQ(error.cause, SystemCause::kNotFound) << error.code;
+}
+
+TEST(ContentDigest, TheSameWhateverPiecesTheBytesComeIn) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + (i * 7) % 26);
+  const std::uint64_t whole = ContentDigest(text);
+  for (std::size_t piece = 1; piece <= 17; ++piece) {
+    ContentDigester digester;
+    for (std::size_t at = 0; at < text.size(); at += piece) digester.Add(text.substr(at, piece));
+    EXPECT_EQ(digester.Value(), whole) << "pieces of " << piece;
+  }
+  // Any one byte changed, or one more byte, changes it.
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::string changed = text;
+    changed[at] = static_cast<char>(changed[at] ^ 1);
+    EXPECT_NE(ContentDigest(changed), whole) << at;
+  }
+  EXPECT_NE(ContentDigest(text + '\0'), whole);
+  EXPECT_NE(ContentDigest(""), ContentDigest(std::string(1, '\0')));
+}
+
+// A page is read a piece at a time, and of a file past the limit only its head.
+TEST(OwnPages, AreReadInPiecesUpToTheLimit) {
+  TempFolder folder;
+  const std::uint64_t limit = std::uint64_t{8} << 20;
+  struct Case {
+    const char* what;
+    std::string head;
+    std::uint64_t size;
+    OwnPageRead read;
+  } cases[] = {
+      {"a small page", std::string(kMarkedHead) + "<p>x</p>", 0, OwnPageRead::kRead},
+      {"several pieces", std::string(kMarkedHead), 3 * kOwnPagePiece + 5, OwnPageRead::kRead},
+      {"pieces to the limit", std::string(kMarkedHead), limit, OwnPageRead::kRead},
+      {"past the limit", std::string(kMarkedHead), limit + 1, OwnPageRead::kTooLarge},
+      {"of 64 GiB", std::string(kMarkedHead), std::uint64_t{64} << 30, OwnPageRead::kTooLarge},
+      {"no mark", "<p>mine</p>", 3 * kOwnPagePiece, OwnPageRead::kNotOurs},
+      {"the mark too far in", std::string(1100, ' ') + std::string(kMarkedHead), 0,
+       OwnPageRead::kNotOurs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::path path = folder / "page.htm";
+    WriteSparseFile(path, c.head, std::max<std::uint64_t>(c.size, c.head.size()));
+    std::string error;
+    UniqueFd fd = OpenRegular(path, &error);
+    ASSERT_TRUE(fd) << error;
+    std::uint64_t taken = 0;
+    std::size_t largest = 0;
+    ContentDigester digester;
+    OwnPageRead read = ReadOwnPage(fd.get(), limit, [&](std::string_view piece) {
+      taken += piece.size();
+      largest = std::max(largest, piece.size());
+      digester.Add(piece);
+    });
+    EXPECT_EQ(read, c.read);
+    EXPECT_LE(largest, kOwnPagePiece);
+    if (c.read == OwnPageRead::kRead) {
+      EXPECT_EQ(taken, std::filesystem::file_size(path));
+      EXPECT_EQ(digester.Value(), ContentDigest(ReadBytes(path)));
+    } else {
+      EXPECT_EQ(taken, 0u);
+    }
+  }
+}
+
+// Under a name of the series a file with our mark is ours, however large; only those the
+// run can read whole are known well enough to be left as they are.
+TEST(OwnPages, SeriesPagesOfAnySizeAreOursWithADigestWhenSmallEnough) {
+  TempFolder folder;
+  const std::string small = std::string(kMarkedHead) + "<p>x</p>\n";
+  WriteBytes(folder / "TOUR001.HTM", small);
+  WriteSparseFile(folder / "TOUR002.HTM", kMarkedHead, 3 * kOwnPagePiece);
+  WriteSparseFile(folder / "TOUR003.HTM", kMarkedHead, std::uint64_t{64} << 30);
+  WriteSparseFile(folder / "TOUR004.HTM", "<p>mine</p>", std::uint64_t{64} << 30);
+  ListingRules rules;
+  rules.is_series_name = [](std::string_view name) { return name.starts_with("TOUR"); };
+  SystemError error;
+  auto opened = Folder::Open(folder.path(), &error);
+  ASSERT_TRUE(opened) << error.text;
+  std::vector<Entry> entries;
+  SeriesFound series;
+  ASSERT_TRUE(ListFolder(*opened, rules, &entries, &error, &series)) << error.text;
+  std::sort(series.own.begin(), series.own.end(),
+            [](const OwnPage& a, const OwnPage& b) { return a.name < b.name; });
+  ASSERT_EQ(series.own.size(), 3u);
+  EXPECT_EQ(series.own[0].name, "TOUR001.HTM");
+  EXPECT_EQ(series.own[0].size, small.size());
+  EXPECT_EQ(series.own[0].digest, ContentDigest(small));
+  EXPECT_EQ(series.own[1].size, 3 * kOwnPagePiece);
+  EXPECT_EQ(series.own[1].digest, ContentDigest(ReadBytes(folder / "TOUR002.HTM")));
+  EXPECT_EQ(series.own[2].name, "TOUR003.HTM");
+  EXPECT_EQ(series.own[2].size, std::uint64_t{64} << 30);
+  EXPECT_FALSE(series.own[2].digest);
+  EXPECT_EQ(series.foreign, std::vector<std::string>{"TOUR004.HTM"});
 }
 
 }  // namespace

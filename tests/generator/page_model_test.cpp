@@ -1,8 +1,10 @@
 // The index and tour pages built in memory from listed files, as the run hands them over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,50 @@ TEST(IndexModel, PageBarHasFirstPreviousNumbersNextLast) {
     if (c.index > 0) expected.push_back("prev " + names[c.index - 1]);
     if (c.index + 1 < c.count) expected.push_back("next " + names[c.index + 1]);
     EXPECT_EQ(rels, expected);
+  }
+}
+
+// On every page of a long series the bar counts from the first page to the last, with the
+// pages around this one, and puts "…" exactly where numbers are left out: never between
+// neighbours, also where the window of numbers reaches either end.
+TEST(IndexModel, PageBarLeavesOutNumbersOnlyBehindAGap) {
+  constexpr std::size_t kCount = 12;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kCount; ++i)
+    names.push_back(Cat("P", i < 10 ? "00" : "0", i, ".HTM"));
+  Options options;
+  options.rows_per_page = 1;
+  for (std::size_t here = 0; here < kCount; ++here) {
+    SCOPED_TRACE(Cat("at page ", here + 1));
+    Navigation navigation{names, here};
+    std::string bar = Bar(StarPage(PageContext{&options, "", "x"}, {}, &navigation));
+    std::vector<int> numbers;  // 0 for a gap
+    std::istringstream words(bar);
+    for (std::string word; words >> word;) {
+      if (word == "(…)") {
+        numbers.push_back(0);
+      } else if (word.front() == '[') {
+        EXPECT_EQ(word, Cat("[", here + 1, "]"));
+        numbers.push_back(static_cast<int>(here + 1));
+      } else if (word.front() >= '0' && word.front() <= '9') {
+        numbers.push_back(std::stoi(word));
+      }
+    }
+    ASSERT_GE(numbers.size(), 2u) << bar;
+    EXPECT_EQ(numbers.front(), 1) << bar;
+    EXPECT_EQ(numbers.back(), static_cast<int>(kCount)) << bar;
+    for (std::size_t i = 1; i + 1 < numbers.size(); ++i) {
+      if (numbers[i] == 0) {
+        EXPECT_GT(numbers[i + 1] - numbers[i - 1], 1) << "a gap between neighbours: " << bar;
+      } else if (numbers[i - 1] != 0) {
+        EXPECT_EQ(numbers[i] - numbers[i - 1], 1) << "numbers left out without a gap: " << bar;
+      }
+    }
+    for (int near = static_cast<int>(here) - 1; near <= static_cast<int>(here) + 3; ++near) {
+      if (near < 1 || near > static_cast<int>(kCount)) continue;
+      EXPECT_NE(std::find(numbers.begin(), numbers.end(), near), numbers.end())
+          << near << " is near: " << bar;
+    }
   }
 }
 

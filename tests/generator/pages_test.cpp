@@ -187,6 +187,21 @@ TEST_F(PagesTest, RerunRewritesOnlyThePagesThatChange) {
   }
 }
 
+// A page of ours far larger than any a run writes is read no further than its mark: it is
+// replaced, or removed as a leftover, like any other of ours.
+TEST_F(PagesTest, HugePagesOfTheSeriesAreReplacedWithoutBeingRead) {
+  Text("a.txt");
+  Text("b.txt");
+  Generate({"/t"});
+  const std::string head = Page("TOUR001.HTM").substr(0, 200);
+  for (const char* name : {"TOUR001.HTM", "TOUR002.HTM"}) {
+    testing::WriteSparseFile(folder_ / name, head, std::uint64_t{64} << 30);
+  }
+  Generate({"/t"});
+  EXPECT_EQ(HtmFiles(), (std::vector<std::string>{"TOUR000.HTM", "TOUR001.HTM"}));
+  EXPECT_NE(Page("TOUR001.HTM").find("b.txt"), std::string::npos);
+}
+
 TEST_F(PagesTest, SeriesIsNotWrittenOverAFileOfTheUsers) {
   struct Case {
     std::vector<std::string> args;

@@ -61,6 +61,9 @@ std::filesystem::path PathOfFileUrl(std::string_view url);
 // characters, bytes that are not UTF-8).
 bool SystemTakesName(std::string_view name);
 
+// `head`, then zeros that take no room on the disk, to `size` bytes in all.
+void WriteSparseFile(const std::filesystem::path& path, std::string_view head, std::uint64_t size);
+
 // Sets a file's modification time to `seconds` since 1970.
 void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds);
 // The generator's stamp of a file.

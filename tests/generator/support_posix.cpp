@@ -105,6 +105,11 @@ ChannelRun StartWithChannel(const std::filesystem::path& program,
   return run;
 }
 
+void WriteSparseFile(const std::filesystem::path& path, std::string_view head, std::uint64_t size) {
+  WriteBytes(path, head);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+}
+
 void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds) {
   timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +159,22 @@ ChannelRun StartWithChannel(const std::filesystem::path& program,
   ::CloseHandle(io_done);
   ::CloseHandle(cancel);
   return run;
+}
+
+// Set with SetEndOfFile: the C runtime's ftruncate refuses a size the disk has no room for.
+void WriteSparseFile(const std::filesystem::path& path, std::string_view head, std::uint64_t size) {
+  WriteBytes(path, head);
+  HANDLE file = ::CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  // NTFS keeps room for the zeros of a file that is not sparse.
+  DWORD ignored = 0;
+  ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  BOOL set = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  ::CloseHandle(file);
+  ASSERT_TRUE(set) << path;
 }
 
 void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds) {

@@ -1,5 +1,5 @@
 // Thumbnails and CPUs where POSIX alone can set the scene: an unprivileged user, a FIFO
-// in an image's place, a narrowed affinity mask.
+// in an image's place, a linked thumbnail folder, a narrowed affinity mask.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -68,6 +68,32 @@ TEST(Thumbnails, ImageSwappedForAFifoDoesNotBlock) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "blocked on the FIFO";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Folders whose thumbnail folders are links to one place share it: a run in one must not
+// take the other's thumbnails for leftovers of its own.
+TEST(Thumbnails, NoRunTidiesThroughALinkedThumbnailFolder) {
+  TempFolder base;
+  const std::filesystem::path shared = base / "shared";
+  std::filesystem::create_directory(shared);
+  const std::filesystem::path one = base / "one";
+  const std::filesystem::path two = base / "two";
+  for (const auto& folder : {one, two}) {
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory_symlink(shared, folder / "ruk_thumbs");
+  }
+  WriteBytes(one / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(two / "b.jpg", JpegBytes(QuadrantImage(40, 40)));
+  auto run = [](const std::filesystem::path& folder) {
+    auto outcome = RunGenerator(folder, {"Index", "/P30", "/R"});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.errors;
+  };
+  run(one);
+  run(two);
+  EXPECT_TRUE(std::filesystem::exists(shared / "a.jpg.30.jpg"));
+  run(one);
+  EXPECT_TRUE(std::filesystem::exists(shared / "a.jpg.30.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(shared / "b.jpg.30.jpg"));
 }
 
 TEST(UsableCpus, FollowTheAffinityMask) {

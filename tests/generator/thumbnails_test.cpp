@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 
 #include "generator/image.h"
+#include "generator/listing.h"
 #include "support.h"
 
 namespace rukt::generator {
@@ -133,6 +135,39 @@ TEST(ThumbnailReferences, LinksIntoTheThumbnailFolder) {
   EXPECT_EQ(ThumbnailReferences(html), want);
 }
 
+// A page read a piece at a time gives the same names wherever its pieces end.
+TEST(ThumbnailReferences, LinksCutBetweenPiecesAreFoundWhole) {
+  const std::string long_link = "ruk_thumbs/" + std::string(800, 'x') + ".jpg.100.jpg";
+  std::string html = R"(<p>ruk_thumbs</p><img src="ruk_thumbs/a%20b.jpg.100.jpg">)" + long_link +
+                     R"( <a href="file:///x/ruk_thumbs/y/ruk_thumbs/c.jpg">ruk_thumbs/ruk_thumbs/)"
+                     R"(d.jpg.100.jpg" ruk_thumbs/e.jpg.v1600.jpg)";
+  const std::vector<std::string> want = {"a b.jpg.100.jpg", "c.jpg", "d.jpg.100.jpg",
+                                         "e.jpg.v1600.jpg"};
+  EXPECT_EQ(ThumbnailReferences(html), want);
+  for (std::size_t piece = 1; piece <= 40; ++piece) {
+    ThumbnailReferenceReader reader;
+    for (std::size_t at = 0; at < html.size(); at += piece) reader.Add(html.substr(at, piece));
+    EXPECT_EQ(reader.Finish(), want) << "pieces of " << piece;
+  }
+}
+
+// The tidy reads each page of ours in pieces of a megabyte: a link across the border of
+// two still keeps its file.
+TEST(Thumbnails, TidyFindsLinksAcrossThePiecesOfALargePage) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  ASSERT_EQ(RunGenerator(folder.path(), {"Other", "/P30", "/R"}).exit_code, 0);
+  std::string page = ReadBytes(folder / "Other.HTM");
+  std::filesystem::remove(folder / "Other.HTM");
+  const std::string link = "<img src=\"ruk_thumbs/a.jpg.30.jpg\">";
+  std::string head = page.substr(0, page.find("<body"));
+  head += std::string(kOwnPagePiece - head.size() - 25, ' ');  // the name is cut
+  WriteBytes(folder / "other.htm", head + link);
+  ASSERT_EQ(RunGenerator(folder.path(), {"Index", "/P40", "/R"}).exit_code, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / kThumbs / "a.jpg.30.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(folder / kThumbs / "a.jpg.40.jpg"));
+}
+
 TEST(Thumbnails, SizesAndFormatsReadBackFromTheFiles) {
   Image rgba = QuadrantImage(300, 200, 4);
   for (int y = 0; y < 100; ++y) {
@@ -254,6 +289,25 @@ TEST(Thumbnails, ManyImagesOnManyCoresEachGetTheirOwn) {
                                                   static_cast<std::uint8_t>(255 - i * 5)}))
         << i;
   }
+}
+
+// A progress report that runs out of memory on a worker thread costs its line, not the
+// process.
+TEST(Thumbnails, ProgressShortOfMemoryCostsOnlyItsLine) {
+  TempFolder folder;
+  std::vector<ImageJob> jobs;
+  for (int i = 0; i < 8; ++i) {
+    WriteBytes(folder / Cat("p", i, ".jpg"), JpegBytes(QuadrantImage(40, 40)));
+    jobs.push_back({Cat("p", i, ".jpg"), 0});
+  }
+  GatherRequest request;
+  request.folder = folder.path();
+  request.thumbnails = ThumbnailSettings{20, false};
+  request.progress = [](std::size_t, std::size_t) { throw std::bad_alloc(); };
+  std::vector<ImageFacts> facts;
+  SystemError error;
+  ASSERT_TRUE(GatherImages(request, jobs, &facts, &error)) << error.text;
+  for (const ImageFacts& fact : facts) EXPECT_FALSE(fact.thumbnail.empty()) << fact.error;
 }
 
 using testing::SetModificationTime;
