@@ -47,6 +47,9 @@ class Process {
   virtual std::string ReadChannel() = 0;
   // Empty while the program runs. Once ended, what is still on the channel can be read.
   virtual std::optional<ProcessEnd> Ended() = 0;
+  // True once the channel is at its end and all of it was read: every writer has closed it,
+  // or the program ended without ever opening it. A program it started may hold it longer.
+  virtual bool ChannelClosed() = 0;
   // Asks the program to stop (SIGTERM, or its cancel event); never a hard kill.
   virtual void Cancel() = 0;
 };

@@ -212,6 +212,8 @@ class PosixProcess : public Process {
     return end_;
   }
 
+  bool ChannelClosed() override { return channel_ < 0; }
+
   void Cancel() override {
     if (!end_) ::kill(pid_, SIGTERM);
   }

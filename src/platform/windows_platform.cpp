@@ -354,7 +354,9 @@ class WindowsProcess : public Process {
     while (!closed_) {
       DWORD available = 0;
       if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
-        closed_ = true;  // the program closed its end; what it wrote has been read
+        // Not opened yet: the pipe still listens. Otherwise the program closed its end, and
+        // what it wrote has been read.
+        if (!Listening(GetLastError())) closed_ = true;
         break;
       }
       if (available == 0) break;
@@ -382,9 +384,25 @@ class WindowsProcess : public Process {
     return ProcessEnd{static_cast<int>(code), crashed};
   }
 
+  bool ChannelClosed() override {
+    if (closed_) return true;
+    // The end first: a program that has ended and never opened the channel sends nothing.
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+    DWORD available = 0;
+    // Still open, or closed with bytes left to read.
+    if (PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) return false;
+    closed_ = true;
+    return true;
+  }
+
   void Cancel() override { SetEvent(cancel_); }
 
  private:
+  // What PeekNamedPipe says while no program has opened the pipe.
+  static bool Listening(DWORD error) {
+    return error == ERROR_PIPE_LISTENING || error == ERROR_BAD_PIPE;
+  }
+
   HANDLE process_;
   HANDLE pipe_;
   HANDLE connected_event_;

@@ -95,10 +95,15 @@ void ChannelReader::TakeLine(std::string_view line, RunReport& report) {
 }
 
 RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, bool cancel_asked) {
-  if (end.by_signal || !report.end_code) return RunOutcome::kNotWritten;
-  if (end.code == kExitDone) return RunOutcome::kWritten;
-  if (end.code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
-  if (end.code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
+  if (end.by_signal) return RunOutcome::kNotWritten;
+  // A generator that does not report on the channel has only its exit code to tell.
+  if (!report.end_code)
+    return end.code == kExitDone ? RunOutcome::kWritten : RunOutcome::kNotWritten;
+  // One that does may have its exit code lost by a program in between: its own word counts too.
+  const int code = end.code != kExitDone ? end.code : *report.end_code;
+  if (code == kExitDone) return RunOutcome::kWritten;
+  if (code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
+  if (code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
   return RunOutcome::kNotWritten;
 }
 

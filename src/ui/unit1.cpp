@@ -277,9 +277,21 @@ void TForm1::OpenLastOutputPage() {
   // A page named without a folder lies where its run ran, wherever the list went meanwhile.
   std::string run_folder = page_run_ ? page_run_->Folder() : std::string();
   watcher_.OpenWhenWritten(page_run_, [this, page = state_.LastOutputPage,
-                                       folder = state_.TargetFolder, run_folder](bool waited) {
-    run::LaunchFile(services_.platform, page, "", waited && folder.empty() ? run_folder : folder,
-                    ShowMode::kShow);
+                                       folder = state_.TargetFolder,
+                                       run_folder](RunWatcher::Opening opening) {
+    platform::Platform& platform = services_.platform;
+    const std::string& where = opening.waited && folder.empty() ? run_folder : folder;
+    // A generator that did not say it wrote the page may have written none: only a page that
+    // is there is opened, and nothing is said otherwise.
+    if (!opening.reported) {
+      std::string path = page;
+      if (folder.empty() && !where.empty())
+        path =
+            (text::LastCharIs(where, platform.Delimiter()) ? where : where + platform.Delimiter()) +
+            page;
+      if (!platform.PathExists(path)) return;
+    }
+    run::LaunchFile(platform, page, "", where, ShowMode::kShow);
   });
 }
 

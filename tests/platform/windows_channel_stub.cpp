@@ -4,6 +4,8 @@
 //   exit N  "end N", then exits with N
 //   wait    progress, then waits for the RUKT_CANCEL event and ends as cancelled (5)
 //   kill    progress, then ends as a killed process does
+//   late    once a file "go" is in its folder, a skipped file and "end 1", then exits with 1
+//   silent  never opens the channel, and exits with 0
 // Started by the window, whose parameter line says none of this, it takes the variable
 // RUKT_STUB instead:
 //   fail    a message in Japanese, end 2
@@ -41,24 +43,38 @@ void Say(const std::string& line) {
 
 }  // namespace
 
+// Waits up to ten seconds for a file of that name in the working folder.
+bool WaitForFile(const wchar_t* name) {
+  for (int i = 0; i < 200; ++i) {
+    if (GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  const std::wstring stub = Variable(L"RUKT_STUB");
+  const std::wstring mode = stub != L"(none)" ? stub : argc > 1 ? argv[1] : L"";
+  if (mode == L"silent") return 0;
   channel = CreateFileW(Variable(L"RUKT_CHANNEL").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         0, nullptr);
   if (channel == INVALID_HANDLE_VALUE) return 8;
-  const std::wstring stub = Variable(L"RUKT_STUB");
-  const std::wstring mode = stub != L"(none)" ? stub : argc > 1 ? argv[1] : L"";
   if (mode == L"fail") {
     Say("progress 0 0");
     Say("message \xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA abc");  // サイズ abc
     Say("end 2");
     return 2;
   }
+  if (mode == L"late") {
+    WaitForFile(L"go");
+    Say("skipped a.jpg\tbroken");
+    Say("end 1");
+    return 1;
+  }
   if (mode == L"slow") {
-    // Until the test has seen what it waits for: a file "finish" in the working folder.
-    for (int i = 0; i < 400 && GetFileAttributesW(L"finish") == INVALID_FILE_ATTRIBUTES; ++i) {
-      if (i % 10 == 0 && i < 40) Say("progress " + std::to_string(i / 10) + " 4");
-      Sleep(50);
-    }
+    WaitForFile(L"go");
+    Say("progress 0 4");
+    WaitForFile(L"finish");
     Say("progress 4 4");
     Say("end 0");
     return 0;

@@ -26,17 +26,19 @@ struct Finished {
   std::optional<ProcessEnd> end;
 };
 
-// Polls as the window's ticks do, until the process has ended.
+// Polls as the window's ticks do, until the process has ended and its channel is read to
+// its end.
 Finished Watch(platform::Process& process,
                const std::function<void(const RunReport&)>& on_line = {}) {
   Finished finished;
   ChannelReader reader;
-  for (int i = 0; i < 1000 && !finished.end; ++i) {
+  for (int i = 0; i < 1000 && !(finished.end && process.ChannelClosed()); ++i) {
     reader.Feed(process.ReadChannel(), finished.report);
     if (on_line) on_line(finished.report);
-    if ((finished.end = process.Ended())) reader.Feed(process.ReadChannel(), finished.report);
+    if (!finished.end) finished.end = process.Ended();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  EXPECT_TRUE(process.ChannelClosed()) << "the channel never came to its end";
   return finished;
 }
 
