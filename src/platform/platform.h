@@ -24,6 +24,9 @@ inline constexpr int kNotReady = 21;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kInvalidName = 123;
+inline constexpr int kBadExeFormat = 193;
+// A launch whose working folder cannot be entered.
+inline constexpr int kInvalidDirectory = 267;
 
 enum class ShowMode { kHide = 0, kShow = 5 };
 

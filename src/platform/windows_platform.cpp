@@ -347,10 +347,7 @@ class WindowsProcess : public Process {
 
   std::string ReadChannel() override {
     std::string bytes;
-    if (!connected_) {
-      if (WaitForSingleObject(connected_event_, 0) != WAIT_OBJECT_0) return bytes;
-      connected_ = true;
-    }
+    if (!connected_ && WaitForSingleObject(connected_event_, 0) == WAIT_OBJECT_0) connected_ = true;
     while (!closed_) {
       DWORD available = 0;
       if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
@@ -444,6 +441,12 @@ int WindowsPlatform::ShellExecuteWatched(const std::string& file, const std::str
   auto wide_parameters = WideFromCp932(parameters);
   auto wide_folder = WideFromCp932(folder);
   if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
+  // A working folder that cannot be entered is told apart from a missing program.
+  if (!wide_folder->empty()) {
+    const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return kInvalidDirectory;
+  }
 
   // Names no other run of ours uses: our process id and a count.
   static unsigned runs = 0;

@@ -141,4 +141,45 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
   return {};
 }
 
+namespace {
+
+// ruk.exe を起動できませんでした（…）。
+constexpr const char* kNotStartedBefore =
+    "ruk.exe \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
+    "\x82\xb5\x82\xbd\x81\x69";
+constexpr const char* kNotStartedAfter = "\x81\x6a\x81\x42";
+// （… がありません）
+constexpr const char* kMissing = " \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// （… を実行できません）
+constexpr const char* kNotRunnable =
+    " \x82\xf0\x8e\xc0\x8d\x73\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// （フォルダ … を開けません）
+constexpr const char* kFolderBefore = "\x83\x74\x83\x48\x83\x8b\x83\x5f ";
+constexpr const char* kFolderAfter = " \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+// （エラー N）
+constexpr const char* kErrorBefore = "\x83\x47\x83\x89\x81\x5b ";
+
+}  // namespace
+
+std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder) {
+  std::string reason;
+  switch (code) {
+    case platform::kFileNotFound:
+    case platform::kPathNotFound:
+      reason = generator + kMissing;
+      break;
+    case platform::kAccessDenied:
+    case platform::kBadExeFormat:
+      reason = generator + kNotRunnable;
+      break;
+    case platform::kInvalidDirectory:
+      reason = kFolderBefore + folder + kFolderAfter;
+      break;
+    default:
+      reason = kErrorBefore + std::to_string(code);
+      break;
+  }
+  return std::string(kFailedHeading) + "\n\n" + kNotStartedBefore + reason + kNotStartedAfter;
+}
+
 }  // namespace rukt::run

@@ -61,4 +61,8 @@ inline bool PageWritten(RunOutcome outcome) {
 std::string OutcomeText(RunOutcome outcome, const RunReport& report,
                         const platform::ProcessEnd& end);
 
+// The box of a Start that started no generator: the launch's code, the generator's path and
+// the folder it was to run in (CP932).
+std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder);
+
 }  // namespace rukt::run

@@ -438,11 +438,30 @@ TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
   // The variables were ours only during the launch.
   EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CHANNEL", nullptr, 0), 0u);
   EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CANCEL", nullptr, 0), 0u);
-  std::unique_ptr<Process> process;
-  EXPECT_EQ(platform_.ShellExecuteWatched(temp_ / "missing.exe", "", temp_.Path(), ShowMode::kHide,
-                                          &process),
-            kFileNotFound);
-  EXPECT_FALSE(process);
+}
+
+// What the window tells the user of a Start that started nothing comes from these codes.
+TEST_F(WindowsWatchedLaunch, ALaunchThatStartsNothingSaysWhich) {
+  std::ofstream(temp_.Wide("junk.exe")) << "no program";
+  std::ofstream(temp_.Wide("file")) << "";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string folder;
+    int code;
+  } cases[] = {
+      {"no such program", temp_ / "missing.exe", temp_.Path(), kFileNotFound},
+      {"a program that is none", temp_ / "junk.exe", temp_.Path(), kBadExeFormat},
+      {"no such working folder", temp_ / "ruk.exe", temp_ / "gone", kInvalidDirectory},
+      {"a file for a working folder", temp_ / "ruk.exe", temp_ / "file", kInvalidDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Process> process;
+    EXPECT_EQ(platform_.ShellExecuteWatched(c.file, "report", c.folder, ShowMode::kHide, &process),
+              c.code);
+    EXPECT_FALSE(process);
+  }
 }
 
 }  // namespace
