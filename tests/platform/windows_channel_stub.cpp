@@ -9,7 +9,9 @@
 // Started by the window, whose parameter line says none of this, it takes the variable
 // RUKT_STUB instead:
 //   fail    a message in Japanese, end 2
-//   slow    progress until a file "finish" appears in its folder, then end 0
+//   slow    "progress 0 4" once a file "go" appears in its folder, "progress 4 4" and end 0
+//           once a file "finish" appears
+//   wait    as above; not cancelled, it writes Index.HTM
 #include <windows.h>
 
 #include <string>
@@ -95,6 +97,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!cancel) return 7;
     Say("progress 0 1");
     const bool cancelled = WaitForSingleObject(cancel, 10000) == WAIT_OBJECT_0;
+    if (!cancelled) {
+      HANDLE page = CreateFileW(L"Index.HTM", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (page != INVALID_HANDLE_VALUE) CloseHandle(page);
+    }
     Say(cancelled ? "end 5" : "end 0");
     return cancelled ? 5 : 0;
   }

@@ -2,7 +2,9 @@
 // windows come only after the open-folder question, and the page opens once it is written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,48 @@ TEST_F(RunWatchTest, TheProgressWindowWaitsForTheDelayUnlessThePageIsWaitedFor) 
   }
 }
 
+// Half a second after Start, and not later; a run over before that shows none. Ticks come
+// every 50 ms, as the event loop gives them.
+TEST_F(RunWatchTest, TheProgressWindowComesHalfASecondAfterStart) {
+  struct Case {
+    std::int64_t run_ms;
+    std::optional<std::int64_t> shown_at;
+  };
+  const Case cases[] = {{300, std::nullopt}, {2000, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run_ms);
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {Answer::kYes};
+    window.Start->Click();
+    std::optional<std::int64_t> shown_at;
+    for (std::int64_t t = 50; t <= c.run_ms; t += 50) {
+      platform.AdvanceClock(50);
+      if (t == c.run_ms) End(0);
+      runs.Tick();
+      if (!shown_at && !runs.Windows().empty()) shown_at = t;
+    }
+    EXPECT_EQ(shown_at, c.shown_at);
+    EXPECT_EQ(runs.OpenWindows(), 0);
+    form.reset();
+  }
+}
+
+// The count appears with the first line that tells it, "0 / N" included.
+TEST_F(RunWatchTest, TheProgressWindowShowsTheFirstCountAtOnce) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();
+  platform.AdvanceClock(kProgressDelayMs);
+  runs.Tick();
+  ASSERT_EQ(runs.OpenWindows(), 1);
+  const auto& shown = *runs.Windows()[0];
+  EXPECT_EQ(shown.total, 0) << "a count before the run told one";
+  run->Say("progress 0 7");
+  runs.Tick();
+  EXPECT_EQ(shown.done, 0);
+  EXPECT_EQ(shown.total, 7);
+}
+
 TEST_F(RunWatchTest, CancelAsksTheRunToStopAndAConfirmedCancelIsQuiet) {
   TForm1& window = CreateWithRun();
   dialogs.answers = {Answer::kYes};
@@ -308,6 +352,40 @@ TEST_F(RunWatchTest, ASecondStartRunsBesideTheFirstAndItsRefusalIsShown) {
   runs.Tick();
   EXPECT_EQ(runs.OpenWindows(), 0);
   EXPECT_FALSE(runs.Ticking());
+}
+
+// One box at a time: while a run's box is open, the box of another run that ends meanwhile
+// and the progress window of a third that passes its delay wait until it is closed.
+TEST_F(RunWatchTest, WhileARunsBoxIsOpenOtherBoxesAndWindowsWait) {
+  TForm1& window = CreateWithRun();
+  auto first = run;
+  auto second = platform.QueueProcess();
+  auto third = platform.QueueProcess();
+  for (int i = 0; i < 3; ++i) {
+    dialogs.answers = {Answer::kYes};
+    window.Start->Click();
+  }
+  first->Say("message first");
+  first->Say("end 2");
+  first->end = ProcessEnd{2, false};
+  events.clear();
+  Events inside;
+  dialogs.while_open = [&](const Call& call) {
+    if (call.text != kFailedHeading + "\n\nfirst") return;
+    second->Say("message second");
+    second->Say("end 2");
+    second->end = ProcessEnd{2, false};
+    platform.AdvanceClock(2000);
+    for (int i = 0; i < 3; ++i) runs.Tick();
+    inside = events;
+  };
+  runs.Tick();
+  EXPECT_EQ(inside, (Events{"message " + kFailedHeading + "\n\nfirst"}));
+  EXPECT_EQ(events, (Events{"message " + kFailedHeading + "\n\nfirst",
+                            "message " + kFailedHeading + "\n\nsecond"}));
+  runs.Tick();
+  EXPECT_EQ(events.back(), "progress /start");
+  EXPECT_EQ(runs.OpenWindows(), 1);
 }
 
 TEST_F(RunWatchTest, AStartThatLaunchedNothingOpensAtOnceAsBefore) {
