@@ -108,7 +108,10 @@ class ProgressView : public ShownWindow {
   static int ButtonX() { return (kWidth - kButtonWidth) / 2; }
   static int ButtonY() { return kHeight - kMargin - kButtonHeight; }
 
-  std::string Text() const { return std::to_string(done_) + " / " + std::to_string(total_); }
+  // No count until the run has told one: a generator may never tell.
+  std::string Text() const {
+    return total_ > 0 ? std::to_string(done_) + " / " + std::to_string(total_) : std::string();
+  }
 
   void Cancel() {
     if (cancelled_) return;

@@ -277,6 +277,9 @@ class FakeProcess : public Process {
       : script_(std::move(script)) {}
   std::string ReadChannel() override { return std::exchange(script_->channel, {}); }
   std::optional<ProcessEnd> Ended() override { return script_->end; }
+  bool ChannelClosed() override {
+    return script_->end && !script_->channel_held && script_->channel.empty();
+  }
   void Cancel() override { ++script_->cancels; }
 
  private:

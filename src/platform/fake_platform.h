@@ -29,6 +29,8 @@ class FakePlatform : public Platform {
   struct ScriptedProcess {
     std::string channel;
     std::optional<ProcessEnd> end;
+    // The channel stays open after the end, as when a program it started still holds it.
+    bool channel_held = false;
     int cancels = 0;
     // Writes the line and its "\n".
     void Say(const std::string& line) { channel += line + "\n"; }

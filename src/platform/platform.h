@@ -24,6 +24,9 @@ inline constexpr int kNotReady = 21;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kInvalidName = 123;
+inline constexpr int kBadExeFormat = 193;
+// A launch whose working folder cannot be entered.
+inline constexpr int kInvalidDirectory = 267;
 
 enum class ShowMode { kHide = 0, kShow = 5 };
 
@@ -47,6 +50,9 @@ class Process {
   virtual std::string ReadChannel() = 0;
   // Empty while the program runs. Once ended, what is still on the channel can be read.
   virtual std::optional<ProcessEnd> Ended() = 0;
+  // True once the channel is at its end and all of it was read: every writer has closed it,
+  // or the program ended without ever opening it. A program it started may hold it longer.
+  virtual bool ChannelClosed() = 0;
   // Asks the program to stop (SIGTERM, or its cancel event); never a hard kill.
   virtual void Cancel() = 0;
 };

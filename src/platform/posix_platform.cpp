@@ -212,6 +212,8 @@ class PosixProcess : public Process {
     return end_;
   }
 
+  bool ChannelClosed() override { return channel_ < 0; }
+
   void Cancel() override {
     if (!end_) ::kill(pid_, SIGTERM);
   }
@@ -264,6 +266,8 @@ int ErrorCodeFromErrno(int error, bool folder_part_missing) {
       return kAccessDenied;
     case EBADF:
       return kInvalidHandle;
+    case ENOEXEC:
+      return kBadExeFormat;
     case EBUSY:
       return kSharingViolation;
     case ENOSPC:
@@ -737,10 +741,10 @@ int PosixPlatform::ShellExecuteWatched(const std::string& file, const std::strin
                                        std::unique_ptr<Process>* process) {
   if (process) process->reset();
   std::string disk_folder;
-  if (!folder.empty()) {
-    if (int code = DiskPath(folder, &disk_folder)) return code;
-    if (!IsFolder(disk_folder)) return kPathNotFound;
-  }
+  // A working folder that cannot be entered is told apart from a missing file.
+  if (!folder.empty() && (DiskPath(folder, &disk_folder) != kOk || !IsFolder(disk_folder) ||
+                          ::access(disk_folder.c_str(), X_OK) != 0))
+    return kInvalidDirectory;
   std::string xdg_open = FindOnPath("xdg-open");
   if (text::EqualsIgnoreCase(file, "Explorer.exe")) {
     // The desktop's file browser shows the folder after "/S ", or the working folder.

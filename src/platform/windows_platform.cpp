@@ -369,14 +369,13 @@ class WindowsProcess : public Process {
 
   std::string ReadChannel() override {
     std::string bytes;
-    if (!connected_) {
-      if (WaitForSingleObject(connected_event_, 0) != WAIT_OBJECT_0) return bytes;
-      connected_ = true;
-    }
+    if (!connected_ && WaitForSingleObject(connected_event_, 0) == WAIT_OBJECT_0) connected_ = true;
     while (!closed_) {
       DWORD available = 0;
       if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
-        closed_ = true;  // the program closed its end; what it wrote has been read
+        // Not opened yet: the pipe still listens. Otherwise the program closed its end, and
+        // what it wrote has been read.
+        if (!Listening(GetLastError())) closed_ = true;
         break;
       }
       if (available == 0) break;
@@ -404,9 +403,25 @@ class WindowsProcess : public Process {
     return ProcessEnd{static_cast<int>(code), crashed};
   }
 
+  bool ChannelClosed() override {
+    if (closed_) return true;
+    // The end first: a program that has ended and never opened the channel sends nothing.
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+    DWORD available = 0;
+    // Still open, or closed with bytes left to read.
+    if (PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) return false;
+    closed_ = true;
+    return true;
+  }
+
   void Cancel() override { SetEvent(cancel_); }
 
  private:
+  // What PeekNamedPipe says while no program has opened the pipe.
+  static bool Listening(DWORD error) {
+    return error == ERROR_PIPE_LISTENING || error == ERROR_BAD_PIPE;
+  }
+
   HANDLE process_;
   HANDLE pipe_;
   HANDLE connected_event_;
@@ -448,6 +463,12 @@ int WindowsPlatform::ShellExecuteWatched(const std::string& file, const std::str
   auto wide_parameters = WideFromCp932(parameters);
   auto wide_folder = WideFromCp932(folder);
   if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
+  // A working folder that cannot be entered is told apart from a missing program.
+  if (!wide_folder->empty()) {
+    const DWORD attributes = GetFileAttributesW(wide_folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return kInvalidDirectory;
+  }
 
   // Names no other run of ours uses: our process id and a count.
   static unsigned runs = 0;

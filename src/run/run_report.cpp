@@ -125,6 +125,12 @@ void AppendList(std::string& out, const std::vector<std::string>& lines) {
     out += "\n" + std::string(kMoreBefore) + std::to_string(lines.size() - shown) + kMoreAfter;
 }
 
+// The code a run that sent its end line ended with. Its exit code may have been lost by a
+// program in between, so its own word counts too.
+int SaidCode(const RunReport& report, const platform::ProcessEnd& end) {
+  return end.code != kExitDone ? end.code : *report.end_code;
+}
+
 }  // namespace
 
 void ChannelReader::Feed(std::string_view bytes, RunReport& report) {
@@ -168,10 +174,14 @@ void ChannelReader::TakeLine(std::string_view line, RunReport& report) {
 }
 
 RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, bool cancel_asked) {
-  if (end.by_signal || !report.end_code) return RunOutcome::kNotWritten;
-  if (end.code == kExitDone) return RunOutcome::kWritten;
-  if (end.code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
-  if (end.code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
+  if (end.by_signal) return RunOutcome::kNotWritten;
+  // A generator that does not report on the channel has only its exit code to tell.
+  if (!report.end_code)
+    return end.code == kExitDone ? RunOutcome::kWritten : RunOutcome::kNotWritten;
+  const int code = SaidCode(report, end);
+  if (code == kExitDone) return RunOutcome::kWritten;
+  if (code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
+  if (code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
   return RunOutcome::kNotWritten;
 }
 
@@ -202,7 +212,7 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
       else if (!report.end_code)
         lines.push_back(kSilentBefore + std::to_string(end.code) + kSignalAfter);
       else if (lines.empty())
-        lines.push_back(kCodeBefore + std::to_string(end.code) + kCodeAfter);
+        lines.push_back(kCodeBefore + std::to_string(SaidCode(report, end)) + kCodeAfter);
       std::string out = kFailedHeading;
       out += "\n";
       AppendList(out, lines);
@@ -210,6 +220,47 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
     }
   }
   return {};
+}
+
+namespace {
+
+// ruk.exe を起動できませんでした（…）。
+constexpr const char* kNotStartedBefore =
+    "ruk.exe \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
+    "\x82\xb5\x82\xbd\x81\x69";
+constexpr const char* kNotStartedAfter = "\x81\x6a\x81\x42";
+// （… がありません）
+constexpr const char* kMissing = " \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// （… を実行できません）
+constexpr const char* kNotRunnable =
+    " \x82\xf0\x8e\xc0\x8d\x73\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// （フォルダ … を開けません）
+constexpr const char* kFolderBefore = "\x83\x74\x83\x48\x83\x8b\x83\x5f ";
+constexpr const char* kFolderAfter = " \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+// （エラー N）
+constexpr const char* kErrorBefore = "\x83\x47\x83\x89\x81\x5b ";
+
+}  // namespace
+
+std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder) {
+  std::string reason;
+  switch (code) {
+    case platform::kFileNotFound:
+    case platform::kPathNotFound:
+      reason = generator + kMissing;
+      break;
+    case platform::kAccessDenied:
+    case platform::kBadExeFormat:
+      reason = generator + kNotRunnable;
+      break;
+    case platform::kInvalidDirectory:
+      reason = kFolderBefore + folder + kFolderAfter;
+      break;
+    default:
+      reason = kErrorBefore + std::to_string(code);
+      break;
+  }
+  return std::string(kFailedHeading) + "\n\n" + kNotStartedBefore + reason + kNotStartedAfter;
 }
 
 }  // namespace rukt::run

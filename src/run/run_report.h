@@ -47,9 +47,10 @@ class ChannelReader {
 
 enum class RunOutcome { kWritten, kWrittenWithSkipped, kNotWritten, kCancelled };
 
-// A run counts as ended well only when the process ended by itself after its "end" line. A
-// cancel that the user asked for and the generator confirmed is kCancelled; any other code
-// from 2 up, a signal, or no "end" line is kNotWritten.
+// A run that ended by a signal, with a code from 2 up, or with an "end" line saying such a
+// code is kNotWritten; a cancel that the user asked for and the generator confirmed is
+// kCancelled. A generator that says nothing on the channel (an older one, or another
+// program in its place) has written its page when it ends with code 0.
 RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, bool cancel_asked);
 
 inline bool PageWritten(RunOutcome outcome) {
@@ -60,5 +61,9 @@ inline bool PageWritten(RunOutcome outcome) {
 // page was written); empty when the run needs no box.
 std::string OutcomeText(RunOutcome outcome, const RunReport& report,
                         const platform::ProcessEnd& end);
+
+// The box of a Start that started no generator: the launch's code, the generator's path and
+// the folder it was to run in (CP932).
+std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder);
 
 }  // namespace rukt::run

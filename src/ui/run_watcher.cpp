@@ -19,15 +19,17 @@ void WatchedRun::Cancel() {
   process_->Cancel();
 }
 
-void WatchedRun::Poll() {
+void WatchedRun::Poll(std::int64_t now) {
   if (Ended()) return;
   const int done = report_.done;
   const int total = report_.total;
   reader_.Feed(process_->ReadChannel(), report_);
-  // The last lines may arrive between the read and the end: read once more after it.
-  if (std::optional<platform::ProcessEnd> end = process_->Ended()) {
+  if (!exit_ && (exit_ = process_->Ended())) exit_seen_ = now;
+  if (exit_) {
+    // What was written just before the end arrives after it: the run is judged only on the
+    // whole channel.
     reader_.Feed(process_->ReadChannel(), report_);
-    end_ = end;
+    if (process_->ChannelClosed() || now - exit_seen_ >= kChannelWaitMs) end_ = exit_;
   }
   if (window_ && (report_.done != done || report_.total != total))
     window_->SetProgress(report_.done, report_.total);
@@ -54,11 +56,11 @@ std::shared_ptr<WatchedRun> RunWatcher::Watch(std::unique_ptr<platform::Process>
 }
 
 void RunWatcher::OpenWhenWritten(const std::shared_ptr<WatchedRun>& run,
-                                 std::function<void(bool waited)> open) {
+                                 std::function<void(Opening)> open) {
   if (!run) {
-    open(false);
+    open(Opening{});
   } else if (run->presented_) {
-    if (run::PageWritten(run->Outcome())) open(false);
+    if (run::PageWritten(run->Outcome())) open(run->OpeningOf(false));
   } else {
     // Once is enough, however often the user asks meanwhile.
     run->open_after_ = std::move(open);
@@ -67,7 +69,8 @@ void RunWatcher::OpenWhenWritten(const std::shared_ptr<WatchedRun>& run,
 }
 
 void RunWatcher::Tick() {
-  for (const auto& run : runs_) run->Poll();
+  const std::int64_t now = platform_.Milliseconds();
+  for (const auto& run : runs_) run->Poll(now);
   // Inside a box of our own the loop goes on ticking: drain, but show nothing more.
   if (holds_ > 0 || presenting_) return;
   presenting_ = true;
@@ -111,7 +114,8 @@ void RunWatcher::Present(WatchedRun& run) {
         text, title_,
         run::PageWritten(outcome) ? widgets::DialogIcon::kNone : widgets::DialogIcon::kStop);
   }
-  if (run::PageWritten(outcome) && run.open_after_) std::exchange(run.open_after_, nullptr)(true);
+  if (run::PageWritten(outcome) && run.open_after_)
+    std::exchange(run.open_after_, nullptr)(run.OpeningOf(true));
 }
 
 }  // namespace rukt::ui

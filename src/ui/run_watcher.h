@@ -19,6 +19,9 @@ namespace rukt::ui {
 
 // A run is shown in a progress window once it has gone on this long.
 inline constexpr std::int64_t kProgressDelayMs = 500;
+// A program the run left behind may hold the channel open after the run's end; the run is
+// judged this long after its end at the latest.
+inline constexpr std::int64_t kChannelWaitMs = 2000;
 
 class WatchedRun;
 
@@ -46,12 +49,18 @@ class RunWatcher {
     RunWatcher& watcher_;
   };
 
+  // How the page is opened: whether its run was waited for (the working directory may have
+  // moved since the run began), and whether the generator said it wrote the page (one that
+  // does not report on the channel only ended with code 0, and may have written none).
+  struct Opening {
+    bool waited = false;
+    bool reported = true;
+  };
+
   // Runs `open` once `run` has ended with its page written, at once when it already has, and
   // never when it has not. Without a run (the Start launched nothing) `open` runs at once.
-  // A run still going is shown in its progress window meanwhile; `open` then learns that it
-  // was waited for, as the working directory may have moved since the run began.
-  void OpenWhenWritten(const std::shared_ptr<WatchedRun>& run,
-                       std::function<void(bool waited)> open);
+  // A run still going is shown in its progress window meanwhile.
+  void OpenWhenWritten(const std::shared_ptr<WatchedRun>& run, std::function<void(Opening)> open);
 
   // One tick of the event loop.
   void Tick();
@@ -85,19 +94,24 @@ class WatchedRun {
 
  private:
   friend class RunWatcher;
-  // Reads what arrived and notes the end.
-  void Poll();
+  // Reads what arrived and notes the end once the channel is read to its end.
+  void Poll(std::int64_t now);
+  RunWatcher::Opening OpeningOf(bool waited) const {
+    return {waited, report_.end_code.has_value()};
+  }
 
   std::unique_ptr<platform::Process> process_;
   std::string folder_;
   std::int64_t started_;
   run::ChannelReader reader_;
   run::RunReport report_;
-  std::optional<platform::ProcessEnd> end_;
+  std::optional<platform::ProcessEnd> exit_;  // the process's end, seen at exit_seen_
+  std::int64_t exit_seen_ = 0;
+  std::optional<platform::ProcessEnd> end_;  // the run's, once its channel is read
   bool cancel_asked_ = false;
   bool presented_ = false;
   bool waited_on_ = false;
-  std::function<void(bool)> open_after_;
+  std::function<void(RunWatcher::Opening)> open_after_;
   std::unique_ptr<widgets::ProgressWindow> window_;
 };
 

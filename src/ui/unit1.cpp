@@ -11,6 +11,7 @@
 
 #include "run/composition.h"
 #include "run/launch.h"
+#include "run/run_report.h"
 #include "settings/io_error.h"
 #include "text/cp932.h"
 #include "ui/layout.h"
@@ -248,17 +249,22 @@ void TForm1::GoRUK() {
       run = false;
   }
 
+  // A launch that started nothing is said as a run that failed, once the sequence is done.
+  std::string launch_failure;
   if (run) {
-    // Without a start folder the launch fails as a missing generator does: silently.
-    if (!state_.StartFolder.empty()) {
-      std::unique_ptr<platform::Process> process;
-      run::LaunchWatched(platform, state_.StartFolder + kGeneratorLaunchName,
-                         composition.ParameterLine, state_.TargetFolder, &process);
-      if (process) {
-        std::string folder =
-            state_.TargetFolder.empty() ? platform.GetCurrentDir() : state_.TargetFolder;
-        page_run_ = watcher_.Watch(std::move(process), std::move(folder));
-      }
+    const std::string generator = state_.StartFolder + kGeneratorLaunchName;
+    // Without a start folder there is no generator to start.
+    std::unique_ptr<platform::Process> process;
+    const int code = state_.StartFolder.empty()
+                         ? platform::kFileNotFound
+                         : run::LaunchWatched(platform, generator, composition.ParameterLine,
+                                              state_.TargetFolder, &process);
+    if (process) {
+      std::string folder =
+          state_.TargetFolder.empty() ? platform.GetCurrentDir() : state_.TargetFolder;
+      page_run_ = watcher_.Watch(std::move(process), std::move(folder));
+    } else if (code != platform::kOk) {
+      launch_failure = run::LaunchFailureText(code, generator, state_.TargetFolder);
     }
     dialogs.Message(composition.ParameterLine, services_.title, DialogIcon::kNone);
     BitBtn2->SetEnabled(true);
@@ -271,15 +277,28 @@ void TForm1::GoRUK() {
     // BitBtn2 enabled: a run was started since the folder list was last clicked.
     OpenLastOutputPage();
   }
+  if (!launch_failure.empty()) dialogs.Message(launch_failure, services_.title, DialogIcon::kStop);
 }
 
 void TForm1::OpenLastOutputPage() {
   // A page named without a folder lies where its run ran, wherever the list went meanwhile.
   std::string run_folder = page_run_ ? page_run_->Folder() : std::string();
   watcher_.OpenWhenWritten(page_run_, [this, page = state_.LastOutputPage,
-                                       folder = state_.TargetFolder, run_folder](bool waited) {
-    run::LaunchFile(services_.platform, page, "", waited && folder.empty() ? run_folder : folder,
-                    ShowMode::kShow);
+                                       folder = state_.TargetFolder,
+                                       run_folder](RunWatcher::Opening opening) {
+    platform::Platform& platform = services_.platform;
+    const std::string& where = opening.waited && folder.empty() ? run_folder : folder;
+    // A generator that did not say it wrote the page may have written none: only a page that
+    // is there is opened, and nothing is said otherwise.
+    if (!opening.reported) {
+      std::string path = page;
+      if (folder.empty() && !where.empty())
+        path =
+            (text::LastCharIs(where, platform.Delimiter()) ? where : where + platform.Delimiter()) +
+            page;
+      if (!platform.PathExists(path)) return;
+    }
+    run::LaunchFile(platform, page, "", where, ShowMode::kShow);
   });
 }
 

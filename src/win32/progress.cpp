@@ -88,7 +88,10 @@ class ProgressView : public widgets::ProgressWindow {
   }
 
  private:
-  std::wstring Text() const { return std::to_wstring(done_) + L" / " + std::to_wstring(total_); }
+  // No count until the run has told one: a generator may never tell.
+  std::wstring Text() const {
+    return total_ > 0 ? std::to_wstring(done_) + L" / " + std::to_wstring(total_) : std::wstring();
+  }
 
   void Cancel() {
     if (cancelled_) return;
@@ -153,6 +156,10 @@ class ProgressView : public widgets::ProgressWindow {
       case WM_CLOSE:
         self->Cancel();
         return 0;
+      case WM_ACTIVATE:
+        // Shown inactive; the checks wait for a click to make it the window keys go to.
+        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
+        return DefWindowProcW(hwnd, message, wparam, lparam);
       case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wparam), kFace);
         return reinterpret_cast<LRESULT>(Brush(kFace));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Folder names that change on their way through CP932: 旅行〜2024 (U+301C comes back as
 # U+FF5E) is the folder Start runs in and the file browser opens; x¥b while x\b exists names
-# neither, so the window reports an invalid name and nothing runs in or opens x\b.
+# neither, so the window reports an invalid name and nothing runs in or opens x\b; Start
+# then says that ruk.exe could not be started in that folder.
 source "$(dirname "$0")/lib.sh"
 
 start=$work/start
@@ -41,6 +42,8 @@ answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog y
 wait_log '^answer 確認 yes'
+wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nruk\.exe を起動できませんでした（フォルダ .* を開けません）。$'
+answer_dialog Return
 sleep 0.5  # a launch, had there been one, is detached
 [ ! -s "$work/generator.txt" ] || fail "generator ran in: $(head -1 "$work/generator.txt")"
 [ ! -s "$work/opened.txt" ] || fail "file browser got: $(cat "$work/opened.txt")"

@@ -2,7 +2,8 @@
 # The run's progress and result in the real window. A failing run shows the error box with
 # the generator's messages after the open-folder question; a slow run shows the progress
 # window once the question is answered, and the automatic opening opens the page only after
-# the run has ended.
+# the run has ended. Its button and Esc cancel it. A generator that says nothing on the
+# channel has its page opened when it wrote one, and no box.
 source "$(dirname "$0")/lib.sh"
 
 start=$work/start
@@ -58,9 +59,12 @@ wait_count '^answer RUK Tolvane ok' 2
 sleep 0.3
 [ ! -s "$work/opened.txt" ] || fail "a page that was not written was opened: $(cat "$work/opened.txt")"
 
-# A slow run: the progress window after the question, the page after the run.
-stub_generator "for i in 0 1 2 3; do say \"progress \$i 4\"; sleep 0.5; done
-say 'progress 4 4'; touch '$target/finished'; say 'end 0'; exit 0"
+# A slow run: the progress window after the question, with no count until the run tells
+# one and then at once "0 / 4"; the page after the run.
+stub_generator "while [ ! -e go ]; do sleep 0.05; done; say 'progress 0 4'
+while [ ! -e finish ]; do sleep 0.05; done
+for i in 1 2 3 4; do say \"progress \$i 4\"; sleep 0.2; done
+touch '$target/finished'; say 'end 0'; exit 0"
 : >"$RUKT_EVENT_LOG"
 click 336 260
 wait_log '^dialog 警告 '
@@ -71,9 +75,13 @@ wait_log '^dialog 確認 '
 answer_dialog n
 wait_log '^answer 確認 no'
 wait_log '^progress shown'
-wait_log '^progress [0-9] / 4$'
 [ "$(grep -n '^answer 確認' "$RUKT_EVENT_LOG" | cut -d: -f1)" -lt \
   "$(grep -n '^progress shown' "$RUKT_EVENT_LOG" | cut -d: -f1)" ] || fail "progress window before the answer"
+[ "$(count_log '^progress [0-9]')" -eq 0 ] || fail "a count before the run told one"
+touch "$target/go"
+wait_log '^progress 0 / 4$'
+touch "$target/finish"
+wait_log '^progress 4 / 4$'
 [ ! -s "$work/opened.txt" ] || fail "the page was opened while the run was going"
 wait_log '^progress closed'
 for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
@@ -99,6 +107,57 @@ wait_log '^progress cancel'
 wait_log '^progress closed'
 sleep 0.3
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a cancelled run added a box"
+
+# Esc in the progress window cancels too; the page stays as it was.
+printf 'old page' >"$target/Index.HTM"
+stub_generator "trap 'say \"end 5\"; exit 5' TERM; say 'progress 0 9'; for i in \$(seq 100); do sleep 0.1; done
+printf 'new page' >Index.HTM; say 'end 0'"
+: >"$RUKT_EVENT_LOG"
+click 336 260
+wait_log '^dialog 警告 '
+answer_dialog y
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認 '
+answer_dialog y
+wait_log '^progress shown'
+progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
+[ -n "$progress" ] || fail "no progress window"
+xdotool mousemove --window "$progress" 5 5
+xdotool windowfocus "$progress" 2>/dev/null || true
+xdotool key Escape
+wait_log '^progress cancel'
+wait_log '^progress closed'
+sleep 0.3
+[ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a run cancelled by Esc added a box"
+[ "$(cat "$target/Index.HTM")" = 'old page' ] || fail "a cancelled run changed the page"
+
+# A generator that says nothing on the channel (an older one): its page is opened once it
+# has ended, and no box; one that wrote no page opens nothing and says nothing.
+rm -f "$target/Index.HTM" "$target/finished"
+: >"$work/opened.txt"
+stub_generator "sleep 0.5; printf 'page' >Index.HTM; touch '$target/finished'; exit 0"
+: >"$RUKT_EVENT_LOG"
+click 336 260
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認 '
+answer_dialog n
+for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
+[ "$(cat "$work/opened.txt")" = "$target/Index.HTM after the run" ] ||
+  fail "silent run's page: $(cat "$work/opened.txt")"
+rm -f "$target/Index.HTM"
+: >"$work/opened.txt"
+stub_generator "sleep 0.5; touch '$target/finished'; exit 0"
+click 336 260
+wait_count '^dialog RUK Tolvane Index ' 2
+answer_dialog Return
+wait_count '^dialog 確認 ' 2
+answer_dialog n
+for _ in $(seq 40); do [ -e "$target/finished" ] && break; sleep 0.05; done
+sleep 0.5
+[ ! -s "$work/opened.txt" ] || fail "a page that is not there was opened: $(cat "$work/opened.txt")"
+[ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a silent run added a box"
 
 xdotool windowclose "$main_window" 2>/dev/null || xdotool key --window "$main_window" alt+F4
 wait_exit || fail "exit code $?"

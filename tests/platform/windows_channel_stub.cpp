@@ -4,10 +4,14 @@
 //   exit N  "end N", then exits with N
 //   wait    progress, then waits for the RUKT_CANCEL event and ends as cancelled (5)
 //   kill    progress, then ends as a killed process does
+//   late    once a file "go" is in its folder, a skipped file and "end 1", then exits with 1
+//   silent  never opens the channel, and exits with 0
 // Started by the window, whose parameter line says none of this, it takes the variable
 // RUKT_STUB instead:
 //   fail    a message in Japanese and a cause, end 2
-//   slow    progress until a file "finish" appears in its folder, then end 0
+//   slow    "progress 0 4" once a file "go" appears in its folder, "progress 4 4" and end 0
+//           once a file "finish" appears
+//   wait    as above; not cancelled, it writes Index.HTM
 #include <windows.h>
 
 #include <string>
@@ -41,12 +45,22 @@ void Say(const std::string& line) {
 
 }  // namespace
 
+// Waits up to ten seconds for a file of that name in the working folder.
+bool WaitForFile(const wchar_t* name) {
+  for (int i = 0; i < 200; ++i) {
+    if (GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  const std::wstring stub = Variable(L"RUKT_STUB");
+  const std::wstring mode = stub != L"(none)" ? stub : argc > 1 ? argv[1] : L"";
+  if (mode == L"silent") return 0;
   channel = CreateFileW(Variable(L"RUKT_CHANNEL").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         0, nullptr);
   if (channel == INVALID_HANDLE_VALUE) return 8;
-  const std::wstring stub = Variable(L"RUKT_STUB");
-  const std::wstring mode = stub != L"(none)" ? stub : argc > 1 ? argv[1] : L"";
   if (mode == L"fail") {
     Say("progress 0 0");
     Say("message \xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA abc");  // サイズ abc
@@ -54,12 +68,16 @@ int wmain(int argc, wchar_t** argv) {
     Say("end 2");
     return 2;
   }
+  if (mode == L"late") {
+    WaitForFile(L"go");
+    Say("skipped a.jpg\tbroken");
+    Say("end 1");
+    return 1;
+  }
   if (mode == L"slow") {
-    // Until the test has seen what it waits for: a file "finish" in the working folder.
-    for (int i = 0; i < 400 && GetFileAttributesW(L"finish") == INVALID_FILE_ATTRIBUTES; ++i) {
-      if (i % 10 == 0 && i < 40) Say("progress " + std::to_string(i / 10) + " 4");
-      Sleep(50);
-    }
+    WaitForFile(L"go");
+    Say("progress 0 4");
+    WaitForFile(L"finish");
     Say("progress 4 4");
     Say("end 0");
     return 0;
@@ -80,6 +98,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!cancel) return 7;
     Say("progress 0 1");
     const bool cancelled = WaitForSingleObject(cancel, 10000) == WAIT_OBJECT_0;
+    if (!cancelled) {
+      HANDLE page = CreateFileW(L"Index.HTM", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (page != INVALID_HANDLE_VALUE) CloseHandle(page);
+    }
     Say(cancelled ? "end 5" : "end 0");
     return cancelled ? 5 : 0;
   }

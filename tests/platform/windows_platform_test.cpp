@@ -401,15 +401,28 @@ class WindowsWatchedLaunch : public ::testing::Test {
                   temp_.Wide("ruk.exe"));
   }
 
-  // Polls as the window's ticks do until the program has ended; its channel, all of it.
-  std::string Watch(Process& process, std::optional<ProcessEnd>* end, bool cancel = false) {
+  // Polls as the window's ticks do until the program has ended, then reads the channel to its
+  // end; all of it. With `go` the end is first asked for after a read that found nothing, and
+  // the file `go` then lets the program write its last lines and exit.
+  std::string Watch(Process& process, std::optional<ProcessEnd>* end, bool cancel = false,
+                    const fs::path& go = {}) {
     std::string channel;
     for (int i = 0; i < 1000 && !*end; ++i) {
       channel += process.ReadChannel();
       if (cancel && channel.find("progress") != std::string::npos) process.Cancel();
-      if ((*end = process.Ended())) channel += process.ReadChannel();
+      if (!go.empty()) {
+        std::ofstream{go};
+        for (int j = 0; j < 1000 && !(*end = process.Ended()); ++j)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      *end = process.Ended();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    for (int i = 0; i < 500 && !process.ChannelClosed(); ++i) {
+      channel += process.ReadChannel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(process.ChannelClosed()) << "the channel never came to its end";
     return channel;
   }
 
@@ -423,6 +436,7 @@ TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
     bool cancel;
     std::string channel;
     ProcessEnd end;
+    bool late = false;
   };
   const Case cases[] = {
       {"report /S2 ",
@@ -432,6 +446,8 @@ TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
       {"exit 4", false, "end 4\n", {4, false}},
       {"wait", true, "progress 0 1\nend 5\n", {5, false}},
       {"kill", false, "progress 0 1\n", {static_cast<int>(0xC000013A), true}},
+      {"late", false, "skipped a.jpg\tbroken\nend 1\n", {1, false}, true},
+      {"silent", false, "", {0, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);
@@ -441,18 +457,37 @@ TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
               kOk);
     ASSERT_TRUE(process);
     std::optional<ProcessEnd> end;
-    EXPECT_EQ(Watch(*process, &end, c.cancel), c.channel);
+    EXPECT_EQ(Watch(*process, &end, c.cancel, c.late ? temp_.Wide("go") : fs::path()), c.channel);
     ASSERT_TRUE(end);
     EXPECT_EQ(*end, c.end);
   }
   // The variables were ours only during the launch.
   EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CHANNEL", nullptr, 0), 0u);
   EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_CANCEL", nullptr, 0), 0u);
-  std::unique_ptr<Process> process;
-  EXPECT_EQ(platform_.ShellExecuteWatched(temp_ / "missing.exe", "", temp_.Path(), ShowMode::kHide,
-                                          &process),
-            kFileNotFound);
-  EXPECT_FALSE(process);
+}
+
+// What the window tells the user of a Start that started nothing comes from these codes.
+TEST_F(WindowsWatchedLaunch, ALaunchThatStartsNothingSaysWhich) {
+  std::ofstream(temp_.Wide("junk.exe")) << "no program";
+  std::ofstream(temp_.Wide("file")) << "";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string folder;
+    int code;
+  } cases[] = {
+      {"no such program", temp_ / "missing.exe", temp_.Path(), kFileNotFound},
+      {"a program that is none", temp_ / "junk.exe", temp_.Path(), kBadExeFormat},
+      {"no such working folder", temp_ / "ruk.exe", temp_ / "gone", kInvalidDirectory},
+      {"a file for a working folder", temp_ / "ruk.exe", temp_ / "file", kInvalidDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Process> process;
+    EXPECT_EQ(platform_.ShellExecuteWatched(c.file, "report", c.folder, ShowMode::kHide, &process),
+              c.code);
+    EXPECT_FALSE(process);
+  }
 }
 
 }  // namespace

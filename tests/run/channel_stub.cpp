@@ -4,6 +4,9 @@
 //   exit N  "end N", then exits with N
 //   wait    progress, then waits for SIGTERM and ends as cancelled (5)
 //   abort   dies by a signal after a progress line
+//   late    once a file "go" is in its folder, a skipped file and "end 1", then exits with 1
+//   orphan  exits with 1 at once, leaving a child that holds the channel and says what late
+//           says a moment later
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -62,6 +65,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000 && !terminated; ++i) ::usleep(10000);
     Say(terminated ? "end 5" : "end 0");
     return terminated ? 5 : 0;
+  }
+  if (mode == "late" || mode == "orphan") {
+    if (mode == "orphan") {
+      if (::fork() != 0) return 1;
+      ::usleep(200000);
+    } else {
+      for (int i = 0; i < 1000 && ::access("go", F_OK) != 0; ++i) ::usleep(10000);
+    }
+    Say("skipped a.jpg\tbroken");
+    Say("end 1");
+    return 1;
   }
   if (mode == "abort") {
     Say("progress 0 1");

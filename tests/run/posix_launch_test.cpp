@@ -223,7 +223,7 @@ TEST_F(LaunchTest, FoldersAreTheOneEntryTheirNameStandsFor) {
   EXPECT_EQ(records[1].cwd, dir_ / wave);
   EXPECT_EQ(records[0].args, std::vector<std::string>{dir_ / wave});
   EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", shared, ShowMode::kHide),
-            platform::kPathNotFound);
+            platform::kInvalidDirectory);
   // The file browser is asked for the folder as named, which does not exist; never x¥b.
   EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + shared, "", ShowMode::kShow), 0);
   records = WaitForRecords(record_, 3);

@@ -2,10 +2,12 @@
 // what it says, how it ends, and the cancel.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,17 +28,19 @@ struct Finished {
   std::optional<ProcessEnd> end;
 };
 
-// Polls as the window's ticks do, until the process has ended.
+// Polls as the window's ticks do, until the process has ended and its channel is read to
+// its end.
 Finished Watch(platform::Process& process,
                const std::function<void(const RunReport&)>& on_line = {}) {
   Finished finished;
   ChannelReader reader;
-  for (int i = 0; i < 1000 && !finished.end; ++i) {
+  for (int i = 0; i < 1000 && !(finished.end && process.ChannelClosed()); ++i) {
     reader.Feed(process.ReadChannel(), finished.report);
     if (on_line) on_line(finished.report);
-    if ((finished.end = process.Ended())) reader.Feed(process.ReadChannel(), finished.report);
+    if (!finished.end) finished.end = process.Ended();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  EXPECT_TRUE(process.ChannelClosed()) << "the channel never came to its end";
   return finished;
 }
 
@@ -108,11 +112,49 @@ TEST_F(WatchedLaunchTest, CancelAsksAndTheRunSaysSo) {
   EXPECT_EQ(OutcomeOf(finished.report, *finished.end, true), RunOutcome::kCancelled);
 }
 
-TEST_F(WatchedLaunchTest, WhatIsNoProgramIsOpenedUnwatched) {
-  std::unique_ptr<platform::Process> process;
-  // No such file: a code, nothing started.
-  EXPECT_NE(LaunchWatched(posix_, dir_ / "none.exe", "", dir_.Path(), &process), 0);
-  EXPECT_FALSE(process);
+// What the window tells the user of a Start that started nothing comes from these codes.
+TEST_F(WatchedLaunchTest, ALaunchThatStartsNothingSaysWhich) {
+  std::ofstream(dir_ / "junk.exe") << "no program";
+  std::filesystem::permissions(dir_ / "junk.exe", std::filesystem::perms::owner_all);
+  std::ofstream(dir_ / "file") << "";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string folder;
+    int code;
+  } cases[] = {
+      {"no such program", dir_ / "none.exe", dir_.Path(), platform::kFileNotFound},
+      {"no such start folder", dir_ / "gone/ruk.exe", dir_.Path(), platform::kPathNotFound},
+      {"a program that is none", dir_ / "junk.exe", dir_.Path(), platform::kBadExeFormat},
+      {"no such working folder", dir_ / "ruk.exe", dir_ / "gone", platform::kInvalidDirectory},
+      {"a file for a working folder", dir_ / "ruk.exe", dir_ / "file", platform::kInvalidDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<platform::Process> process;
+    EXPECT_EQ(LaunchWatched(posix_, c.file, "report", c.folder, &process), c.code);
+    EXPECT_FALSE(process);
+  }
+}
+
+// Root enters every folder, so this one runs in a child as an unprivileged user.
+TEST_F(WatchedLaunchTest, AWorkingFolderTheUserMayNotEnterIsSaidSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
+  std::filesystem::create_directory(dir_ / "closed");
+  std::filesystem::permissions(dir_ / "closed", std::filesystem::perms::none);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    std::unique_ptr<platform::Process> process;
+    int code = LaunchWatched(posix_, dir_ / "ruk.exe", "report", dir_ / "closed", &process);
+    ::_exit(code == platform::kInvalidDirectory && !process ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,32 +80,43 @@ TEST(ChannelReaderTest, TextsCP932CannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(report.messages, std::vector<std::string>{"?"});
 }
 
-TEST(OutcomeTest, ThePageCountsAsWrittenOnlyAfterAnEndOfItsOwn) {
+// Our generator ends with the code its end line says; another program in its place may say
+// nothing on the channel, and a program in between may lose the exit code.
+TEST(OutcomeTest, ThePageCountsAsWrittenUnlessTheEndOrTheEndLineSaysOtherwise) {
   struct Case {
     const char* name;
-    bool said_end;
+    std::optional<int> said;  // the end line's code
     ProcessEnd end;
     bool cancel_asked;
     RunOutcome outcome;
   };
   const Case cases[] = {
-      {"done", true, {0, false}, false, RunOutcome::kWritten},
-      {"done with skipped files", true, {1, false}, false, RunOutcome::kWrittenWithSkipped},
-      {"bad arguments", true, {2, false}, false, RunOutcome::kNotWritten},
-      {"not written", true, {3, false}, false, RunOutcome::kNotWritten},
-      {"busy folder", true, {4, false}, false, RunOutcome::kNotWritten},
-      {"cancelled as asked", true, {5, false}, true, RunOutcome::kCancelled},
-      {"cancelled unasked", true, {5, false}, false, RunOutcome::kNotWritten},
-      {"done although cancel was asked too late", true, {0, false}, true, RunOutcome::kWritten},
-      {"an unknown code", true, {9, false}, false, RunOutcome::kNotWritten},
-      {"code 0 without an end line", false, {0, false}, false, RunOutcome::kNotWritten},
-      {"killed after its end line", true, {9, true}, false, RunOutcome::kNotWritten},
-      {"terminated by our cancel", false, {15, true}, true, RunOutcome::kNotWritten},
+      {"done", 0, {0, false}, false, RunOutcome::kWritten},
+      {"done with skipped files", 1, {1, false}, false, RunOutcome::kWrittenWithSkipped},
+      {"bad arguments", 2, {2, false}, false, RunOutcome::kNotWritten},
+      {"not written", 3, {3, false}, false, RunOutcome::kNotWritten},
+      {"busy folder", 4, {4, false}, false, RunOutcome::kNotWritten},
+      {"cancelled as asked", 5, {5, false}, true, RunOutcome::kCancelled},
+      {"cancelled unasked", 5, {5, false}, false, RunOutcome::kNotWritten},
+      {"done although cancel was asked too late", 0, {0, false}, true, RunOutcome::kWritten},
+      {"an unknown code", 9, {9, false}, false, RunOutcome::kNotWritten},
+      {"killed after its end line", 0, {9, true}, false, RunOutcome::kNotWritten},
+      {"silent, code 0", std::nullopt, {0, false}, false, RunOutcome::kWritten},
+      {"silent, code 1", std::nullopt, {1, false}, false, RunOutcome::kNotWritten},
+      {"silent, code 5 after a cancel", std::nullopt, {5, false}, true, RunOutcome::kNotWritten},
+      {"silent, terminated by our cancel", std::nullopt, {15, true}, true, RunOutcome::kNotWritten},
+      {"end line of a failure, code 0 lost", 3, {0, false}, false, RunOutcome::kNotWritten},
+      {"end line of skipped files, code 0 lost",
+       1,
+       {0, false},
+       false,
+       RunOutcome::kWrittenWithSkipped},
+      {"done, then a failing code", 0, {3, false}, false, RunOutcome::kNotWritten},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunReport report;
-    if (c.said_end) report.end_code = c.end.code;
+    report.end_code = c.said;
     EXPECT_EQ(OutcomeOf(report, c.end, c.cancel_asked), c.outcome);
   }
 }
@@ -146,16 +158,23 @@ TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
        {3, false},
        kFailedHeading + "\n\nruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 3 "
                         "\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42"},
-      // ruk.exe が結果を知らせずに終わりました（終了コード 0）。
+      // ruk.exe が終了コード 3 で終わりました。: the end line's code, the process's being 0.
+      {"no message, the code said only on the channel",
+       RunOutcome::kNotWritten,
+       &quiet,
+       {0, false},
+       kFailedHeading + "\n\nruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 3 "
+                        "\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42"},
+      // ruk.exe が結果を知らせずに終わりました（終了コード 4）。
       {"no end line",
        RunOutcome::kNotWritten,
        &empty,
-       {0, false},
+       {4, false},
        kFailedHeading +
            "\n\nruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8\x82\xc9"
            "\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9\x83\x52\x81"
            "\x5b"
-           "\x83\x68 0\x81\x6a\x81\x42"},
+           "\x83\x68 4\x81\x6a\x81\x42"},
       // ruk.exe が途中で終わりました（シグナル 11）。
       {"a signal after the messages",
        RunOutcome::kNotWritten,

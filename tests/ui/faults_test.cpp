@@ -64,14 +64,21 @@ TEST_F(FaultTest, StartFolderRemovedOrConfigReplacedByAFolderWhileTheWindowRuns)
 TEST_F(FaultTest, TargetFolderRemovedBeforeStartStillOffersTheFollowUps) {
   platform.AddFolder("/pics");
   platform.SetArguments({"/pics"});
-  platform.SetLaunchResult(platform::kPathNotFound);  // what launching into a missing folder gives
+  platform.SetLaunchResult(platform::kInvalidDirectory);  // launching into a missing folder
   Create();
   platform.Remove("/pics");
   dialogs.answers.push_back(widgets::Answer::kNo);
   form->Start->Click();
-  ASSERT_EQ(dialogs.calls.size(), 2u);
+  ASSERT_EQ(dialogs.calls.size(), 3u);
   EXPECT_EQ(dialogs.calls[0].text, "Index /P100 /M /R /L /S2 /C ");
   EXPECT_TRUE(form->BitBtn2->Enabled());
+  // ページを作成できませんでした。 ruk.exe を起動できませんでした（フォルダ /pics を開けません）。
+  EXPECT_EQ(dialogs.calls[2].text,
+            "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82"
+            "\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n\nruk.exe \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82"
+            "\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x69\x83\x74\x83\x48\x83\x8b"
+            "\x83\x5f /pics \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81\x6a\x81\x42");
+  EXPECT_EQ(dialogs.calls[2].icon, widgets::DialogIcon::kStop);
   EXPECT_FALSE(form->IsClosed());
 }
 

@@ -2,7 +2,9 @@
 // windows come only after the open-folder question, and the page opens once it is written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,46 +66,73 @@ class RunWatchTest : public FormTest {
 
 // How each end is told, and whether the automatic opening then opens the page. The run ends
 // while the parameter line is shown; nothing of it appears before the question is answered.
+// A generator that says nothing on the channel has done its work when it ends with 0: its
+// page is opened when it is there, and nothing is said either way.
 TEST_F(RunWatchTest, EachEndIsToldAfterTheQuestionAndOnlyAWrittenPageOpens) {
   struct Case {
     const char* name;
     std::vector<std::string> said;
     ProcessEnd end;
     bool said_end;
+    bool page_there;
     Events after_question;
+    bool opens;  // the result view opens the page afterwards
   };
   const std::string failed = "message " + kFailedHeading;
   const std::string skipped = "message " + kSkippedHeading;
   const Case cases[] = {
-      {"done: no box, the page", {"progress 0 0"}, {0, false}, true, {"launch Index.HTM"}},
+      {"done: no box, the page",
+       {"progress 0 0"},
+       {0, false},
+       true,
+       false,
+       {"launch Index.HTM"},
+       true},
       {"skipped files: the box, then the page",
        {"skipped a.jpg\t\xe5\xa3\x8a\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99"},
        {1, false},
        true,
+       false,
        {skipped + "\n\na.jpg\x81\x46\x89\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
-        "launch Index.HTM"}},
+        "launch Index.HTM"},
+       true},
       {"bad size: the messages, no page",
        {"message /P abc"},
        {2, false},
        true,
-       {failed + "\n\n/P abc"}},
-      {"busy folder", {"message busy"}, {4, false}, true, {failed + "\n\nbusy"}},
-      // ruk.exe が結果を知らせずに終わりました（終了コード 0）。
-      {"no end line",
+       true,
+       {failed + "\n\n/P abc"},
+       false},
+      {"busy folder", {"message busy"}, {4, false}, true, true, {failed + "\n\nbusy"}, false},
+      {"silent, code 0, its page there: the page",
        {},
        {0, false},
        false,
+       true,
+       {"launch Index.HTM"},
+       true},
+      {"silent, code 0, no page: nothing", {}, {0, false}, false, false, {}, false},
+      // ruk.exe が結果を知らせずに終わりました（終了コード 1）。
+      {"silent, code 1: the box, no page",
+       {},
+       {1, false},
+       false,
+       true,
        {failed + "\n\nruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8"
                  "\x82\xc9\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9"
-                 "\x83\x52\x81\x5b\x83\x68 0\x81\x6a\x81\x42"}},
-      {"a signal", {"progress 1 9"}, {9, true}, false, {}},
+                 "\x83\x52\x81\x5b\x83\x68 1\x81\x6a\x81\x42"},
+       false},
+      {"a signal", {"progress 1 9"}, {9, true}, false, true, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    platform.Remove("/start/Index.HTM");
     TForm1& window = CreateWithRun();
     dialogs.answers = {Answer::kNo};
     dialogs.while_open = [&](const Call& call) {
       if (call.kind != CallKind::kMessage) return;
+      // Written by the run, after its probes.
+      if (c.page_there) platform.AddFile("/start/Index.HTM");
       for (const auto& line : c.said) run->Say(line);
       if (c.said_end) run->Say("end " + std::to_string(c.end.code));
       run->end = c.end;
@@ -126,14 +155,49 @@ TEST_F(RunWatchTest, EachEndIsToldAfterTheQuestionAndOnlyAWrittenPageOpens) {
     // The result view opens the page again only when it was written.
     events.clear();
     window.BitBtn2->Click();
-    const bool written = c.end.code <= 1 && !c.end.by_signal && c.said_end;
-    EXPECT_EQ(events, written ? Events{"launch Index.HTM"} : Events{});
-    if (!dialogs.calls.empty() && dialogs.calls.back().kind == CallKind::kMessage && !written) {
+    EXPECT_EQ(events, c.opens ? Events{"launch Index.HTM"} : Events{});
+    if (dialogs.calls.back().text.starts_with(kFailedHeading)) {
       EXPECT_EQ(dialogs.calls.back().icon, DialogIcon::kStop);
       EXPECT_EQ(dialogs.calls.back().caption, kTitle);
     }
     form.reset();
   }
+}
+
+// The run is judged once its channel is read to its end: lines still coming after the end of
+// the process count. A program it left behind that holds the channel on keeps it waiting
+// only so long.
+TEST_F(RunWatchTest, ARunIsJudgedOnItsWholeChannel) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();
+  run->channel_held = true;
+  run->end = ProcessEnd{1, false};
+  runs.Tick();
+  const std::size_t boxes = dialogs.calls.size();
+  run->Say("skipped a.jpg");
+  run->Say("end 1");
+  platform.AdvanceClock(1000);
+  runs.Tick();
+  EXPECT_EQ(dialogs.calls.size(), boxes) << "judged before its channel was at its end";
+  run->channel_held = false;
+  runs.Tick();
+  ASSERT_EQ(dialogs.calls.size(), boxes + 1);
+  EXPECT_EQ(dialogs.calls.back().text, kSkippedHeading + "\n\na.jpg");
+
+  // Held on for good: judged on what came, a while after the end.
+  run = platform.QueueProcess();
+  window.Start->Click();
+  run->channel_held = true;
+  run->Say("end 0");
+  run->end = ProcessEnd{0, false};
+  runs.Tick();
+  platform.AdvanceClock(1999);
+  runs.Tick();
+  EXPECT_TRUE(runs.Ticking());
+  platform.AdvanceClock(1);
+  runs.Tick();
+  EXPECT_FALSE(runs.Ticking());
 }
 
 TEST_F(RunWatchTest, ARunStillGoingAtTheAnswerShowsItsProgressAndOpensThePageAfterItsEnd) {
@@ -199,6 +263,48 @@ TEST_F(RunWatchTest, TheProgressWindowWaitsForTheDelayUnlessThePageIsWaitedFor) 
   }
 }
 
+// Half a second after Start, and not later; a run over before that shows none. Ticks come
+// every 50 ms, as the event loop gives them.
+TEST_F(RunWatchTest, TheProgressWindowComesHalfASecondAfterStart) {
+  struct Case {
+    std::int64_t run_ms;
+    std::optional<std::int64_t> shown_at;
+  };
+  const Case cases[] = {{300, std::nullopt}, {2000, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run_ms);
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {Answer::kYes};
+    window.Start->Click();
+    std::optional<std::int64_t> shown_at;
+    for (std::int64_t t = 50; t <= c.run_ms; t += 50) {
+      platform.AdvanceClock(50);
+      if (t == c.run_ms) End(0);
+      runs.Tick();
+      if (!shown_at && !runs.Windows().empty()) shown_at = t;
+    }
+    EXPECT_EQ(shown_at, c.shown_at);
+    EXPECT_EQ(runs.OpenWindows(), 0);
+    form.reset();
+  }
+}
+
+// The count appears with the first line that tells it, "0 / N" included.
+TEST_F(RunWatchTest, TheProgressWindowShowsTheFirstCountAtOnce) {
+  TForm1& window = CreateWithRun();
+  dialogs.answers = {Answer::kYes};
+  window.Start->Click();
+  platform.AdvanceClock(kProgressDelayMs);
+  runs.Tick();
+  ASSERT_EQ(runs.OpenWindows(), 1);
+  const auto& shown = *runs.Windows()[0];
+  EXPECT_EQ(shown.total, 0) << "a count before the run told one";
+  run->Say("progress 0 7");
+  runs.Tick();
+  EXPECT_EQ(shown.done, 0);
+  EXPECT_EQ(shown.total, 7);
+}
+
 TEST_F(RunWatchTest, CancelAsksTheRunToStopAndAConfirmedCancelIsQuiet) {
   TForm1& window = CreateWithRun();
   dialogs.answers = {Answer::kYes};
@@ -248,6 +354,40 @@ TEST_F(RunWatchTest, ASecondStartRunsBesideTheFirstAndItsRefusalIsShown) {
   EXPECT_FALSE(runs.Ticking());
 }
 
+// One box at a time: while a run's box is open, the box of another run that ends meanwhile
+// and the progress window of a third that passes its delay wait until it is closed.
+TEST_F(RunWatchTest, WhileARunsBoxIsOpenOtherBoxesAndWindowsWait) {
+  TForm1& window = CreateWithRun();
+  auto first = run;
+  auto second = platform.QueueProcess();
+  auto third = platform.QueueProcess();
+  for (int i = 0; i < 3; ++i) {
+    dialogs.answers = {Answer::kYes};
+    window.Start->Click();
+  }
+  first->Say("message first");
+  first->Say("end 2");
+  first->end = ProcessEnd{2, false};
+  events.clear();
+  Events inside;
+  dialogs.while_open = [&](const Call& call) {
+    if (call.text != kFailedHeading + "\n\nfirst") return;
+    second->Say("message second");
+    second->Say("end 2");
+    second->end = ProcessEnd{2, false};
+    platform.AdvanceClock(2000);
+    for (int i = 0; i < 3; ++i) runs.Tick();
+    inside = events;
+  };
+  runs.Tick();
+  EXPECT_EQ(inside, (Events{"message " + kFailedHeading + "\n\nfirst"}));
+  EXPECT_EQ(events, (Events{"message " + kFailedHeading + "\n\nfirst",
+                            "message " + kFailedHeading + "\n\nsecond"}));
+  runs.Tick();
+  EXPECT_EQ(events.back(), "progress /start");
+  EXPECT_EQ(runs.OpenWindows(), 1);
+}
+
 TEST_F(RunWatchTest, AStartThatLaunchedNothingOpensAtOnceAsBefore) {
   TForm1& window = CreateWithRun();
   dialogs.answers = {Answer::kYes};
@@ -265,19 +405,26 @@ TEST_F(RunWatchTest, AStartThatLaunchedNothingOpensAtOnceAsBefore) {
 
 // A page named without a folder is the one its run wrote, even when the list has moved on
 // while the page was waited for; opened at once it is taken from where the list is, as it
-// always was.
+// always was. A silent run's page is looked for there too.
 TEST_F(RunWatchTest, AWaitedPageOpensInTheFolderItsRunRanIn) {
-  platform.AddFolder("/start/pics");
-  TForm1& window = CreateWithRun();
-  dialogs.answers = {Answer::kNo};
-  window.Start->Click();
-  window.DirectoryListBox1->SetFolder("/start/pics");
-  ASSERT_EQ(platform.GetCurrentDir(), "/start/pics");
-  End(0);
-  runs.Tick();
-  ASSERT_FALSE(platform.Launches().empty());
-  EXPECT_EQ(platform.Launches().back().file, "Index.HTM");
-  EXPECT_EQ(platform.Launches().back().folder, "/start");
+  for (bool reported : {true, false}) {
+    SCOPED_TRACE(reported ? "reported" : "silent");
+    platform.Remove("/start/Index.HTM");
+    platform.AddFolder("/start/pics");
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {Answer::kNo};
+    window.Start->Click();
+    window.DirectoryListBox1->SetFolder("/start/pics");
+    ASSERT_EQ(platform.GetCurrentDir(), "/start/pics");
+    platform.AddFile("/start/Index.HTM");
+    End(0, reported);
+    runs.Tick();
+    ASSERT_FALSE(platform.Launches().empty());
+    EXPECT_EQ(platform.Launches().back().file, "Index.HTM");
+    EXPECT_EQ(platform.Launches().back().folder, "/start");
+    form.reset();
+    platform.SetCurrentDir("/start");
+  }
 }
 
 }  // namespace

@@ -515,6 +515,84 @@ TEST_F(RunTest, TheGeneratorIsLaunchedBeforeTheParameterLineIsShown) {
   }
 }
 
+// A Start that starts no generator keeps every step of the sequence, the automatic opening
+// included, and then says why, as the box of a run that failed does.
+TEST_F(RunTest, AStartThatStartsNoGeneratorSaysWhyAfterTheSequence) {
+  const std::string warning = "ask \x8c\x78\x8d\x90";  // 警告
+  const std::string confirm = "ask \x8a\x6d\x94\x46";  // 確認
+  const std::string line = std::string("message ") + kDefaultLine;
+  // ページを作成できませんでした。 ruk.exe を起動できませんでした（
+  const std::string before =
+      "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
+      "\x82\xc5\x82\xb5\x82\xbd\x81\x42\n\nruk.exe \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82"
+      "\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x69";
+  const std::string after = "\x81\x6a\x81\x42";  // ）。
+  struct Case {
+    const char* name;
+    int code;
+    bool page_exists;
+    std::vector<Answer> answers;
+    std::vector<std::string> events;
+    std::string reason;
+  };
+  const Case cases[] = {
+      // /start/ruk.exe がありません
+      {"no generator, the folder opened",
+       platform::kFileNotFound,
+       false,
+       {Answer::kYes},
+       {"launch /start/ruk.exe", line, confirm, "launch Explorer.exe"},
+       "/start/ruk.exe \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"},
+      // /start/ruk.exe を実行できません
+      {"a generator that cannot run, after the overwrite question and the automatic opening",
+       platform::kAccessDenied,
+       true,
+       {Answer::kYes, Answer::kNo},
+       {warning, "launch /start/ruk.exe", line, confirm, "launch /data/Index.HTM"},
+       "/start/ruk.exe \x82\xf0\x8e\xc0\x8d\x73\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"},
+      // フォルダ /data を開けません
+      {"a folder that cannot be entered",
+       platform::kInvalidDirectory,
+       false,
+       {Answer::kClosed},
+       {"launch /start/ruk.exe", line, confirm, "launch /data/Index.HTM"},
+       "\x83\x74\x83\x48\x83\x8b\x83\x5f /data \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1"},
+      // エラー 4
+      {"any other failure",
+       platform::kTooManyOpenFiles,
+       false,
+       {Answer::kYes},
+       {"launch /start/ruk.exe", line, confirm, "launch Explorer.exe"},
+       "\x83\x47\x83\x89\x81\x5b 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.SetCurrentDir("/start");
+    platform.AddFolder("/data");
+    platform.Remove("/data/Index.HTM");
+    if (c.page_exists) platform.AddFile("/data/Index.HTM");
+    platform.SetArguments({"/data"});
+    platform.SetLaunchResult(c.code);
+    auto record = Defaults();
+    record.AutoOpen = 1;
+    TForm1& window = Create(record);
+    std::vector<std::string> events;
+    platform.SetTrace(&events);
+    dialogs.trace = &events;
+    dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    window.Start->Click();
+    std::vector<std::string> expected = c.events;
+    expected.push_back("message " + before + c.reason + after);
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(dialogs.calls.back().caption, kTitle);
+    EXPECT_EQ(dialogs.calls.back().icon, DialogIcon::kStop);
+    EXPECT_TRUE(window.BitBtn2->Enabled());
+    EXPECT_EQ(dialogs.unscripted_asks, 0);
+    platform.SetTrace(nullptr);
+    dialogs.trace = nullptr;
+  }
+}
+
 TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {
   platform.AddFile("/start/Index.HTM");
   TForm1& window = Create();
