@@ -254,15 +254,17 @@ void PaintDriveBox(Canvas& canvas, const DriveBox& box, const Rect& where, bool 
   if (index >= static_cast<int>(box.Captions().size())) return;
   canvas.PushClip({where.left + 1, where.top + 1, button_x - where.left - 1, where.height - 2});
   PaintDriveRow(canvas, box.Captions()[static_cast<std::size_t>(index)],
-                {where.left + 3, where.top, button_x - where.left - 3, where.height}, box.Focused(),
+                {where.left + 2, where.top, button_x - where.left - 2, where.height}, box.Focused(),
                 false, box.Enabled());
   canvas.PopClip();
 }
 
 void PaintDriveRow(Canvas& canvas, std::string_view caption, const Rect& row, bool marked,
                    bool whole_row, bool enabled) {
-  DrawDriveIcon(canvas, row.left, row.top + (row.height - 13) / 2);
-  int text_x = row.left + 18;
+  canvas.FillRect(row, kWindow);
+  int icon_x = row.left + 1;
+  DrawDriveIcon(canvas, icon_x, row.top + (row.height - 13) / 2);
+  int text_x = icon_x + 18;
   int top = TextTop(row.top, row.height);
   Rect mark = whole_row
                   ? Rect{text_x - 2, row.top, row.left + row.width - text_x + 2, row.height}

@@ -44,7 +44,7 @@ void PaintUpDown(Canvas& canvas, const UpDown& up_down, const Rect& where, int h
 
 // The drive box closed, its button sunken while `dropped`.
 void PaintDriveBox(Canvas& canvas, const DriveBox& box, const Rect& where, bool dropped);
-// One drive: its image at the row's left, then its caption. A `marked` row shows its caption
+// One drive: its image 1 px in, then its caption. A `marked` row shows its caption
 // selected with the focus around it; in an open list (`whole_row`) the mark runs to the
 // row's end and has no focus frame.
 void PaintDriveRow(Canvas& canvas, std::string_view caption, const Rect& row, bool marked,

@@ -1,7 +1,7 @@
+#include "widgets/painters.h"
 #include "win32/event_log.h"
-#include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -9,7 +9,7 @@ namespace {
 
 using widgets::Control;
 
-// Drawn by us, flat on any theme; the control only reports the click, and the model's value
+// Painted by us, flat on any theme; the control only reports the click, and the model's value
 // comes back.
 class CheckBoxView : public View {
  public:
@@ -21,21 +21,9 @@ class CheckBoxView : public View {
     if (code == BN_CLICKED || code == BN_DOUBLECLICKED) control_.Click();
   }
   void DrawItem(const DRAWITEMSTRUCT& item) override {
-    const Fonts& f = host_.GetFonts();
-    FillSolid(item.hDC, item.rcItem, kFace);
-    bool enabled = control_.Enabled();
-    DrawMark(item.hDC, f, item.rcItem, false, Checked(), enabled);
-    std::wstring caption = Wide(control_.Caption());
-    int text_x = item.rcItem.left + f.Px(17);
-    int top = TextTop(f, item.rcItem);
-    DrawLabelText(item.hDC, f, caption, text_x, top, kWindowText, enabled);
-    if (control_.Focused() && !caption.empty()) {
-      int width = f.TextWidth(caption, widgets::FontRole::kNormal);
-      RECT focus{text_x - 1, top - 1,
-                 std::min<int>(text_x + width + 2, static_cast<int>(item.rcItem.right)),
-                 top + f.Px(13)};
-      DrawFocusRect(item.hDC, &focus);
-    }
+    GdiCanvas canvas(item.hDC, host_.GetFonts(), host_.Images());
+    widgets::PaintCheckBox(canvas, static_cast<widgets::CheckBox&>(control_), Client(),
+                           (item.itemState & ODS_SELECTED) != 0);
   }
 
  protected:

@@ -37,15 +37,6 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 // A one-pixel bevel: `top_left` on the top and left edges, `bottom_right` on the others.
 void DrawBevel(HDC dc, const RECT& rect, COLORREF top_left, COLORREF bottom_right);
 
-// A text in the window's font with its top at (x, top); a disabled one etched, as it
-// always was.
-void DrawLabelText(HDC dc, const Fonts& fonts, const std::wstring& text, int x, int top,
-                   COLORREF colour, bool enabled);
-// Where a text of the window's font starts vertically in `rect`.
-int TextTop(const Fonts& fonts, const RECT& rect);
-// A check box's flat box or a radio button's disc at the left of `rect`, vertically centred.
-void DrawMark(HDC dc, const Fonts& fonts, const RECT& rect, bool radio, bool checked, bool enabled);
-
 // Group boxes, radio groups and the panel: a window of our own class that draws the frame
 // (caption 8 px in) or the bevels and passes its children's notifications on.
 class BoxView : public View {

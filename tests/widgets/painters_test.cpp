@@ -387,8 +387,8 @@ TEST(Painters, DriveBoxAndItsRows) {
        [&](Canvas& c) { PaintDriveBox(c, *picker.drive, picker.drive->ScreenBounds(), false); },
        {{"fill 0,16 145x18 ffffff", "frame 0,16 145x18 000000", "fill 128,17 16x16 c0c0c0",
          "line 128,17-143,17 ffffff", "line 134,24-138,24 000000", "clip 1,17 127x16",
-         "fill 3,21 14x7 c0c0c0", "frame 3,21 14x7 000000", "fill 13,25 2x1 00ff00",
-         "text 21,19 normal 000000 /", "unclip"},
+         "fill 2,16 126x18 ffffff", "fill 3,21 14x7 c0c0c0", "frame 3,21 14x7 000000",
+         "fill 13,25 2x1 00ff00", "text 21,19 normal 000000 /", "unclip"},
         {"focus 19,18 10x14"}}},
       {"dropped",
        [&](Canvas& c) { PaintDriveBox(c, *picker.drive, picker.drive->ScreenBounds(), true); },
@@ -404,8 +404,9 @@ TEST(Painters, DriveBoxAndItsRows) {
        [&](Canvas& c) {
          PaintDriveRow(c, "D:", {1, 0, 100, 16}, true, true, true);
        },
-       {{"fill 1,4 14x7 c0c0c0", "fill 17,0 84x16 000080", "text 19,2 normal ffffff D:"},
-        {"focus 17,0 84x16"}}},
+       {{"fill 1,0 100x16 ffffff", "fill 2,4 14x7 c0c0c0", "fill 18,0 83x16 000080",
+         "text 20,2 normal ffffff D:"},
+        {"focus 18,0 83x16"}}},
   };
   for (const DriveCase& test : cases) {
     RecordingCanvas canvas;
