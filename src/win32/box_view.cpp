@@ -1,6 +1,7 @@
 #include "widgets/painters.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
+#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -43,6 +44,11 @@ void RegisterBoxClass() { RegisterOurClass(kBoxClass, BoxProc, nullptr); }
 BoxView::BoxView(widgets::Control& control, ViewHost& host) : View(control, host) {
   // Disabling the box window blocks its children's input without greying them.
   Create(kBoxClass, WS_CLIPCHILDREN);
+}
+
+void BoxView::SyncContent() {
+  std::wstring text = Wide(control_.Caption());
+  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
 }
 
 void BoxView::Paint(HDC dc, const RECT&) {

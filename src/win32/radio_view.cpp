@@ -1,5 +1,4 @@
 #include "widgets/painters.h"
-#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 
 namespace rukt::win32 {
@@ -8,20 +7,20 @@ namespace {
 
 using widgets::Control;
 
-// Radio items and radio buttons, painted by us.
-class RadioView : public View {
+// Radio items and radio buttons.
+class RadioView : public PaintedButtonView {
  public:
-  RadioView(Control& control, ViewHost& host) : View(control, host) {
-    Create(L"BUTTON", BS_OWNERDRAW);
+  RadioView(Control& control, ViewHost& host) : PaintedButtonView(control, host, BS_RADIOBUTTON) {}
+
+ protected:
+  void Paint(widgets::Canvas& canvas, bool pressed) override {
+    widgets::PaintRadio(canvas, control_, Client(), pressed, host_.ControlsAbove(control_));
   }
-  void Command(int code) override {
-    // A drawn button reports the second press of a quick pair as a double click.
-    if (code == BN_CLICKED || code == BN_DOUBLECLICKED) control_.Click();
-  }
-  void DrawItem(const DRAWITEMSTRUCT& item) override {
-    GdiCanvas canvas(item.hDC, host_.GetFonts(), host_.Images());
-    widgets::PaintRadio(canvas, control_, Client(), (item.itemState & ODS_SELECTED) != 0,
-                        host_.ControlsAbove(control_));
+  LRESULT CheckState() const override {
+    bool checked = control_.kind() == widgets::Kind::kRadioItem
+                       ? static_cast<const widgets::RadioItem&>(control_).Selected()
+                       : static_cast<const widgets::RadioButton&>(control_).Checked();
+    return checked ? BST_CHECKED : BST_UNCHECKED;
   }
 };
 

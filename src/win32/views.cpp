@@ -5,6 +5,7 @@
 #include <map>
 
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 #include "win32/wide.h"
 
@@ -63,6 +64,39 @@ void DrawBevel(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) 
   FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
   FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
   FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottom_right);
+}
+
+PaintedButtonView::PaintedButtonView(Control& control, ViewHost& host, DWORD style)
+    : View(control, host) {
+  Create(L"BUTTON", style);
+}
+
+void PaintedButtonView::Command(int code) {
+  // A radio button reports the second press of a quick pair as a double click.
+  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) control_.Click();
+}
+
+LRESULT PaintedButtonView::Notify(const NMHDR& header) {
+  if (header.code != NM_CUSTOMDRAW) return 0;
+  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  GdiCanvas canvas(draw.hdc, host_.GetFonts(), host_.Images());
+  Paint(canvas, (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0);
+  return CDRF_SKIPDEFAULT;
+}
+
+void PaintedButtonView::SyncContent() {
+  std::wstring text = ButtonText(control_.Caption());
+  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+  if (SendMessageW(hwnd_, BM_GETCHECK, 0, 0) != CheckState())
+    SendMessageW(hwnd_, BM_SETCHECK, CheckState(), 0);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
 RECT View::Place() const {
