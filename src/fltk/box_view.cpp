@@ -1,5 +1,5 @@
-#include "fltk/draw.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -20,8 +20,8 @@ void BoxView::draw() {
 }
 
 void BoxView::DrawBox() {
-  FillRect(x(), y(), w(), h(), kFace);
-  DrawCaptionFrame(x(), y(), w(), h(), DisplayText(control_.Caption()));
+  FltkCanvas canvas = MakeCanvas();
+  widgets::PaintGroupFrame(canvas, control_, {x(), y(), w(), h()});
 }
 
 }  // namespace rukt::fltk

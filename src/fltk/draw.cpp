@@ -27,16 +27,6 @@ void DrawText(std::string_view utf8, int x, int top, widgets::FontRole role, Fl_
   fl_draw(utf8.data(), n, x, baseline);
 }
 
-void DrawCaptionFrame(int x, int y, int w, int h, std::string_view caption_utf8) {
-  constexpr int kLineOffset = 6;  // middle of the 12 px caption
-  fl_color(kFrame);
-  fl_rect(x, y + kLineOffset, w, h - kLineOffset);
-  if (caption_utf8.empty()) return;
-  int width = TextWidthUTF8(caption_utf8, widgets::FontRole::kNormal);
-  FillRect(x + 8, y, width, 13, kFace);
-  DrawText(caption_utf8, x + 8, y, widgets::FontRole::kNormal, kWindowText, true);
-}
-
 void DrawBevel(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right) {
   if (w <= 0 || h <= 0) return;
   fl_color(top_left);
@@ -67,31 +57,6 @@ void DrawFocusRect(int x, int y, int w, int h) {
     fl_point(x, j);
     fl_point(x + w - 1, j);
   }
-}
-
-void DrawCheckBox(int x, int y, bool checked, bool enabled) {
-  FillRect(x, y, 13, 13, enabled ? kWindow : kFace);
-  fl_color(kFrame);
-  fl_rect(x, y, 13, 13);
-  if (!checked) return;
-  // The classic 7x7 tick, three pixels thick.
-  fl_color(enabled ? kWindowText : kShadow);
-  for (int i = 0; i < 7; ++i) {
-    int px = x + 3 + i;
-    int py = i < 3 ? y + 5 + i : y + 7 - (i - 2);
-    fl_yxline(px, py, py + 2);
-  }
-}
-
-void DrawRadio(int x, int y, bool checked, bool enabled) {
-  fl_color(enabled ? kWindow : kFace);
-  fl_pie(x, y, 12, 12, 0, 360);
-  fl_color(kFrame);
-  fl_arc(x, y, 12, 12, 0, 360);
-  if (!checked) return;
-  fl_color(enabled ? kWindowText : kShadow);
-  fl_rectf(x + 4, y + 5, 4, 2);
-  fl_rectf(x + 5, y + 4, 2, 4);
 }
 
 void DrawArrow(int x, int y, int w, int h, bool up, bool enabled) {

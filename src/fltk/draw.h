@@ -1,5 +1,6 @@
 #pragma once
-// The classic flat look, drawn with plain fl_* calls. Texts are UTF-8 here.
+// The classic flat look for what the painters do not draw (dialogs, help, progress), with
+// plain fl_* calls. Texts are UTF-8 here.
 
 #include <FL/Enumerations.H>
 
@@ -20,7 +21,6 @@ inline constexpr Fl_Color kWindow = 0xFFFFFF00;
 inline constexpr Fl_Color kWindowText = 0x00000000;
 inline constexpr Fl_Color kSelection = 0x00008000;  // navy
 inline constexpr Fl_Color kNavy = 0x00008000;
-inline constexpr Fl_Color kAqua = 0x00FFFF00;
 
 void FillRect(int x, int y, int w, int h, Fl_Color color);
 
@@ -28,10 +28,6 @@ void FillRect(int x, int y, int w, int h, Fl_Color color);
 // pixel down and right, grey on top.
 void DrawText(std::string_view utf8, int x, int top, widgets::FontRole role, Fl_Color color,
               bool enabled);
-
-// A one-pixel frame in the window-frame colour whose top line runs through the middle of
-// the caption; the caption starts 8 px in, on the face colour.
-void DrawCaptionFrame(int x, int y, int w, int h, std::string_view caption_utf8);
 
 // One-pixel bevel: `top_left` on the top and left lines, `bottom_right` on the others.
 void DrawBevel(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right);
@@ -41,12 +37,6 @@ void DrawButtonEdge(int x, int y, int w, int h, bool pressed);
 
 // A dotted rectangle, as the focus is shown.
 void DrawFocusRect(int x, int y, int w, int h);
-
-// 13x13 check box at (x, y): flat white square with a black border and a tick.
-void DrawCheckBox(int x, int y, bool checked, bool enabled);
-
-// 12x12 radio circle at (x, y) with its dot.
-void DrawRadio(int x, int y, bool checked, bool enabled);
 
 // A small solid triangle pointing up or down, centred in the rectangle.
 void DrawArrow(int x, int y, int w, int h, bool up, bool enabled);

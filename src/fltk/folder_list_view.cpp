@@ -1,37 +1,18 @@
 #include <algorithm>
 #include <string>
 
-#include "fltk/draw.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
 namespace {
 
 using widgets::Control;
-using widgets::FontRole;
-
-void DrawFolderIcon(int x, int y, bool open) {
-  constexpr Fl_Color kYellow = 0xFFFF0000;
-  constexpr Fl_Color kOlive = 0x80800000;
-  FillRect(x + 1, y, 5, 2, kYellow);
-  fl_color(kOlive);
-  fl_xyline(x + 1, y, x + 5);
-  FillRect(x, y + 2, 14, 9, open ? kOlive : kYellow);
-  fl_color(kOlive);
-  fl_rect(x, y + 1, 14, 10);
-  if (open) {
-    fl_color(kYellow);
-    fl_polygon(x + 3, y + 4, x + 16, y + 4, x + 13, y + 10, x, y + 10);
-    fl_color(kOlive);
-    fl_loop(x + 3, y + 4, x + 16, y + 4, x + 13, y + 10, x, y + 10);
-  }
-}
 
 class FolderListView : public LeafView {
  public:
   using LeafView::LeafView;
-  static constexpr int kIndent = 8;
   static constexpr int kBarWidth = 16;
 
   int handle(int event) override {
@@ -74,39 +55,9 @@ class FolderListView : public LeafView {
 
  protected:
   void DrawView() override {
-    auto& list = List();
-    FillRect(x(), y(), w(), h(), kWindow);
-    fl_color(kFrame);
-    fl_rect(x(), y(), w(), h());
-    const auto& rows = list.Rows();
-    int open_through = -1;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      if (rows[static_cast<std::size_t>(i)].path == list.Folder()) open_through = i;
-    }
-    int content_w = w() - 2 - (HasBar() ? kBarWidth : 0);
-    fl_push_clip(x() + 1, y() + 1, content_w, h() - 2);
-    const int row_h = widgets::FolderList::kRowHeight;
-    // Only the rows in sight are drawn, however long the list.
-    int last = std::min(static_cast<int>(rows.size()), list.TopRow() + (h() - 2) / row_h + 1);
-    for (int i = list.TopRow(); i < last; ++i) {
-      const auto& row = rows[static_cast<std::size_t>(i)];
-      int row_y = y() + 1 + (i - list.TopRow()) * row_h;
-      int fx = x() + 3 + row.depth * kIndent;
-      DrawFolderIcon(fx, row_y + 2, i <= open_through);
-      std::string label = DisplayText(row.label);
-      int text_x = fx + 19;
-      int top = row_y + 2;
-      Fl_Color color = kWindowText;
-      if (i == list.Selected()) {
-        int width = TextWidthUTF8(label, FontRole::kNormal);
-        FillRect(text_x - 2, row_y + 1, width + 4, 14, kSelection);
-        color = kWindow;
-        if (list.Focused()) DrawFocusRect(text_x - 2, row_y + 1, width + 4, 14);
-      }
-      DrawText(label, text_x, top, FontRole::kNormal, color, list.Enabled());
-    }
-    fl_pop_clip();
-    if (HasBar()) DrawBar();
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintFolderList(canvas, List(), Where(), HasBar() ? kBarWidth : 0);
+    if (HasBar()) DrawBar(canvas);
   }
 
  private:
@@ -126,18 +77,20 @@ class FolderListView : public LeafView {
     return TrackTop() + (MaxTop() == 0 ? 0 : range * List().TopRow() / MaxTop());
   }
 
-  void DrawBar() {
+  void DrawBar(widgets::Canvas& canvas) {
     int bx = BarX();
-    FillRect(bx, y() + 1, kBarWidth, h() - 2, kLight);
-    FillRect(bx, y() + 1, kBarWidth, kBarWidth, kFace);
-    DrawButtonEdge(bx, y() + 1, kBarWidth, kBarWidth, false);
-    DrawArrow(bx, y() + 1, kBarWidth, kBarWidth, true, true);
-    int down_y = y() + h() - 1 - kBarWidth;
-    FillRect(bx, down_y, kBarWidth, kBarWidth, kFace);
-    DrawButtonEdge(bx, down_y, kBarWidth, kBarWidth, false);
-    DrawArrow(bx, down_y, kBarWidth, kBarWidth, false, true);
-    FillRect(bx, ThumbTop(), kBarWidth, ThumbLength(), kFace);
-    DrawButtonEdge(bx, ThumbTop(), kBarWidth, ThumbLength(), false);
+    canvas.FillRect({bx, y() + 1, kBarWidth, h() - 2}, widgets::kLight);
+    auto draw_button = [&](widgets::Rect r) {
+      canvas.FillRect(r, widgets::kFace);
+      widgets::DrawButtonEdge(canvas, r, false);
+    };
+    widgets::Rect up{bx, y() + 1, kBarWidth, kBarWidth};
+    widgets::Rect down{bx, y() + h() - 1 - kBarWidth, kBarWidth, kBarWidth};
+    draw_button(up);
+    widgets::DrawArrow(canvas, up, true, true);
+    draw_button(down);
+    widgets::DrawArrow(canvas, down, false, true);
+    draw_button({bx, ThumbTop(), kBarWidth, ThumbLength()});
   }
 
   void PushBar(int ey) {

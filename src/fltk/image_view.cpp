@@ -1,10 +1,5 @@
-#include <FL/Fl_RGB_Image.H>
-
-#include <string>
-
-#include "fltk/draw.h"
-#include "fltk/images.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -18,10 +13,8 @@ class ImageView : public ClickableView {
 
  protected:
   void DrawView() override {
-    // The picture is drawn transparent: blend it onto the face, never onto itself.
-    FillRect(x(), y(), w(), h(), kFace);
-    const std::string& picture = static_cast<widgets::Image&>(control_).Picture();
-    if (Fl_RGB_Image* image = host_.Images().Picture(picture)) image->draw(x(), y());
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintImage(canvas, static_cast<widgets::Image&>(control_), Where());
   }
 };
 

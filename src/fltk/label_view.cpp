@@ -1,7 +1,7 @@
 #include <FL/Fl_Window.H>
 
-#include "fltk/draw.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -23,19 +23,14 @@ class LabelView : public LeafView {
 
  protected:
   void DrawView() override {
-    auto& label = static_cast<widgets::Label&>(control_);
-    FontRole role = label.Font();
-    FillRect(x(), y(), w(), h(), role == FontRole::kPath ? FL_BLACK : kFace);
-    Fl_Color color = role == FontRole::kPath    ? kAqua
-                     : role == FontRole::kTitle ? kNavy
-                                                : kWindowText;
-    DrawText(Caption(), x(), y(), role, color, control_.Enabled());
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintLabel(canvas, static_cast<widgets::Label&>(control_), Where());
   }
 
  private:
   void Fit() {
     auto& label = static_cast<widgets::Label&>(control_);
-    int width = TextWidthUTF8(Caption(), label.Font());
+    int width = TextWidthUTF8(DisplayText(label.Caption()), label.Font());
     if (width == w()) return;
     if (Fl_Window* window = this->window()) window->damage(FL_DAMAGE_ALL, x(), y(), w(), h());
     size(width, h());

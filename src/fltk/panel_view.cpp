@@ -1,5 +1,5 @@
-#include "fltk/draw.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -25,9 +25,8 @@ class PanelView : public BoxView {
 
  protected:
   void DrawBox() override {
-    FillRect(x(), y(), w(), h(), kFace);
-    DrawBevel(x(), y(), w(), h(), kHighlight, kShadow);
-    DrawBevel(x() + 1, y() + 1, w() - 2, h() - 2, kShadow, kHighlight);
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintPanel(canvas, {x(), y(), w(), h()});
   }
 };
 

@@ -1,5 +1,5 @@
-#include "fltk/draw.h"
 #include "fltk/view_parts.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -36,19 +36,11 @@ class UpDownView : public LeafView {
 
  protected:
   void DrawView() override {
-    bool enabled = control_.Enabled();
-    int half = h() / 2;
-    DrawHalf(y(), half, true, enabled);
-    DrawHalf(y() + half, h() - half, false, enabled);
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintUpDown(canvas, static_cast<widgets::UpDown&>(control_), Where(), held_);
   }
 
  private:
-  void DrawHalf(int top, int height, bool up, bool enabled) {
-    bool down = held_ == (up ? 1 : -1);
-    FillRect(x(), top, w(), height, kFace);
-    DrawButtonEdge(x(), top, w(), height, down);
-    DrawArrow(x() + (down ? 1 : 0), top + (down ? 1 : 0), w(), height, up, enabled);
-  }
   static void Repeat(void* data) {
     auto* view = static_cast<UpDownView*>(data);
     if (view->held_ == 0) return;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/views.h"
 #include "widgets/controls.h"
@@ -15,9 +16,6 @@
 #include <FL/fl_draw.H>
 
 namespace rukt::fltk {
-
-// Where a text of the window's font starts vertically in a control `h` high at `y`.
-inline int TextTop(int y, int h) { return y + (h - 12) / 2; }
 
 inline bool IsMouse(int event) {
   return event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE;
@@ -35,7 +33,7 @@ class LeafView : public Fl_Widget, public View {
 
  protected:
   virtual void DrawView() = 0;
-  std::string Caption() const { return DisplayText(control_.Caption()); }
+  widgets::Rect Where() const { return {x(), y(), w(), h()}; }
 };
 
 // A push-and-release inside the control, as a button takes a click.
@@ -98,9 +96,6 @@ class BoxView : public Fl_Group, public View {
  protected:
   virtual void DrawBox();
 };
-
-// A check box's caption and, while it has the focus, the focus frame around it.
-void DrawCaptionAndFocus(Fl_Widget& w, widgets::Control& control, const std::string& caption);
 
 View* CreateLabelView(widgets::Control& control, ViewHost& host);
 View* CreateEditView(widgets::Control& control, ViewHost& host);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "fltk/fltk_canvas.h"
 #include "widgets/controls.h"
 
 namespace rukt::fltk {
@@ -37,6 +38,7 @@ class View {
  protected:
   // Clips to the control and every box above it: a child may hang over its box's edge.
   void PushClip();
+  FltkCanvas MakeCanvas() const { return FltkCanvas(host_.Images()); }
 
   widgets::Control& control_;
   ViewHost& host_;

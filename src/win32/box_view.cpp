@@ -1,4 +1,5 @@
-#include "win32/fonts.h"
+#include "widgets/painters.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 #include "win32/wide.h"
 
@@ -45,30 +46,14 @@ BoxView::BoxView(widgets::Control& control, ViewHost& host) : View(control, host
   Create(kBoxClass, WS_CLIPCHILDREN);
 }
 
-void BoxView::Paint(HDC dc, const RECT& client) {
-  FillSolid(dc, client, kFace);
-  const Fonts& fonts = host_.GetFonts();
-  HGDIOBJ old = SelectObject(dc, fonts.Get(widgets::FontRole::kNormal));
-  std::wstring caption = Wide(control_.Caption());
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  // The frame runs through the middle of the caption's line.
-  int mid = extent.cy / 2;
-  RECT frame{client.left, client.top + mid, client.right, client.bottom};
-  FillSolid(dc, {frame.left, frame.top, frame.right, frame.top + 1}, kBlack);
-  FillSolid(dc, {frame.left, frame.top, frame.left + 1, frame.bottom}, kBlack);
-  FillSolid(dc, {frame.left, frame.bottom - 1, frame.right, frame.bottom}, kBlack);
-  FillSolid(dc, {frame.right - 1, frame.top, frame.right, frame.bottom}, kBlack);
-  if (!caption.empty()) {
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, kFace);
-    SetTextColor(dc, kWindowText);
-    int left = fonts.Px(8);
-    RECT text{left, client.top, left + extent.cx, client.top + extent.cy};
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_SINGLELINE | DT_NOPREFIX);
-  }
-  SelectObject(dc, old);
+void BoxView::SyncContent() {
+  std::wstring text = Wide(control_.Caption());
+  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+}
+
+void BoxView::Paint(HDC dc, const RECT&) {
+  GdiCanvas canvas(dc, host_.GetFonts(), host_.Images());
+  widgets::PaintGroupFrame(canvas, control_, Client());
 }
 
 }  // namespace rukt::win32

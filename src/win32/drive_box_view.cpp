@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "widgets/painters.h"
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 #include "win32/wide.h"
 
@@ -12,16 +14,6 @@ namespace {
 using widgets::Control;
 
 constexpr int kDropRows = 8;
-constexpr COLORREF kLamp = RGB(0, 0xFF, 0);
-
-// The drive the Linux window draws beside each volume: a flat box with its lamp lit.
-void DrawDriveIcon(HDC dc, const Fonts& f, int x, int y) {
-  RECT body{x, y + f.Px(3), x + f.Px(14), y + f.Px(10)};
-  FillSolid(dc, body, kFace);
-  FrameRect(dc, &body, Brush(kBlack));
-  FillSolid(dc, {x + f.Px(10), y + f.Px(7), x + f.Px(12), y + f.Px(8)}, kLamp);
-}
-
 // A drop-down list of the volumes, each row its drive's image and caption; choosing a row is
 // the model's Select.
 class DriveBoxView : public View {
@@ -43,29 +35,21 @@ class DriveBoxView : public View {
 
   void DrawItem(const DRAWITEMSTRUCT& item) override {
     const Fonts& f = host_.GetFonts();
-    HDC dc = item.hDC;
     const RECT& r = item.rcItem;
-    FillSolid(dc, r, kWindow);
     const std::vector<std::string>& captions = Model().Captions();
-    if (item.itemID >= captions.size()) return;
+    GdiCanvas canvas(item.hDC, f, host_.Images());
+    widgets::Rect row{f.Layout(r.left), f.Layout(r.top), f.Layout(r.right - r.left),
+                      f.Layout(r.bottom - r.top)};
+    if (item.itemID >= captions.size()) {
+      canvas.FillRect(row, widgets::kWindow);
+      return;
+    }
     // The closed box marks the focus around the text, as the Linux window does; the open
     // list marks the row under the pointer whole.
     bool closed_box = (item.itemState & ODS_COMBOBOXEDIT) != 0;
     bool marked = closed_box ? Model().Focused() : (item.itemState & ODS_SELECTED) != 0;
-    int icon_x = r.left + f.Px(1);
-    DrawDriveIcon(dc, f, icon_x, r.top + (r.bottom - r.top - f.Px(13)) / 2);
-    std::wstring text = Wide(captions[item.itemID]);
-    int text_x = icon_x + f.Px(18);
-    RECT text_rect{text_x - f.Px(2), r.top, r.right, r.bottom};
-    if (closed_box) {
-      int width = f.TextWidth(text, widgets::FontRole::kNormal);
-      int top = TextTop(f, r) - f.Px(1);
-      text_rect = {text_x - f.Px(2), top, text_x + width + f.Px(2), top + f.Px(14)};
-    }
-    if (marked) FillSolid(dc, text_rect, kSelection);
-    DrawLabelText(dc, f, text, text_x, TextTop(f, r), marked ? kWindow : kWindowText,
-                  Model().Enabled());
-    if (marked && closed_box) DrawFocusRect(dc, &text_rect);
+    widgets::PaintDriveRow(canvas, captions[item.itemID], row, marked, !closed_box,
+                           Model().Enabled());
   }
 
   HBRUSH Colours(HDC dc) override {

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "widgets/painters.h"
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 #include "win32/wide.h"
 
@@ -13,34 +15,10 @@ namespace {
 using widgets::Control;
 using widgets::FolderList;
 
-constexpr COLORREF kYellow = RGB(0xFF, 0xFF, 0);
-constexpr COLORREF kOlive = RGB(0x80, 0x80, 0);
-
-void DrawFolderIcon(HDC dc, const Fonts& f, int x, int y, bool open) {
-  FillSolid(dc, {x + f.Px(1), y, x + f.Px(6), y + f.Px(2)}, kOlive);
-  RECT body{x, y + f.Px(1), x + f.Px(14), y + f.Px(11)};
-  FillSolid(dc, body, open ? kOlive : kYellow);
-  FrameRect(dc, &body, Brush(kOlive));
-  if (open) {
-    POINT flap[] = {{x + f.Px(3), y + f.Px(4)},
-                    {x + f.Px(16), y + f.Px(4)},
-                    {x + f.Px(13), y + f.Px(10)},
-                    {x, y + f.Px(10)}};
-    HGDIOBJ old_brush = SelectObject(dc, Brush(kYellow));
-    HPEN pen = CreatePen(PS_SOLID, 1, kOlive);
-    HGDIOBJ old_pen = SelectObject(dc, pen);
-    Polygon(dc, flap, 4);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    DeleteObject(pen);
-  }
-}
-
 // The folder list: rows drawn by us (indent, open or closed folder, name); the rows, the
 // selection and the top row are the model's.
 class FolderListView : public View {
  public:
-  static constexpr int kIndent = 8;
   FolderListView(Control& control, ViewHost& host) : View(control, host) {
     Create(WC_LISTBOXW, LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
                             WS_VSCROLL | WS_BORDER);
@@ -64,34 +42,12 @@ class FolderListView : public View {
   }
 
   void DrawItem(const DRAWITEMSTRUCT& item) override {
-    auto& list = Model();
-    const auto& rows = list.Rows();
-    HDC dc = item.hDC;
-    FillSolid(dc, item.rcItem, kWindow);
-    if (item.itemID >= rows.size()) return;
-    int i = static_cast<int>(item.itemID);
-    int open_through = -1;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-      if (rows[static_cast<std::size_t>(r)].path == list.Folder()) open_through = r;
-    }
     const Fonts& f = host_.GetFonts();
-    const auto& row = rows[item.itemID];
-    int fx = item.rcItem.left + f.Px(2 + row.depth * kIndent);
-    DrawFolderIcon(dc, f, fx, item.rcItem.top + f.Px(2), i <= open_through);
-    std::wstring label = Wide(row.label);
-    int text_x = fx + f.Px(19);
-    int width = f.TextWidth(label, widgets::FontRole::kNormal);
-    RECT text{text_x - f.Px(2), item.rcItem.top + f.Px(1), text_x + width + f.Px(2),
-              item.rcItem.bottom - f.Px(1)};
-    bool selected = i == list.Selected();
-    if (selected) FillSolid(dc, text, kSelection);
-    HGDIOBJ old = SelectObject(dc, f.Get(widgets::FontRole::kNormal));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, !list.Enabled() ? kShadow : selected ? kWindow : kWindowText);
-    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text,
-              DT_SINGLELINE | DT_NOPREFIX | DT_CENTER | DT_VCENTER);
-    SelectObject(dc, old);
-    if (selected && list.Focused()) DrawFocusRect(dc, &text);
+    const RECT& r = item.rcItem;
+    GdiCanvas canvas(item.hDC, f, host_.Images());
+    widgets::PaintFolderRow(
+        canvas, Model(), static_cast<int>(item.itemID),
+        {f.Layout(r.left), f.Layout(r.top), f.Layout(r.right - r.left), FolderList::kRowHeight});
   }
 
   HBRUSH Colours(HDC dc) override {

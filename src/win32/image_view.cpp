@@ -1,6 +1,5 @@
-#include <string>
-
-#include "win32/images.h"
+#include "widgets/painters.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 
 namespace rukt::win32 {
@@ -18,18 +17,8 @@ class ImageView : public View {
     if (code == STN_CLICKED) control_.Click();
   }
   void DrawItem(const DRAWITEMSTRUCT& item) override {
-    FillSolid(item.hDC, item.rcItem, kFace);
-    const std::string& name = static_cast<widgets::Image&>(control_).Picture();
-    HBITMAP image = host_.Images().Picture(name);
-    if (!image) return;
-    BITMAP info{};
-    GetObjectW(image, sizeof(info), &info);
-    HDC source = CreateCompatibleDC(item.hDC);
-    HGDIOBJ old = SelectObject(source, image);
-    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, info.bmWidth, info.bmHeight, source, 0, 0,
-           SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    GdiCanvas canvas(item.hDC, host_.GetFonts(), host_.Images());
+    widgets::PaintImage(canvas, static_cast<widgets::Image&>(control_), Client());
   }
 };
 

@@ -36,17 +36,11 @@ class LabelView : public View {
   }
   void SyncContent() override {
     std::wstring text = Wide(control_.Caption());
-    if (WindowText() != text) SetWindowTextW(hwnd_, text.c_str());
+    if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
   }
 
  private:
   FontRole Role() const { return static_cast<const widgets::Label&>(control_).Font(); }
-  std::wstring WindowText() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
-    return text;
-  }
 };
 
 }  // namespace

@@ -310,7 +310,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       auto found = by_handle_.find(header->hwndFrom);
-      if (found != by_handle_.end() && !Syncing()) return found->second->Notify(*header);
+      // Painting is never an echo: a control repaints while its state is written back.
+      bool echo = Syncing() && header->code != NM_CUSTOMDRAW;
+      if (found != by_handle_.end() && !echo) return found->second->Notify(*header);
       return 0;
     }
     case WM_DRAWITEM: {

@@ -1,3 +1,5 @@
+#include "widgets/painters.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 
 namespace rukt::win32 {
@@ -11,11 +13,9 @@ using widgets::Control;
 class PanelView : public BoxView {
  public:
   using BoxView::BoxView;
-  void Paint(HDC dc, const RECT& client) override {
-    FillSolid(dc, client, kFace);
-    DrawBevel(dc, client, kHighlight, kShadow);
-    RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-    DrawBevel(dc, inner, kShadow, kHighlight);
+  void Paint(HDC dc, const RECT&) override {
+    GdiCanvas canvas(dc, host_.GetFonts(), host_.Images());
+    widgets::PaintPanel(canvas, Client());
   }
 };
 

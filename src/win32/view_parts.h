@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "widgets/canvas.h"
 #include "widgets/controls.h"
 #include "win32/views.h"
 
@@ -37,14 +38,24 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 // A one-pixel bevel: `top_left` on the top and left edges, `bottom_right` on the others.
 void DrawBevel(HDC dc, const RECT& rect, COLORREF top_left, COLORREF bottom_right);
 
-// A text in the window's font with its top at (x, top); a disabled one etched, as it
-// always was.
-void DrawLabelText(HDC dc, const Fonts& fonts, const std::wstring& text, int x, int top,
-                   COLORREF colour, bool enabled);
-// Where a text of the window's font starts vertically in `rect`.
-int TextTop(const Fonts& fonts, const RECT& rect);
-// A check box's flat box or a radio button's disc at the left of `rect`, vertically centred.
-void DrawMark(HDC dc, const Fonts& fonts, const RECT& rect, bool radio, bool checked, bool enabled);
+// A control's window text.
+std::wstring WindowText(HWND hwnd);
+
+// Check boxes, radios and push buttons: real BUTTON controls, so that screen readers get
+// their role, caption and state, painted by us through custom draw. Not the AUTO styles: a
+// click only reports, and the model's value comes back.
+class PaintedButtonView : public View {
+ public:
+  PaintedButtonView(widgets::Control& control, ViewHost& host, DWORD style);
+  void Command(int code) override;
+  LRESULT Notify(const NMHDR& header) override;
+
+ protected:
+  virtual void Paint(widgets::Canvas& canvas, bool pressed) = 0;
+  // What BM_SETCHECK tells of the control.
+  virtual LRESULT CheckState() const { return BST_UNCHECKED; }
+  void SyncContent() override;
+};
 
 // Group boxes, radio groups and the panel: a window of our own class that draws the frame
 // (caption 8 px in) or the bevels and passes its children's notifications on.
@@ -53,6 +64,10 @@ class BoxView : public View {
   BoxView(widgets::Control& control, ViewHost& host);
   // The box's WM_PAINT.
   virtual void Paint(HDC dc, const RECT& client);
+
+ protected:
+  // The caption as the window's text, for screen readers.
+  void SyncContent() override;
 };
 
 View* CreateLabelView(widgets::Control& control, ViewHost& host);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 #include "win32/wide.h"
 
@@ -65,53 +66,37 @@ void DrawBevel(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) 
   FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottom_right);
 }
 
-void DrawLabelText(HDC dc, const Fonts& fonts, const std::wstring& text, int x, int top,
-                   COLORREF colour, bool enabled) {
-  if (text.empty()) return;
-  HGDIOBJ old = SelectObject(dc, fonts.Get(widgets::FontRole::kNormal));
-  SetBkMode(dc, TRANSPARENT);
-  auto length = static_cast<int>(text.size());
-  if (!enabled) {
-    SetTextColor(dc, kHighlight);
-    TextOutW(dc, x + 1, top + 1, text.c_str(), length);
-    colour = kShadow;
-  }
-  SetTextColor(dc, colour);
-  TextOutW(dc, x, top, text.c_str(), length);
-  SelectObject(dc, old);
+PaintedButtonView::PaintedButtonView(Control& control, ViewHost& host, DWORD style)
+    : View(control, host) {
+  Create(L"BUTTON", style);
 }
 
-int TextTop(const Fonts& fonts, const RECT& rect) {
-  return rect.top + (rect.bottom - rect.top - fonts.Px(12)) / 2;
+void PaintedButtonView::Command(int code) {
+  // A radio button reports the second press of a quick pair as a double click.
+  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) control_.Click();
 }
 
-void DrawMark(HDC dc, const Fonts& f, const RECT& rect, bool radio, bool checked, bool enabled) {
-  int size = f.Px(radio ? 12 : 13);
-  int x = rect.left;
-  int y = rect.top + (rect.bottom - rect.top - size) / 2;
-  COLORREF ink = enabled ? kWindowText : kShadow;
-  if (radio) {
-    HGDIOBJ old_brush = SelectObject(dc, Brush(enabled ? kWindow : kFace));
-    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Ellipse(dc, x, y, x + size, y + size);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    if (checked) {
-      FillSolid(dc, {x + f.Px(4), y + f.Px(5), x + f.Px(8), y + f.Px(7)}, ink);
-      FillSolid(dc, {x + f.Px(5), y + f.Px(4), x + f.Px(7), y + f.Px(8)}, ink);
-    }
-    return;
-  }
-  RECT box{x, y, x + size, y + size};
-  FillSolid(dc, box, enabled ? kWindow : kFace);
-  FrameRect(dc, &box, Brush(kBlack));
-  if (!checked) return;
-  // The classic 7x7 tick, three pixels thick.
-  for (int i = 0; i < 7; ++i) {
-    int px = x + f.Px(3 + i);
-    int py = y + f.Px(i < 3 ? 5 + i : 7 - (i - 2));
-    FillSolid(dc, {px, py, px + f.Px(1), py + f.Px(3)}, ink);
-  }
+LRESULT PaintedButtonView::Notify(const NMHDR& header) {
+  if (header.code != NM_CUSTOMDRAW) return 0;
+  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  GdiCanvas canvas(draw.hdc, host_.GetFonts(), host_.Images());
+  Paint(canvas, (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0);
+  return CDRF_SKIPDEFAULT;
+}
+
+void PaintedButtonView::SyncContent() {
+  std::wstring text = ButtonText(control_.Caption());
+  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+  if (SendMessageW(hwnd_, BM_GETCHECK, 0, 0) != CheckState())
+    SendMessageW(hwnd_, BM_SETCHECK, CheckState(), 0);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
 RECT View::Place() const {

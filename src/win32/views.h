@@ -57,6 +57,8 @@ class View {
   virtual void SyncContent() {}
   // The place in the parent window, in screen pixels.
   virtual RECT Place() const;
+  // The control's own area in layout pixels, as the painters take it.
+  widgets::Rect Client() const { return {0, 0, control_.Bounds().width, control_.Bounds().height}; }
 
   widgets::Control& control_;
   ViewHost& host_;

@@ -178,6 +178,61 @@ struct Canvas {
   HGDIOBJ old;
 };
 
+// Screen readers see each button as what it is, with its caption and state; the model alone
+// changes a value, so no style is an AUTO one, and our painter draws it through custom draw.
+TEST(NativeWindow, ButtonsAreButtonsWithTheirCaptionAndStatePaintedByUs) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  GroupBox* box = form.Create<GroupBox>("Box", &form, Rect{100, 10, 145, 80});
+  auto* check = form.Create<CheckBox>("Check", box, Rect{8, 13, 60, 15});
+  auto* radio = form.Create<widgets::RadioButton>("Radio", box, Rect{8, 35, 100, 17});
+  auto* button = form.Create<widgets::Button>("Start", &form, Rect{304, 248, 65, 25});
+  box->SetCaption("Box");
+  check->SetCaption("A&B");
+  radio->SetCaption("Ring");
+  button->SetCaption("Start");
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+  struct Case {
+    Control* control;
+    LONG style;
+    const wchar_t* text;
+  };
+  for (Case c : {Case{check, BS_CHECKBOX, L"A&&B"}, Case{radio, BS_RADIOBUTTON, L"Ring"},
+                 Case{button, BS_PUSHBUTTON, L"Start"}}) {
+    HWND hwnd = window.HandleOf(*c.control);
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    EXPECT_STREQ(name, L"Button") << c.control->Name();
+    EXPECT_EQ(GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK, c.style) << c.control->Name();
+    EXPECT_EQ(TextOf(hwnd), c.text);
+  }
+  EXPECT_EQ(TextOf(window.HandleOf(*box)), L"Box");
+  HWND check_hwnd = window.HandleOf(*check);
+  EXPECT_EQ(SendMessageW(check_hwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  check->SetChecked(true);
+  radio->SetChecked(true);
+  EXPECT_EQ(SendMessageW(check_hwnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(window.HandleOf(*radio), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // The check box's own look in a bitmap: its box white and framed, the face behind the text.
+  for (bool enabled : {true, false}) {
+    check->SetEnabled(enabled);
+    Canvas canvas(60, 15);
+    NMCUSTOMDRAW draw{};
+    draw.hdr = {check_hwnd, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+    draw.dwDrawStage = CDDS_PREPAINT;
+    draw.hdc = canvas.dc;
+    draw.rc = {0, 0, 60, 15};
+    LRESULT result = SendMessageW(window.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_EQ(result, CDRF_SKIPDEFAULT);
+    EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0)) << enabled;
+    EXPECT_EQ(canvas.At(1, 2), enabled ? RGB(255, 255, 255) : RGB(0xC0, 0xC0, 0xC0)) << enabled;
+    EXPECT_EQ(canvas.At(59, 0), RGB(0xC0, 0xC0, 0xC0)) << enabled;
+  }
+}
+
 TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
   UseScreen();
   Form form{"Form1", 450, 319};

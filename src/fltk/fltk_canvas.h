@@ -1,0 +1,34 @@
+#pragma once
+// The painters' canvas on FLTK's drawing calls, in the window's pixels.
+
+#include <string_view>
+
+#include "widgets/canvas.h"
+
+namespace rukt::fltk {
+
+class ImageSet;
+
+class FltkCanvas : public widgets::Canvas {
+ public:
+  explicit FltkCanvas(const ImageSet& images) : images_(images) {}
+  void FillRect(const widgets::Rect& rect, widgets::Colour colour) override;
+  void FrameRect(const widgets::Rect& rect, widgets::Colour colour) override;
+  void Line(widgets::Point from, widgets::Point to, widgets::Colour colour) override;
+  void Polygon(std::span<const widgets::Point> points, widgets::Colour fill,
+               widgets::Colour edge) override;
+  void Ellipse(const widgets::Rect& rect, widgets::Colour fill, widgets::Colour edge) override;
+  void Text(std::string_view cp932, int x, int top, widgets::FontRole role,
+            widgets::Colour colour) override;
+  int TextWidth(std::string_view cp932, widgets::FontRole role) override;
+  void FocusRect(const widgets::Rect& rect) override;
+  void PushClip(const widgets::Rect& rect) override;
+  void PopClip() override;
+  void Picture(std::string_view name, bool enabled, int x, int y) override;
+  widgets::Size PictureSize(std::string_view name) override;
+
+ private:
+  const ImageSet& images_;
+};
+
+}  // namespace rukt::fltk
