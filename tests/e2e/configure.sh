@@ -13,6 +13,11 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   chmod 777 "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work")
+  # That user may not read the checkout (root's home is closed): a copy of it instead.
+  mkdir "$work/source"
+  tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/source" -xf -
+  chmod -R a+rX "$work/source"
+  source_dir=$work/source
 fi
 "${as_user[@]}" cmake -S "$source_dir" -B "$work/build" -DRUKT_HELP_DIR="$help_dir" \
   -DRUKT_TESTS=OFF -DRUKT_BENCH=OFF >"$work/configure.log" 2>&1 ||
