@@ -1,6 +1,6 @@
 #pragma once
-// What the per-format decoders and encoders share with the format-independent code in
-// image.cpp. Private to the generator's image code.
+// What the per-format decoders and encoders share with the format-independent code (image.cpp,
+// resample.cpp, decode_budget.cpp). Private to the generator's image code.
 
 #include <cstddef>
 #include <cstdint>
