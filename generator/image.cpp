@@ -82,6 +82,116 @@ std::optional<std::vector<std::uint8_t>> HeaderBytes(int fd) {
   }
 }
 
+bool IsJpeg(std::span<const std::uint8_t> head) {
+  return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+bool IsPng(std::span<const std::uint8_t> head) {
+  return head.size() >= 8 && std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+bool IsGif(std::span<const std::uint8_t> head) {
+  return head.size() >= 6 &&
+         (std::memcmp(head.data(), "GIF87a", 6) == 0 || std::memcmp(head.data(), "GIF89a", 6) == 0);
+}
+
+bool IsWebp(std::span<const std::uint8_t> head) {
+  return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+         std::memcmp(head.data() + 8, "WEBP", 4) == 0;
+}
+
+std::optional<ImageHeader> PngHeader(std::span<const std::uint8_t> data) {
+  ImageHeader header;
+  header.format = ImageFormat::kPng;
+  if (data.size() < 24 || std::memcmp(&data[12], "IHDR", 4) != 0) return std::nullopt;
+  header.stored = {static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[16]), 1u << 30)),
+                   static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[20]), 1u << 30))};
+  return header;
+}
+
+std::optional<ImageHeader> GifHeader(std::span<const std::uint8_t> data) {
+  ImageHeader header;
+  header.format = ImageFormat::kGif;
+  if (data.size() < 10) return std::nullopt;
+  header.stored = {static_cast<int>(ReadLE16(&data[6])), static_cast<int>(ReadLE16(&data[8]))};
+  return header;
+}
+
+// The orientation and date come from the header, which the decoder itself does not read.
+bool DecodeJpeg(std::span<const std::uint8_t> head, codecs::ByteSource& source,
+                const NeedFunction& need, MemoryBudget& budget, Decoded* out, std::string* error) {
+  if (auto header = codecs::ParseJpegHeader(head)) {
+    out->header.orientation = header->orientation;
+    out->header.captured = header->captured;
+  }
+  return codecs::DecodeJpeg(source, need, budget, out, error);
+}
+
+bool DecodePng(std::span<const std::uint8_t>, codecs::ByteSource& source, const NeedFunction& need,
+               MemoryBudget& budget, Decoded* out, std::string* error) {
+  return codecs::DecodePng(source, need, budget, out, error);
+}
+
+bool DecodeGif(std::span<const std::uint8_t>, codecs::ByteSource& source, const NeedFunction& need,
+               MemoryBudget& budget, Decoded* out, std::string* error) {
+  return codecs::DecodeGif(source, need, budget, out, error);
+}
+
+bool DecodeWebp(std::span<const std::uint8_t>, codecs::ByteSource& source, const NeedFunction& need,
+                MemoryBudget& budget, Decoded* out, std::string* error) {
+  return codecs::DecodeWebp(source, need, budget, out, error);
+}
+
+std::string JpegComment(std::span<const std::uint8_t> head) {
+  for (std::size_t pos = 2; pos + 4 <= head.size() && head[pos] == 0xFF;) {
+    unsigned marker = head[pos + 1];
+    std::size_t length = ReadBE16(&head[pos + 2]);
+    if (marker == 0xDA || length < 2 || pos + 2 + length > head.size()) break;
+    if (marker == 0xFE) {
+      return std::string(reinterpret_cast<const char*>(&head[pos + 4]), length - 2);
+    }
+    pos += 2 + length;
+  }
+  return {};
+}
+
+std::string PngComment(std::span<const std::uint8_t> head) {
+  static constexpr std::string_view kKey("tEXtComment\0", 12);
+  for (std::size_t pos = 8; pos + 12 <= head.size();) {
+    std::size_t length = ReadBE32(&head[pos]);
+    if (length > head.size() - pos - 12) break;
+    std::string_view chunk(reinterpret_cast<const char*>(&head[pos + 4]), length + 4);
+    if (chunk.starts_with("IDAT")) break;
+    if (chunk.starts_with(kKey)) return std::string(chunk.substr(kKey.size()));
+    pos += 12 + length;
+  }
+  return {};
+}
+
+constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg"};
+constexpr std::string_view kPngExtensions[] = {"png"};
+constexpr std::string_view kGifExtensions[] = {"gif"};
+constexpr std::string_view kWebpExtensions[] = {"webp"};
+
+constexpr codecs::Codec kCodecs[] = {
+    {ImageFormat::kJpeg, kJpegExtensions, IsJpeg, codecs::ParseJpegHeader, DecodeJpeg, JpegComment},
+    {ImageFormat::kPng, kPngExtensions, IsPng, PngHeader, DecodePng, PngComment},
+    {ImageFormat::kGif, kGifExtensions, IsGif, GifHeader, DecodeGif, nullptr},
+#ifdef RUKT_HAVE_WEBP
+    {ImageFormat::kWebp, kWebpExtensions, IsWebp, codecs::ParseWebpHeader, DecodeWebp, nullptr},
+#else
+    // Still told apart from a file that is no image, though this build cannot read it.
+    {ImageFormat::kWebp, {}, IsWebp, codecs::ParseWebpHeader, DecodeWebp, nullptr},
+#endif
+};
+
+const codecs::Codec* CodecOf(ImageFormat format) {
+  for (const auto& codec : kCodecs) {
+    if (codec.format == format) return &codec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Size ImageHeader::Shown() const {
@@ -91,44 +201,25 @@ Size ImageHeader::Shown() const {
 bool SwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 ImageFormat SniffFormat(std::span<const std::uint8_t> head) {
-  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-    return ImageFormat::kJpeg;
-  }
-  if (head.size() >= 8 && std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    return ImageFormat::kPng;
-  }
-  if (head.size() >= 6 &&
-      (std::memcmp(head.data(), "GIF87a", 6) == 0 || std::memcmp(head.data(), "GIF89a", 6) == 0)) {
-    return ImageFormat::kGif;
-  }
-  if (head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
-      std::memcmp(head.data() + 8, "WEBP", 4) == 0) {
-    return ImageFormat::kWebp;
+  for (const auto& codec : kCodecs) {
+    if (codec.sniff(head)) return codec.format;
   }
   return ImageFormat::kUnknown;
 }
 
 std::optional<ImageHeader> ParseImageHeader(std::span<const std::uint8_t> data) {
-  ImageHeader header;
-  header.format = SniffFormat(data);
-  switch (header.format) {
-    case ImageFormat::kJpeg:
-      return codecs::ParseJpegHeader(data);
-    case ImageFormat::kPng:
-      if (data.size() < 24 || std::memcmp(&data[12], "IHDR", 4) != 0) return std::nullopt;
-      header.stored = {static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[16]), 1u << 30)),
-                       static_cast<int>(std::min<std::uint32_t>(ReadBE32(&data[20]), 1u << 30))};
-      return header;
-    case ImageFormat::kGif:
-      if (data.size() < 10) return std::nullopt;
-      header.stored = {static_cast<int>(ReadLE16(&data[6])), static_cast<int>(ReadLE16(&data[8]))};
-      return header;
-    case ImageFormat::kWebp:
-      return codecs::ParseWebpHeader(data);
-    case ImageFormat::kUnknown:
-      break;
-  }
-  return std::nullopt;
+  const codecs::Codec* codec = CodecOf(SniffFormat(data));
+  return codec ? codec->header(data) : std::nullopt;
+}
+
+const std::vector<std::string_view>& ImageExtensions() {
+  static const std::vector<std::string_view> extensions = [] {
+    std::vector<std::string_view> all;
+    for (const auto& codec : kCodecs)
+      all.insert(all.end(), codec.extensions.begin(), codec.extensions.end());
+    return all;
+  }();
+  return extensions;
 }
 
 std::optional<ImageHeader> ReadImageHeader(const std::filesystem::path& path, std::string* error) {
@@ -156,26 +247,10 @@ bool Decode(std::span<const std::uint8_t> head, codecs::ByteSource& source,
   *out = Decoded{};
   out->header.format = SniffFormat(head);
   bool ok = false;
-  switch (out->header.format) {
-    case ImageFormat::kJpeg:
-      if (auto header = codecs::ParseJpegHeader(head)) {
-        out->header.orientation = header->orientation;
-        out->header.captured = header->captured;
-      }
-      ok = codecs::DecodeJpeg(source, need, budget, out, error);
-      break;
-    case ImageFormat::kPng:
-      ok = codecs::DecodePng(source, need, budget, out, error);
-      break;
-    case ImageFormat::kGif:
-      ok = codecs::DecodeGif(source, need, budget, out, error);
-      break;
-    case ImageFormat::kWebp:
-      ok = codecs::DecodeWebp(source, need, budget, out, error);
-      break;
-    case ImageFormat::kUnknown:
-      *error = "not an image this program reads";
-      break;
+  if (const codecs::Codec* codec = CodecOf(out->header.format)) {
+    ok = codec->decode(head, source, need, budget, out, error);
+  } else {
+    *error = "not an image this program reads";
   }
   if (!ok) {
     out->image = Image{};
@@ -211,33 +286,7 @@ bool IsAnimatedGif(int fd) {
 }
 
 std::string ReadComment(std::span<const std::uint8_t> head) {
-  switch (SniffFormat(head)) {
-    case ImageFormat::kJpeg:
-      for (std::size_t pos = 2; pos + 4 <= head.size() && head[pos] == 0xFF;) {
-        unsigned marker = head[pos + 1];
-        std::size_t length = ReadBE16(&head[pos + 2]);
-        if (marker == 0xDA || length < 2 || pos + 2 + length > head.size()) break;
-        if (marker == 0xFE) {
-          return std::string(reinterpret_cast<const char*>(&head[pos + 4]), length - 2);
-        }
-        pos += 2 + length;
-      }
-      break;
-    case ImageFormat::kPng: {
-      static constexpr std::string_view kKey("tEXtComment\0", 12);
-      for (std::size_t pos = 8; pos + 12 <= head.size();) {
-        std::size_t length = ReadBE32(&head[pos]);
-        if (length > head.size() - pos - 12) break;
-        std::string_view chunk(reinterpret_cast<const char*>(&head[pos + 4]), length + 4);
-        if (chunk.starts_with("IDAT")) break;
-        if (chunk.starts_with(kKey)) return std::string(chunk.substr(kKey.size()));
-        pos += 12 + length;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return {};
+  const codecs::Codec* codec = CodecOf(SniffFormat(head));
+  return codec && codec->comment ? codec->comment(head) : std::string();
 }
 }  // namespace rukt::generator

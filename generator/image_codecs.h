@@ -119,4 +119,18 @@ bool GifHasSecondFrame(ByteSource& source);
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error);
 
+// A format the generator reads, declared once; every choice by format is made from the
+// table of these in image.cpp.
+struct Codec {
+  ImageFormat format;
+  // The file names the listing takes for images; none when this build cannot decode it.
+  std::span<const std::string_view> extensions;
+  bool (*sniff)(std::span<const std::uint8_t> head);
+  std::optional<ImageHeader> (*header)(std::span<const std::uint8_t> data);
+  // `head` holds the file's first bytes, as ParseImageHeader gets them.
+  bool (*decode)(std::span<const std::uint8_t> head, ByteSource& source, const NeedFunction& need,
+                 MemoryBudget& budget, Decoded* out, std::string* error);
+  std::string (*comment)(std::span<const std::uint8_t> head);  // nullptr: none is read
+};
+
 }  // namespace rukt::generator::codecs
