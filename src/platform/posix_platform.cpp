@@ -350,18 +350,22 @@ bool NamesAProgram(std::string_view disk_file) {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform(std::vector<std::string> arguments_utf8)
-    : arguments_utf8_(std::move(arguments_utf8)) {
+SystemPlatform::SystemPlatform() : SystemPlatform(std::vector<std::string>{}) {}
+
+SystemPlatform::SystemPlatform(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)) {
   // The folder list moves the working directory; a relative folder read again from inside
   // itself names another folder, or none. So it is read once, against the start folder.
-  if (!arguments_utf8_.empty()) {
+  if (!arguments_.empty()) {
     char start[PATH_MAX];
     if (::getcwd(start, sizeof start))
-      arguments_utf8_.front() = AbsoluteFolder(arguments_utf8_.front(), start);
+      arguments_.front() = AbsoluteFolder(arguments_.front(), start);
   }
 }
 
-PosixPlatform::~PosixPlatform() { CloseProbe(); }
+SystemPlatform::~SystemPlatform() { CloseProbe(); }
+
+char SystemPlatform::Delimiter() const { return '/'; }
 
 namespace {
 
@@ -520,7 +524,7 @@ int WriteInPlace(const std::string& file, const void* data, std::size_t size, bo
 
 }  // namespace
 
-std::string PosixPlatform::GetCurrentDir() {
+std::string SystemPlatform::GetCurrentDir() {
   char buffer[PATH_MAX];
   if (!::getcwd(buffer, sizeof buffer)) return {};
   bool lossless = true;
@@ -529,22 +533,15 @@ std::string PosixPlatform::GetCurrentDir() {
   return lossless ? path : std::string();
 }
 
-int PosixPlatform::SetCurrentDir(const std::string& path) {
+int SystemPlatform::SetCurrentDir(const std::string& path) {
   std::string disk;
   if (int code = DiskPath(path, &disk)) return code;
   if (::chdir(disk.c_str()) != 0) return CodeForPath(errno, disk);
-  std::string now = GetCurrentDir();
-  std::string volume = VolumeOf(now);
-  auto it = std::find_if(remembered_.begin(), remembered_.end(),
-                         [&](const auto& entry) { return entry.first == volume; });
-  if (it == remembered_.end())
-    remembered_.emplace_back(volume, now);
-  else
-    it->second = now;
+  Remember(GetCurrentDir());
   return kOk;
 }
 
-bool PosixPlatform::PathExists(const std::string& pattern) {
+bool SystemPlatform::PathExists(const std::string& pattern) {
   CloseProbe();
   if (pattern.empty()) return false;
   std::string folder, name;
@@ -572,18 +569,18 @@ bool PosixPlatform::PathExists(const std::string& pattern) {
   return false;
 }
 
-void PosixPlatform::CloseProbe() {
-  if (probe_) ::closedir(probe_);
+void SystemPlatform::CloseProbe() {
+  if (probe_) ::closedir(static_cast<DIR*>(probe_));
   probe_ = nullptr;
 }
 
-std::string PosixPlatform::ResolveCase(const std::string& path) {
+std::string SystemPlatform::ResolveCase(const std::string& path) {
   std::string disk;
   if (DiskPath(path, &disk) != kOk) return path;
   return text::FromFileName(disk);
 }
 
-int PosixPlatform::OpenRecord(const std::string& path, int* handle) {
+int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
   std::string disk;
   if (int code = DiskPath(path, &disk)) return code;
   struct stat st;
@@ -594,7 +591,7 @@ int PosixPlatform::OpenRecord(const std::string& path, int* handle) {
   return kOk;
 }
 
-int PosixPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
+int SystemPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
   *delivered = 0;
   auto* out = static_cast<char*>(buffer);
   while (*delivered < size) {
@@ -609,12 +606,12 @@ int PosixPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::s
   return kOk;
 }
 
-int PosixPlatform::CloseRecord(int handle) {
+int SystemPlatform::CloseRecord(int handle) {
   return ::close(handle) == 0 ? kOk : ErrorCodeFromErrno(errno);
 }
 
-int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
-                                 bool* short_write, SaveStep* failed_step) {
+int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                                  bool* short_write, SaveStep* failed_step) {
   *short_write = false;
   *failed_step = SaveStep::kCreate;
   std::string disk;
@@ -671,16 +668,16 @@ int PosixPlatform::SaveReplacing(const std::string& path, const void* data, std:
   return kOk;
 }
 
-std::vector<std::string> PosixPlatform::Arguments() {
+std::vector<std::string> SystemPlatform::Arguments() {
   std::vector<std::string> result;
   // What CP932 cannot hold becomes a byte no name holds, so such an argument stands for no
   // folder, where a "?" could stand for one of that name.
-  for (const auto& arg : arguments_utf8_)
+  for (const auto& arg : arguments_)
     result.push_back(text::FromFileName(arg, nullptr, text::kNoCharacter));
   return result;
 }
 
-std::vector<std::string> PosixPlatform::Volumes() {
+std::vector<std::string> SystemPlatform::Volumes() {
   std::string table;
   int fd = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -698,7 +695,9 @@ std::vector<std::string> PosixPlatform::Volumes() {
   return result;
 }
 
-std::string PosixPlatform::VolumeOf(const std::string& path) {
+std::string SystemPlatform::DriveCaption(const std::string& drive) { return drive; }
+
+std::string SystemPlatform::VolumeOf(const std::string& path) {
   std::string best = "/";
   for (const auto& volume : Volumes()) {
     if (volume == "/") continue;
@@ -707,13 +706,7 @@ std::string PosixPlatform::VolumeOf(const std::string& path) {
   return best;
 }
 
-int PosixPlatform::ChangeToVolume(const std::string& volume) {
-  for (const auto& [vol, folder] : remembered_)
-    if (vol == volume) return SetCurrentDir(folder);
-  return SetCurrentDir(volume);
-}
-
-std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
+std::vector<std::string> SystemPlatform::Subfolders(const std::string& path) {
   std::vector<std::string> result;
   std::string disk;
   if (DiskPath(path, &disk) != kOk) return result;
@@ -731,14 +724,14 @@ std::vector<std::string> PosixPlatform::Subfolders(const std::string& path) {
   return result;
 }
 
-int PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
-                                const std::string& folder, ShowMode show) {
+int SystemPlatform::ShellExecute(const std::string& file, const std::string& parameters,
+                                 const std::string& folder, ShowMode show) {
   return ShellExecuteWatched(file, parameters, folder, show, nullptr);
 }
 
-int PosixPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                       const std::string& folder, ShowMode show,
-                                       std::unique_ptr<Process>* process) {
+int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                                        const std::string& folder, ShowMode show,
+                                        std::unique_ptr<Process>* process) {
   if (process) process->reset();
   std::string disk_folder;
   // A working folder that cannot be entered is told apart from a missing file.

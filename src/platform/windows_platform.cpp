@@ -127,18 +127,20 @@ std::string AbsoluteFolder(const std::string& folder) {
   return Cp932FromWide(full, text::kNoCharacter);
 }
 
-WindowsPlatform::WindowsPlatform() : WindowsPlatform(ArgumentsOfCommandLine(GetCommandLineW())) {}
+SystemPlatform::SystemPlatform() : SystemPlatform(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
-WindowsPlatform::WindowsPlatform(std::vector<std::string> arguments)
+SystemPlatform::SystemPlatform(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)) {
   // The folder list moves the working directory; a relative folder read again from inside
   // itself names another folder, or none. So it is read once, against the start folder.
   if (!arguments_.empty()) arguments_.front() = AbsoluteFolder(arguments_.front());
 }
 
-WindowsPlatform::~WindowsPlatform() { CloseProbe(); }
+SystemPlatform::~SystemPlatform() { CloseProbe(); }
 
-std::string WindowsPlatform::GetCurrentDir() {
+char SystemPlatform::Delimiter() const { return '\\'; }
+
+std::string SystemPlatform::GetCurrentDir() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return "C:\\";
   std::wstring wide(length, L'\0');
@@ -147,24 +149,17 @@ std::string WindowsPlatform::GetCurrentDir() {
   return Cp932FromWide(wide);
 }
 
-int WindowsPlatform::SetCurrentDir(const std::string& path) {
+int SystemPlatform::SetCurrentDir(const std::string& path) {
   if (path.empty()) return kPathNotFound;
   auto wide = WideFromCp932(path);
   // Bytes no name holds (a character CP932 could not hold) name no folder.
   if (!wide) return kPathNotFound;
   if (!SetCurrentDirectoryW(wide->c_str())) return LastError();
-  std::string now = GetCurrentDir();
-  std::string drive = VolumeOf(now);
-  auto it = std::find_if(remembered_.begin(), remembered_.end(),
-                         [&](const auto& entry) { return entry.first == drive; });
-  if (it == remembered_.end())
-    remembered_.emplace_back(drive, now);
-  else
-    it->second = now;
+  Remember(GetCurrentDir());
   return kOk;
 }
 
-bool WindowsPlatform::PathExists(const std::string& pattern) {
+bool SystemPlatform::PathExists(const std::string& pattern) {
   CloseProbe();
   auto wide = WideFromCp932(pattern);
   if (!wide || wide->empty()) return false;
@@ -176,16 +171,16 @@ bool WindowsPlatform::PathExists(const std::string& pattern) {
   return true;
 }
 
-void WindowsPlatform::CloseProbe() {
+void SystemPlatform::CloseProbe() {
   if (probe_) FindClose(static_cast<HANDLE>(probe_));
   probe_ = nullptr;
 }
 
-std::string WindowsPlatform::ResolveCase(const std::string& path) {
+std::string SystemPlatform::ResolveCase(const std::string& path) {
   return path;  // the file system itself ignores letter case
 }
 
-int WindowsPlatform::OpenRecord(const std::string& path, int* handle) {
+int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
   auto wide = WideFromCp932(path);
   if (!wide) return kInvalidName;
   // Other programs may read and write the file while it is open.
@@ -206,8 +201,7 @@ int WindowsPlatform::OpenRecord(const std::string& path, int* handle) {
   return kOk;
 }
 
-int WindowsPlatform::ReadRecord(int handle, void* buffer, std::size_t size,
-                                std::size_t* delivered) {
+int SystemPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
   *delivered = 0;
   auto* out = static_cast<char*>(buffer);
   while (*delivered < size) {
@@ -221,12 +215,12 @@ int WindowsPlatform::ReadRecord(int handle, void* buffer, std::size_t size,
   return kOk;
 }
 
-int WindowsPlatform::CloseRecord(int handle) {
+int SystemPlatform::CloseRecord(int handle) {
   return CloseHandle(LongToHandle(handle)) ? kOk : LastError();
 }
 
-int WindowsPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
-                                   bool* short_write, SaveStep* failed_step) {
+int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                                  bool* short_write, SaveStep* failed_step) {
   *short_write = false;
   *failed_step = SaveStep::kCreate;
   auto wide = WideFromCp932(path);
@@ -271,9 +265,9 @@ int WindowsPlatform::SaveReplacing(const std::string& path, const void* data, st
   return kOk;
 }
 
-std::vector<std::string> WindowsPlatform::Arguments() { return arguments_; }
+std::vector<std::string> SystemPlatform::Arguments() { return arguments_; }
 
-std::vector<std::string> WindowsPlatform::Volumes() {
+std::vector<std::string> SystemPlatform::Volumes() {
   std::vector<std::string> result;
   DWORD length = GetLogicalDriveStringsW(0, nullptr);
   if (length == 0) return result;
@@ -289,25 +283,19 @@ std::vector<std::string> WindowsPlatform::Volumes() {
   return result;
 }
 
-std::string WindowsPlatform::DriveCaption(const std::string& drive) {
+std::string SystemPlatform::DriveCaption(const std::string& drive) {
   std::string root = DriveRootOf(drive);
   if (root.empty()) return drive;
   std::string label = VolumeLabel(root);
   return root.substr(0, 2) + (label.empty() ? std::string() : " [" + label + "]");
 }
 
-std::string WindowsPlatform::VolumeOf(const std::string& path) {
+std::string SystemPlatform::VolumeOf(const std::string& path) {
   std::string root = DriveRootOf(path);
   return root.empty() ? DriveRootOf(GetCurrentDir()) : root;
 }
 
-int WindowsPlatform::ChangeToVolume(const std::string& volume) {
-  for (const auto& [root, folder] : remembered_)
-    if (root == volume) return SetCurrentDir(folder);
-  return SetCurrentDir(volume);
-}
-
-std::vector<std::string> WindowsPlatform::Subfolders(const std::string& path) {
+std::vector<std::string> SystemPlatform::Subfolders(const std::string& path) {
   std::vector<std::string> result;
   auto wide = WideFromCp932(JoinPath(path, "*"));
   if (!wide) return result;
@@ -433,8 +421,8 @@ class WindowsProcess : public Process {
 
 }  // namespace
 
-int WindowsPlatform::ShellExecute(const std::string& file, const std::string& parameters,
-                                  const std::string& folder, ShowMode show) {
+int SystemPlatform::ShellExecute(const std::string& file, const std::string& parameters,
+                                 const std::string& folder, ShowMode show) {
   auto wide_file = WideFromCp932(file);
   auto wide_parameters = WideFromCp932(parameters);
   auto wide_folder = WideFromCp932(folder);
@@ -455,9 +443,9 @@ int WindowsPlatform::ShellExecute(const std::string& file, const std::string& pa
   return code == 0 ? ERROR_NOT_ENOUGH_MEMORY : static_cast<int>(code);
 }
 
-int WindowsPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                         const std::string& folder, ShowMode show,
-                                         std::unique_ptr<Process>* process) {
+int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
+                                        const std::string& folder, ShowMode show,
+                                        std::unique_ptr<Process>* process) {
   process->reset();
   auto wide_file = WideFromCp932(file);
   auto wide_parameters = WideFromCp932(parameters);
