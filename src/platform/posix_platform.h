@@ -2,8 +2,6 @@
 // The platform on POSIX: UTF-8 file system, "/" paths, volumes from the mount table,
 // launches through posix_spawn (never a shell) and xdg-open.
 
-#include <dirent.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
