@@ -48,10 +48,12 @@ struct ImageHeader {
   Size stored;
   int orientation = 1;
   std::optional<CaptureDate> captured;  // EXIF DateTimeOriginal, when the file has one
-  Size Shown() const;  // the size after orientation
+  Size Shown() const;                   // the size after orientation
 };
 
 ImageFormat SniffFormat(std::span<const std::uint8_t> head);
+// The extensions of the files this build reads as images, in lower case.
+const std::vector<std::string_view>& ImageExtensions();
 bool SwapsAxes(int orientation);
 
 // From the first bytes of a file; nullopt when they do not hold a complete header.
@@ -118,7 +120,7 @@ struct Decoded {
 
 // Work a hostile file could make endless is capped by counts, so that what a file gives
 // never depends on the machine's speed.
-inline constexpr int kMaxJpegScans = 32;  // usual progressions take 6 to 12
+inline constexpr int kMaxJpegScans = 32;       // usual progressions take 6 to 12
 inline constexpr int kMaxGifRecords = 10'000;  // extension blocks before the first frame
 inline constexpr int kMaxPngChunks = 200'000;
 // Reading stops here whatever the file claims.

@@ -1,6 +1,6 @@
 #pragma once
-// What the per-format decoders and encoders share with the format-independent code in
-// image.cpp. Private to the generator's image code.
+// What the per-format decoders and encoders share with the format-independent code (image.cpp,
+// resample.cpp, decode_budget.cpp). Private to the generator's image code.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,5 +118,19 @@ bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budge
 bool GifHasSecondFrame(ByteSource& source);
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error);
+
+// A format the generator reads, declared once; every choice by format is made from the
+// table of these in image.cpp.
+struct Codec {
+  ImageFormat format;
+  // The file names the listing takes for images; none when this build cannot decode it.
+  std::span<const std::string_view> extensions;
+  bool (*sniff)(std::span<const std::uint8_t> head);
+  std::optional<ImageHeader> (*header)(std::span<const std::uint8_t> data);
+  // `head` holds the file's first bytes, as ParseImageHeader gets them.
+  bool (*decode)(std::span<const std::uint8_t> head, ByteSource& source, const NeedFunction& need,
+                 MemoryBudget& budget, Decoded* out, std::string* error);
+  std::string (*comment)(std::span<const std::uint8_t> head);  // nullptr: none is read
+};
 
 }  // namespace rukt::generator::codecs

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "generator/files.h"
+#include "generator/image.h"
 #include "text/cp932.h"
 
 namespace rukt::generator {
@@ -12,11 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kStandardExtensions = {"htm",  "html", "txt", "jpg",
                                                                  "jpeg", "gif",  "png"};
-#ifdef RUKT_HAVE_WEBP
-constexpr std::array<std::string_view, 5> kImageExtensions = {"jpg", "jpeg", "gif", "png", "webp"};
-#else
-constexpr std::array<std::string_view, 4> kImageExtensions = {"jpg", "jpeg", "gif", "png"};
-#endif
 constexpr std::size_t kMarkWindow = 1024;
 
 unsigned char Fold(unsigned char c) {
@@ -119,7 +115,8 @@ bool HasExtension(std::string_view name, std::string_view extension) {
 }
 
 bool IsImageName(std::string_view name) {
-  return std::any_of(kImageExtensions.begin(), kImageExtensions.end(),
+  const auto& extensions = ImageExtensions();
+  return std::any_of(extensions.begin(), extensions.end(),
                      [&](std::string_view ext) { return HasExtension(name, ext); });
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/system_platform.h"
 
 namespace rukt::platform {
 
@@ -37,42 +37,6 @@ std::string FolderOfProgram(std::wstring_view program_path);
 // The folder of this process's program file.
 std::string ProgramFolder();
 
-class WindowsPlatform : public Platform {
- public:
-  // The process's own command line. The first argument, the folder to work on, is made
-  // absolute against the working directory, which at this point is still the start folder.
-  WindowsPlatform();
-  explicit WindowsPlatform(std::vector<std::string> arguments);
-  ~WindowsPlatform() override;
-
-  char Delimiter() const override { return '\\'; }
-  std::string GetCurrentDir() override;
-  int SetCurrentDir(const std::string& path) override;
-  bool PathExists(const std::string& pattern) override;
-  void CloseProbe() override;
-  bool ProbeOpen() const override { return probe_ != nullptr; }
-  std::string ResolveCase(const std::string& path) override;
-  int OpenRecord(const std::string& path, int* handle) override;
-  int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
-  int CloseRecord(int handle) override;
-  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
-                    SaveStep* failed_step) override;
-  std::vector<std::string> Arguments() override;
-  std::vector<std::string> Volumes() override;
-  std::string DriveCaption(const std::string& drive) override;
-  std::string VolumeOf(const std::string& path) override;
-  int ChangeToVolume(const std::string& volume) override;
-  std::vector<std::string> Subfolders(const std::string& path) override;
-  int ShellExecute(const std::string& file, const std::string& parameters,
-                   const std::string& folder, ShowMode show) override;
-  int ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                          const std::string& folder, ShowMode show,
-                          std::unique_ptr<Process>* process) override;
-
- private:
-  std::vector<std::string> arguments_;
-  void* probe_ = nullptr;  // the open search of the last probe, a search HANDLE
-  std::vector<std::pair<std::string, std::string>> remembered_;  // drive root, folder
-};
+using WindowsPlatform = SystemPlatform;
 
 }  // namespace rukt::platform

@@ -243,6 +243,10 @@ TEST(PosixFolders, VolumeRemembersItsCurrentFolder) {
   if (volume != "/") GTEST_SKIP() << "temporary folder lies on another volume";
   ASSERT_EQ(posix.ChangeToVolume("/"), kOk);
   EXPECT_EQ(posix.GetCurrentDir(), "/");
+  // Back on the folder last entered there, not on the volume's root.
+  ASSERT_EQ(posix.SetCurrentDir(dir.Path()), kOk);
+  ASSERT_EQ(posix.ChangeToVolume("/"), kOk);
+  EXPECT_EQ(posix.GetCurrentDir(), posix.ResolveCase(dir.Path()));
 }
 
 TEST(PosixFolders, EnteringAFolderWithoutPermissionAsUnprivilegedUser) {

@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/windows_platform.h"
+#include "platform/windows_system.h"
+
+namespace rukt::platform {
+
+int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
+  auto wide = WideFromCp932(path);
+  if (!wide) return kInvalidName;
+  // Other programs may read and write the file while it is open.
+  HANDLE file =
+      CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  // The read-only attribute refuses writing on Windows; Wine keeps it as file permissions,
+  // which root passes, so the attribute is asked for here.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    CloseHandle(file);
+    return kAccessDenied;
+  }
+  // Kernel handles keep their value in 32 bits, so an int can carry one.
+  *handle = HandleToLong(file);
+  return kOk;
+}
+
+int SystemPlatform::ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) {
+  *delivered = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (*delivered < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - *delivered, MAXDWORD));
+    DWORD read = 0;
+    if (!ReadFile(LongToHandle(handle), out + *delivered, chunk, &read, nullptr))
+      return LastError();
+    if (read == 0) break;
+    *delivered += read;
+  }
+  return kOk;
+}
+
+int SystemPlatform::CloseRecord(int handle) {
+  return CloseHandle(LongToHandle(handle)) ? kOk : LastError();
+}
+
+int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+                                  bool* short_write, SaveStep* failed_step) {
+  *short_write = false;
+  *failed_step = SaveStep::kCreate;
+  auto wide = WideFromCp932(path);
+  if (!wide) return kInvalidName;
+  DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return kAccessDenied;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return LastError();  // the folder is gone (3), or the name is not one (123)
+  }
+  if (size > MAXDWORD) return kDiskFull;
+
+  // A temporary file beside the record, so the rename stays on one volume.
+  std::wstring temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = *wide + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  }
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  auto fail = [&](SaveStep step, int code) {
+    *failed_step = step;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    DeleteFileW(temp.c_str());
+    return code;
+  };
+  DWORD written = 0;
+  if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr))
+    return fail(SaveStep::kWrite, LastError());
+  if (written < size) {
+    *short_write = true;
+    return fail(SaveStep::kWrite, kDiskFull);
+  }
+  if (!FlushFileBuffers(file)) return fail(SaveStep::kFlush, LastError());
+  BOOL closed = CloseHandle(file);
+  file = INVALID_HANDLE_VALUE;
+  if (!closed) return fail(SaveStep::kClose, LastError());
+  if (!MoveFileExW(temp.c_str(), wide->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return fail(SaveStep::kRename, LastError());
+  return kOk;
+}
+
+}  // namespace rukt::platform
