@@ -11,6 +11,7 @@
 #include "generator/channel.h"
 #include "generator/system.h"
 #include "platform/command_line.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 
@@ -119,8 +120,8 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
 
 std::optional<std::string> ExactParameterText() {
   std::wstring name(
-      platform::kParameterTextVariable,
-      platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
+      protocol::kParameterTextVariable,
+      protocol::kParameterTextVariable + std::strlen(protocol::kParameterTextVariable));
   const wchar_t* text = ::_wgetenv(name.c_str());
   if (!text) return std::nullopt;
   return Utf8OfWide(text);
