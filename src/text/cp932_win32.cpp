@@ -80,8 +80,9 @@ std::string Utf8FromWide(std::wstring_view wide) {
 
 std::optional<std::wstring> WideFromCp932(std::string_view cp932) {
   auto utf8 = ToUTF8(cp932);
-  if (!utf8) return std::nullopt;
-  return WideFromUtf8(*utf8);
+  std::wstring wide;
+  if (!utf8 || !ToWide(CP_UTF8, *utf8, false, wide)) return std::nullopt;
+  return wide;
 }
 
 std::wstring WideForShowing(std::string_view cp932) {
