@@ -9,6 +9,8 @@
 
 #include "generator/generator.h"
 #include "generator/options.h"
+#include "protocol/pages.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -82,13 +84,14 @@ void CheckAccepted(const Options& options) {
   // Pages are never written outside the target folder.
   Check(options.name.find_first_of("/\\") == std::string::npos);
   Check(options.name.empty() || options.name[0] != '/');
-  std::string page = rukt::generator::StarPageName(options.name);
+  std::string page = rukt::protocol::StarPageName(options.name);
   Check(page.find('/') == std::string::npos);
   if (options.rows_per_page > 0) {
-    if (auto prefix = rukt::generator::SplitPrefix(options.name)) {
+    if (auto cp932 = rukt::text::FromUTF8(options.name)) {
+      const std::string prefix = rukt::protocol::SplitPrefix(*cp932);
       // CP932 0x5C may come back as a backslash: a plain character here, not a delimiter.
-      Check(prefix->find_first_of(std::string_view("/\0", 2)) == std::string::npos);
-      Check(prefix->size() <= 12);
+      Check(prefix.find_first_of(std::string_view("/\0", 2)) == std::string::npos);
+      Check(prefix.size() <= 12);
     }
   }
 }

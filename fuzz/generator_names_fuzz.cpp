@@ -30,11 +30,14 @@
 #include "generator/listing.h"
 #include "generator/options.h"
 #include "generator/thumbnails.h"
+#include "protocol/pages.h"
 #include "scratch.h"
 
 namespace {
 
 using namespace rukt::generator;
+using rukt::protocol::NumberedPageName;
+using rukt::protocol::StarPageName;
 
 constexpr std::size_t kMaxNames = 48;
 constexpr std::size_t kMaxDiskNames = 12;

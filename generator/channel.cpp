@@ -5,12 +5,12 @@
 #include <string>
 
 #include "generator/options.h"
-#include "platform/channel_words.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 namespace {
 
-namespace words = platform::channel;
+namespace words = protocol::channel;
 
 // The window redraws its bar at most this often anyway.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);

@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process_channel.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 
 // The window names the channel and, on Windows, the cancel event in these variables.
-using platform::kCancelVariable;
-using platform::kChannelVariable;
+using protocol::kCancelVariable;
+using protocol::kChannelVariable;
 
 class Channel {
  public:
@@ -34,7 +34,7 @@ class Channel {
   void Progress(std::size_t done, std::size_t total);
   void Skipped(std::string_view name, std::string_view cause);
   void Message(std::string_view text);
-  // A cause of platform/channel_words.h and its fields, which the window words.
+  // A cause of protocol/channel.h and its fields, which the window words.
   void Cause(std::string_view cause, std::initializer_list<std::string_view> fields);
   void End(int code);
 

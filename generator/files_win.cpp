@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "generator/files.h"
+#include "text/wide.h"
 
 namespace rukt::generator {
 namespace {
@@ -17,25 +18,6 @@ namespace {
 constexpr std::int64_t kFileTimeTo1970 = 116'444'736'000'000'000;
 constexpr std::wstring_view kLockName = L".ruk-lock";
 constexpr std::string_view kLockMark = "ruk.exe run lock\r\n";
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
-}
 
 std::string SystemText(DWORD code) {
   wchar_t* text = nullptr;
@@ -48,7 +30,7 @@ std::string SystemText(DWORD code) {
                               message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
-  std::string out = Utf8(message);
+  std::string out = text::Utf8FromWide(message);
   if (out.empty()) out = "system error " + std::to_string(code);
   return out;
 }
@@ -80,7 +62,7 @@ std::wstring LongPath(const std::filesystem::path& path) {
 std::wstring LongPathIn(const Folder& folder, std::string_view name) {
   std::wstring base = LongPath(folder.path());
   if (!base.empty() && base.back() != L'\\') base += L'\\';
-  return base + Wide(name);
+  return base + text::WideFromUtf8(name);
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -220,7 +202,7 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemErro
     std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     FolderItem item;
-    item.name = Utf8(name);
+    item.name = text::Utf8FromWide(name);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       item.hint = FolderItem::Hint::kLink;
     } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -332,7 +314,7 @@ LockFileState LookAtLockFile(const std::wstring& full, DWORD* err) {
 // The handle shares the file for reading alone, so no other run can open it; the file goes
 // when the handle is closed, a killed run's included.
 RunLock::State RunLock::Take(const Folder& folder, RunLock* lock, SystemError* error) {
-  std::wstring full = LongPathIn(folder, Utf8(kLockName));
+  std::wstring full = LongPathIn(folder, text::Utf8FromWide(kLockName));
   DWORD err = 0;
   for (int attempt = 0; attempt < 50; ++attempt) {
     HANDLE handle = ::CreateFileW(

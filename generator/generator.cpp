@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -14,13 +13,15 @@
 #include "generator/html.h"
 #include "generator/listing.h"
 #include "generator/thumbnails.h"
+#include "protocol/pages.h"
 #include "text/cp932.h"
 
 namespace rukt::generator {
 namespace {
 
-constexpr std::string_view kTourPrefix = "TOUR";
-constexpr std::string_view kPageExtension = ".HTM";
+using protocol::kPageExtension;
+using protocol::NumberedPageName;
+using protocol::StarPageName;
 
 // "PREFIX" followed by three or more digits and ".HTM": a page of a numbered series.
 bool IsNumberedPage(std::string_view name, std::string_view prefix) {
@@ -196,26 +197,6 @@ std::string FolderTitle(const std::filesystem::path& folder) {
   return name.empty() ? Utf8Of(folder) : name;
 }
 
-}  // namespace
-
-std::optional<std::string> SplitPrefix(std::string_view name) {
-  auto cp932 = text::FromUTF8(name);
-  if (!cp932) return std::nullopt;
-  return text::ToFileName(text::CutBytes(*cp932, 4));
-}
-
-std::string StarPageName(std::string_view name) {
-  return std::string(name) + std::string(kPageExtension);
-}
-
-std::string NumberedPageName(std::string_view prefix, std::size_t number) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%03zu", number);
-  return std::string(prefix) + digits + std::string(kPageExtension);
-}
-
-namespace {
-
 int RunInFolder(const Options& options, const std::filesystem::path& folder, std::ostream& errors,
                 bool show_progress, const RunHooks& hooks) {
   Channel* const channel = hooks.channel;
@@ -230,15 +211,15 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
   const bool numbered = split || !star;
   std::string prefix;
   if (split) {
-    auto cut = SplitPrefix(options.name);
-    if (!cut) {
+    auto cp932 = text::FromUTF8(options.name);
+    if (!cp932) {
       say("NAME \"" + MessageText(options.name) + "\" cannot be written in CP932",
           "名前「" + options.name + "」はシフトJIS（CP932）で書けない文字を含みます");
       return kExitBadArguments;
     }
-    prefix = *cut;
+    prefix = protocol::SplitPrefix(*cp932);
   } else if (!star) {
-    prefix = std::string(kTourPrefix);
+    prefix = std::string(protocol::kTourPrefix);
   }
 
   SystemError error;

@@ -1,33 +1,24 @@
 #pragma once
 // One run of ruk.exe over a folder: list, gather thumbnails, write the pages.
 
-#include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "generator/channel.h"
 #include "generator/options.h"
+#include "protocol/exit_codes.h"
 
 namespace rukt::generator {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitSkipped = 1;  // pages written, some files could not be read
-inline constexpr int kExitBadArguments = 2;
-inline constexpr int kExitNotWritten = 3;
-inline constexpr int kExitBusy = 4;       // another run is writing in the folder; nothing written
-inline constexpr int kExitCancelled = 5;  // the window cancelled the run; no page changed
-
-// The split page prefix: the first four CP932 bytes of `name`, back in file-name form
-// (a lead byte cut from its trail byte becomes "_"). nullopt when CP932 cannot hold it.
-std::optional<std::string> SplitPrefix(std::string_view name);
-
-std::string StarPageName(std::string_view name);
-std::string NumberedPageName(std::string_view prefix,
-                             std::size_t number);  // "TOUR" 3 -> TOUR003.HTM
+// A run ends with the exit codes the window knows.
+using protocol::kExitBadArguments;
+using protocol::kExitBusy;
+using protocol::kExitCancelled;
+using protocol::kExitDone;
+using protocol::kExitNotWritten;
+using protocol::kExitSkipped;
 
 // Where a run is with one of its pages.
 enum class PageStep {

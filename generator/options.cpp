@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/channel_words.h"
 #include "platform/command_line.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 namespace {
@@ -87,7 +87,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
       fail("bad number in " + std::string(arg) + ": expected " + std::to_string(low) + " to " +
                std::to_string(high),
            "");
-      namespace channel = platform::channel;
+      namespace channel = protocol::channel;
       bool integer = AllDigits(value.starts_with('-') ? value.substr(1) : value);
       result.refused = RefusedNumber{integer ? channel::kOutOfRange : channel::kNotANumber, subject,
                                      MessageText(value), low, high};
@@ -137,21 +137,21 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         if (auto n = number(1, kMaxRowsPerPage)) {
           options.rows_per_page = *n;
         } else {
-          return bad_number(platform::channel::kRowsPerPage, 1, kMaxRowsPerPage);
+          return bad_number(protocol::channel::kRowsPerPage, 1, kMaxRowsPerPage);
         }
         break;
       case 'p':
         if (auto n = number(1, kMaxThumbSize)) {
           options.thumb_size = *n;
         } else {
-          return bad_number(platform::channel::kThumbnailSize, 1, kMaxThumbSize);
+          return bad_number(protocol::channel::kThumbnailSize, 1, kMaxThumbSize);
         }
         break;
       case 's':
         if (auto n = number(1, kMaxPerRow)) {
           options.per_row = *n;
         } else {
-          return bad_number(platform::channel::kPerRow, 1, kMaxPerRow);
+          return bad_number(protocol::channel::kPerRow, 1, kMaxPerRow);
         }
         break;
       case 'm':

@@ -35,7 +35,7 @@ struct Options {
 };
 
 // A number switch's value that was refused, for the window to say in the names of its own
-// controls: the words are those of platform/channel_words.h.
+// controls: the words are those of protocol/channel.h.
 struct RefusedNumber {
   std::string_view cause;    // kNotANumber or kOutOfRange
   std::string_view subject;  // kThumbnailSize, kRowsPerPage or kPerRow

@@ -26,7 +26,7 @@ std::tm LocalTime(std::int64_t seconds);
 // wide command line as the runtime does).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// The exact parameter text the window started us with (platform::kParameterTextVariable),
+// The exact parameter text the window started us with (protocol::kParameterTextVariable),
 // in UTF-8; nullopt when there is none.
 std::optional<std::string> ExactParameterText();
 

@@ -18,6 +18,7 @@
 #include "generator/system.h"
 #include "generator/thumbnails.h"
 #include "platform/command_line.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 
@@ -73,7 +74,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 std::optional<std::string> ExactParameterText() {
-  const char* text = std::getenv(platform::kParameterTextVariable);
+  const char* text = std::getenv(protocol::kParameterTextVariable);
   if (!text) return std::nullopt;
   return std::string(text);
 }

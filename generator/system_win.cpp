@@ -4,13 +4,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "generator/causes.h"
 #include "generator/channel.h"
 #include "generator/system.h"
 #include "platform/command_line.h"
+#include "protocol/channel.h"
+#include "text/wide.h"
 
 namespace rukt::generator {
 
@@ -88,21 +89,6 @@ std::optional<std::uint64_t> PhysicalMemory() {
   return status.ullTotalPhys;
 }
 
-namespace {
-
-std::string Utf8OfWide(std::wstring_view wide) {
-  std::string utf8;
-  if (wide.empty()) return utf8;
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(size));
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
-}
-
-}  // namespace
-
 std::tm LocalTime(std::int64_t seconds) {
   std::tm local{};
   auto when = static_cast<__time64_t>(seconds);
@@ -112,32 +98,28 @@ std::tm LocalTime(std::int64_t seconds) {
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's own argv is in the ANSI code page, which cannot hold every name.
-  std::vector<std::string> words = platform::SplitCommandLine(Utf8OfWide(::GetCommandLineW()));
+  std::vector<std::string> words =
+      platform::SplitCommandLine(text::Utf8FromWide(::GetCommandLineW()));
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }
 
 std::optional<std::string> ExactParameterText() {
-  std::wstring name(
-      platform::kParameterTextVariable,
-      platform::kParameterTextVariable + std::strlen(platform::kParameterTextVariable));
-  const wchar_t* text = ::_wgetenv(name.c_str());
-  if (!text) return std::nullopt;
-  return Utf8OfWide(text);
+  const wchar_t* value = ::_wgetenv(text::WideFromUtf8(protocol::kParameterTextVariable).c_str());
+  if (!value) return std::nullopt;
+  return text::Utf8FromWide(value);
 }
 
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
 namespace {
 
-std::wstring WideOfAscii(const char* text) { return std::wstring(text, text + std::strlen(text)); }
-
 HANDLE cancel_event = nullptr;
 
 }  // namespace
 
 std::optional<Channel> Channel::FromEnvironment() {
-  const wchar_t* name = ::_wgetenv(WideOfAscii(kChannelVariable).c_str());
+  const wchar_t* name = ::_wgetenv(text::WideFromUtf8(kChannelVariable).c_str());
   if (!name || !*name) return std::nullopt;
   HANDLE pipe = INVALID_HANDLE_VALUE;
   // The window's pipe takes one writer; it may be between two waits for a moment.
@@ -164,7 +146,7 @@ std::optional<Channel> Channel::FromEnvironment() {
 }
 
 void WatchForCancel() {
-  const wchar_t* name = ::_wgetenv(WideOfAscii(kCancelVariable).c_str());
+  const wchar_t* name = ::_wgetenv(text::WideFromUtf8(kCancelVariable).c_str());
   if (!name || !*name) return;
   cancel_event = ::OpenEventW(SYNCHRONIZE, FALSE, name);
 }

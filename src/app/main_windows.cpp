@@ -15,6 +15,7 @@
 #include "app/launch_options.h"
 #include "platform/windows_platform.h"
 #include "text/cp932.h"
+#include "text/wide.h"
 #include "ui/unit1.h"
 #include "win32/screen.h"
 #include "win32/wide.h"
@@ -23,7 +24,7 @@ namespace {
 
 // As the arguments: a character CP932 cannot hold makes a name that stands for no folder.
 std::string FolderInside(const std::wstring& path) {
-  return rukt::platform::Cp932FromWide(path, rukt::text::kNoCharacter);
+  return rukt::text::Cp932FromWide(path, rukt::text::kNoCharacter);
 }
 
 std::string PicturesFolder() {

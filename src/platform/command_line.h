@@ -12,9 +12,4 @@ namespace rukt::platform {
 // before a quote, so "C:\" stays C:\).
 std::vector<std::string> SplitCommandLine(std::string_view text);
 
-// A program started with a parameter text finds the text itself in this variable, in the
-// form of its arguments: words alone cannot tell a line that starts with a blank (an empty
-// first word) from one that does not.
-inline constexpr const char* kParameterTextVariable = "RUKT_PARAMETERS";
-
 }  // namespace rukt::platform

@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include <climits>
 #include <utility>
 
 #include "platform/command_line.h"
 #include "platform/windows_system.h"
 #include "text/cp932.h"
+#include "text/wide.h"
 
 namespace rukt::platform {
 
@@ -16,42 +16,11 @@ int LastError() {
   return error == 0 ? 1117 : static_cast<int>(error);  // a failure always has a code
 }
 
-std::optional<std::wstring> WideFromCp932(std::string_view cp932) {
-  auto utf8 = text::ToUTF8(cp932);
-  if (!utf8 || utf8->size() > INT_MAX) return std::nullopt;
-  std::wstring wide;
-  if (utf8->empty()) return wide;
-  const int size = static_cast<int>(utf8->size());
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8->data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  wide.resize(static_cast<std::size_t>(length));
-  MultiByteToWideChar(CP_UTF8, 0, utf8->data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Cp932FromWide(std::wstring_view wide, char replacement) {
-  if (wide.empty() || wide.size() > INT_MAX / 4) return {};
-  const int size = static_cast<int>(wide.size());
-  // A lone surrogate (NTFS allows one in a name) becomes U+FFFD and then "?".
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return text::FromFileName(utf8, nullptr, replacement);
-}
-
 std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) {
-  if (command_line.empty() || command_line.size() > INT_MAX / 4) return {};
-  const int size = static_cast<int>(command_line.size());
-  int length =
-      WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, command_line.data(), size, utf8.data(), length, nullptr, nullptr);
   // Neither a blank nor a quote is ever a CP932 trail byte, so the bytes split as the
   // characters would.
   std::vector<std::string> words =
-      SplitCommandLine(text::FromFileName(utf8, nullptr, text::kNoCharacter));
+      SplitCommandLine(text::Cp932FromWide(command_line, text::kNoCharacter));
   if (!words.empty()) words.erase(words.begin());
   return words;
 }

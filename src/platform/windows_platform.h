@@ -13,11 +13,6 @@
 
 namespace rukt::platform {
 
-// CP932 -> UTF-16 by src/text's rules; nullopt for bytes no file name can hold.
-std::optional<std::wstring> WideFromCp932(std::string_view cp932);
-// UTF-16 -> CP932; characters CP932 cannot hold become `replacement`.
-std::string Cp932FromWide(std::wstring_view wide, char replacement = '?');
-
 // The volume label of a drive root such as "D:\", empty when it has none or no medium.
 std::string VolumeLabel(const std::string& root);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/windows_platform.h"
+#include "platform/windows_system.h"
 
 namespace rukt::platform {
 

@@ -1,6 +1,7 @@
 #include "run/composition.h"
 
 #include "platform/paths.h"
+#include "protocol/pages.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
@@ -38,13 +39,15 @@ Composition Compose(const settings::GeneratorSettings& s, const std::string& tar
   Composition result;
   result.ParameterLine = line;
   std::string name = s.OutputName.Get();
-  // The generator names its pages after the name it was given as a file name, so the pages
-  // looked for and opened here carry the file's form of the name: a split name cut through
-  // a double-byte character ends in "_" there as here.
-  result.ProbePage[0] = PagePath(target_folder, text::FileNameForm(name + ".HTM"), delimiter);
-  result.ProbePage[1] = PagePath(target_folder, "TOUR000.HTM", delimiter);
-  result.ProbePage[2] =
-      PagePath(target_folder, text::FileNameForm(text::CutBytes(name, 4)) + "000.HTM", delimiter);
+  // The pages are named by the generator's rules, and looked for and opened here in the
+  // file's form of the name: a split name cut through a double-byte character ends in "_"
+  // there as here.
+  auto page = [&](const std::string& file_name) {
+    return PagePath(target_folder, text::FromFileName(file_name), delimiter);
+  };
+  result.ProbePage[0] = page(protocol::StarPageName(text::ToFileName(name)));
+  result.ProbePage[1] = page(protocol::NumberedPageName(protocol::kTourPrefix, 0));
+  result.ProbePage[2] = page(protocol::NumberedPageName(protocol::SplitPrefix(name), 0));
   if (s.StarLinks == 0)
     result.PrimaryPage = result.ProbePage[1];
   else if (s.SplitFiles == 1)

@@ -3,14 +3,15 @@
 #include <charconv>
 #include <cstddef>
 
-#include "platform/channel_words.h"
+#include "protocol/channel.h"
+#include "protocol/exit_codes.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
 
 namespace {
 
-namespace words = platform::channel;
+namespace words = protocol::channel;
 
 // ページを作成しましたが、読めないファイルがありました。
 constexpr const char* kSkippedHeading =
@@ -128,7 +129,7 @@ void AppendList(std::string& out, const std::vector<std::string>& lines) {
 // The code a run that sent its end line ended with. Its exit code may have been lost by a
 // program in between, so its own word counts too.
 int SaidCode(const RunReport& report, const platform::ProcessEnd& end) {
-  return end.code != kExitDone ? end.code : *report.end_code;
+  return end.code != protocol::kExitDone ? end.code : *report.end_code;
 }
 
 }  // namespace
@@ -177,11 +178,11 @@ RunOutcome OutcomeOf(const RunReport& report, const platform::ProcessEnd& end, b
   if (end.by_signal) return RunOutcome::kNotWritten;
   // A generator that does not report on the channel has only its exit code to tell.
   if (!report.end_code)
-    return end.code == kExitDone ? RunOutcome::kWritten : RunOutcome::kNotWritten;
+    return end.code == protocol::kExitDone ? RunOutcome::kWritten : RunOutcome::kNotWritten;
   const int code = SaidCode(report, end);
-  if (code == kExitDone) return RunOutcome::kWritten;
-  if (code == kExitSkipped) return RunOutcome::kWrittenWithSkipped;
-  if (code == kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
+  if (code == protocol::kExitDone) return RunOutcome::kWritten;
+  if (code == protocol::kExitSkipped) return RunOutcome::kWrittenWithSkipped;
+  if (code == protocol::kExitCancelled && cancel_asked) return RunOutcome::kCancelled;
   return RunOutcome::kNotWritten;
 }
 

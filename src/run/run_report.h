@@ -4,7 +4,7 @@
 //
 // The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT",
 // "cause CAUSE<TAB>FIELDS..." (said here in the window's words) and last "end CODE"; their
-// words are in platform/channel_words.h. Texts here are CP932, as everywhere inside.
+// words are in protocol/channel.h. Texts here are CP932, as everywhere inside.
 
 #include <optional>
 #include <string>
@@ -14,11 +14,6 @@
 #include "platform/platform.h"
 
 namespace rukt::run {
-
-// The generator's exit codes.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitSkipped = 1;    // done, some files could not be read
-inline constexpr int kExitCancelled = 5;  // nothing of the series changed
 
 struct SkippedFile {
   std::string name;

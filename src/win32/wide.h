@@ -1,5 +1,6 @@
 #pragma once
-// CP932 texts at the edge of the wide API: every text a control shows goes through here.
+// CP932 texts at the edge of the wide API: every text a control shows goes through here,
+// converted by text/wide.h.
 
 #include <optional>
 #include <string>

@@ -74,8 +74,8 @@ done
 page=$(zcat "$root/usr/share/man/man1/ruk.1.gz")
 [ "$(zcat "$root/usr/share/man/man1/ruk.exe.1.gz")" = "$page" ] || fail "man ruk.exe is not the generator's page"
 exit_status=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p' <<<"$page")
-codes=$(sed -nE 's/.*kExit[A-Za-z]+ = ([0-9]+);.*/\1/p' "$source_dir/generator/generator.h")
-[ -n "$codes" ] || fail "no exit codes found in generator.h"
+codes=$(sed -nE 's/.*kExit[A-Za-z]+ = ([0-9]+);.*/\1/p' "$source_dir/src/protocol/exit_codes.h")
+[ -n "$codes" ] || fail "no exit codes found in protocol/exit_codes.h"
 for code in $codes; do
   grep -qx "\.B $code" <<<"$exit_status" || fail "ruk(1) does not list exit code $code"
 done

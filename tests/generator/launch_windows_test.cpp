@@ -11,6 +11,7 @@
 #include "platform/windows_platform.h"
 #include "support.h"
 #include "text/cp932.h"
+#include "text/wide.h"
 
 namespace rukt::generator {
 namespace {
@@ -40,8 +41,8 @@ TEST(WindowsLaunch, TheGeneratorRunsInTheJapaneseFolderWithTheWholeName) {
   WriteBytes(folder / "b.txt", "b");
 
   platform::WindowsPlatform platform;
-  const std::string program = platform::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
-  const std::string folder_cp932 = platform::Cp932FromWide(folder.wstring());
+  const std::string program = text::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
+  const std::string folder_cp932 = text::Cp932FromWide(folder.wstring());
   // As the run composes it: NAME in quotes when it holds a blank.
   const std::string parameters = Cp932("\"索引 一\" /P100 /M /R /L /S2 /C");
   ASSERT_EQ(platform.ShellExecute(program, parameters, folder_cp932, platform::ShowMode::kHide),
@@ -69,11 +70,11 @@ TEST(WindowsLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
   TempFolder folder;
   WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
   platform::WindowsPlatform platform;
-  const std::string program = platform::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
-  ASSERT_EQ(platform.ShellExecute(program, " GRA /P40 /R ",
-                                  platform::Cp932FromWide(folder.path().wstring()),
-                                  platform::ShowMode::kHide),
-            platform::kOk);
+  const std::string program = text::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
+  ASSERT_EQ(
+      platform.ShellExecute(program, " GRA /P40 /R ", text::Cp932FromWide(folder.path().wstring()),
+                            platform::ShowMode::kHide),
+      platform::kOk);
   std::filesystem::path page = folder / ".HTM";
   for (int i = 0; i < 400 && !std::filesystem::exists(page); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

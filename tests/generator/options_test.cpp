@@ -7,8 +7,8 @@
 
 #include "generator/generator.h"
 #include "generator/system.h"
-#include "platform/channel_words.h"
 #include "platform/command_line.h"
+#include "protocol/channel.h"
 
 namespace rukt::generator {
 namespace {
@@ -137,7 +137,7 @@ TEST(Arguments, RefusedLines) {
 
 // The window says these in the names of its own controls; the terminal keeps the switch.
 TEST(Arguments, RefusedNumbersCarryTheirCauseAndSubject) {
-  namespace words = platform::channel;
+  namespace words = protocol::channel;
   struct Case {
     const char* line;
     RefusedNumber refused;

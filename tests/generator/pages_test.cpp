@@ -1,3 +1,5 @@
+#include "protocol/pages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,7 +132,7 @@ TEST_F(PagesTest, TourWrapsAroundAndShowsThePosition) {
   Picture("t12.jpg");
   Generate({"/t"});
   ASSERT_EQ(HtmFiles().size(), 12u);
-  auto name = [](std::size_t i) { return NumberedPageName("TOUR", i); };
+  auto name = [](std::size_t i) { return protocol::NumberedPageName("TOUR", i); };
   for (std::size_t i = 0; i < 12; ++i) {
     std::string html = Page(name(i));
     EXPECT_EQ(FindTagsWithClass(html, "a", "prev").at(0).Get("href"), name((i + 11) % 12));

@@ -6,11 +6,10 @@
 
 #include "generator/channel.h"
 #include "support.h"
+#include "text/wide.h"
 
 namespace rukt::generator::testing {
 namespace {
-
-std::wstring Wide(std::string_view utf8) { return PathOfUtf8(utf8).wstring(); }
 
 HANDLE Inheritable(const std::filesystem::path& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -27,7 +26,7 @@ PROCESS_INFORMATION Spawn(const std::filesystem::path& program, const std::files
   std::wstring line = L"\"" + program.wstring() + L"\"";
   for (const std::string& arg : args) {
     bool blank = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-    line += blank ? L" \"" + Wide(arg) + L"\"" : L" " + Wide(arg);
+    line += blank ? L" \"" + text::WideFromUtf8(arg) + L"\"" : L" " + text::WideFromUtf8(arg);
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -103,8 +102,8 @@ ChannelRun StartWithChannel(const std::filesystem::path& program,
   EXPECT_NE(pipe, INVALID_HANDLE_VALUE) << ::GetLastError();
   HANDLE cancel = ::CreateEventW(nullptr, TRUE, FALSE, cancel_name.c_str());
   HANDLE io_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::wstring channel_variable = Wide(kChannelVariable);
-  std::wstring cancel_variable = Wide(kCancelVariable);
+  std::wstring channel_variable = text::WideFromUtf8(kChannelVariable);
+  std::wstring cancel_variable = text::WideFromUtf8(kCancelVariable);
   ::SetEnvironmentVariableW(channel_variable.c_str(), pipe_name.c_str());
   ::SetEnvironmentVariableW(cancel_variable.c_str(), cancel_name.c_str());
   PROCESS_INFORMATION process = Spawn(program, folder, args, streams);
@@ -190,7 +189,7 @@ void SetModificationTime(const std::filesystem::path& path, std::int64_t seconds
 }
 
 bool MakeLink(const std::filesystem::path& link, std::string_view target) {
-  std::wstring windows_target = Wide(target);
+  std::wstring windows_target = text::WideFromUtf8(target);
   std::replace(windows_target.begin(), windows_target.end(), L'/', L'\\');
   // Wine says yes to this and makes nothing.
   if (::CreateSymbolicLinkW(link.wstring().c_str(), windows_target.c_str(),
@@ -199,7 +198,8 @@ bool MakeLink(const std::filesystem::path& link, std::string_view target) {
     return true;
   }
   // Wine starts Unix programs too; ln gets the names relative to the link's folder.
-  std::wstring line = L"ln -s \"" + Wide(target) + L"\" \"" + link.filename().wstring() + L"\"";
+  std::wstring line =
+      L"ln -s \"" + text::WideFromUtf8(target) + L"\" \"" + link.filename().wstring() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -16,19 +16,11 @@
 
 #include <string>
 
+#include "text/wide.h"
+
 namespace {
 
 HANDLE channel = INVALID_HANDLE_VALUE;
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length,
-                      nullptr, nullptr);
-  return out;
-}
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[1024];
@@ -84,13 +76,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"report") {
     Say("progress 0 1");
-    Say("message parameters=" + Utf8(Variable(L"RUKT_PARAMETERS")));
+    Say("message parameters=" + rukt::text::Utf8FromWide(Variable(L"RUKT_PARAMETERS")));
     Say("message cancel=" + std::string(Variable(L"RUKT_CANCEL").empty() ? "" : "named"));
     Say("end 0");
     return 0;
   }
   if (mode == L"exit" && argc > 2) {
-    Say("end " + Utf8(argv[2]));
+    Say("end " + rukt::text::Utf8FromWide(argv[2]));
     return _wtoi(argv[2]);
   }
   if (mode == L"wait") {

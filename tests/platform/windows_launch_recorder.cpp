@@ -5,18 +5,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), length, nullptr, nullptr);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-}  // namespace
+#include "text/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   wchar_t out[MAX_PATH];
@@ -24,8 +13,8 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t cwd[MAX_PATH];
   if (GetCurrentDirectoryW(MAX_PATH, cwd) == 0) return 4;
   std::ofstream file(out, std::ios::app | std::ios::binary);
-  file << "cwd=" << Utf8(cwd) << "\n";
-  for (int i = 1; i < argc; ++i) file << "arg=" << Utf8(argv[i]) << "\n";
+  file << "cwd=" << rukt::text::Utf8FromWide(cwd) << "\n";
+  for (int i = 1; i < argc; ++i) file << "arg=" << rukt::text::Utf8FromWide(argv[i]) << "\n";
   file << "end\n";
   file.close();
   // Started as the generator, it ends as a run that succeeded tells the window it did.

@@ -14,6 +14,7 @@
 
 #include "support/temp_dir.h"
 #include "text/cp932.h"
+#include "text/wide.h"
 
 namespace rukt::platform {
 namespace {
@@ -26,7 +27,7 @@ const std::string kJapanese = "\x83\x5C\x83\x74\x83\x67\x8E\xCA\x90\x5E";
 // A fresh folder per test, named with Japanese text, removed afterwards with its contents.
 class TempFolder {
  public:
-  TempFolder() : path_(rukt::testing::NewTempFolder(*WideFromCp932(kJapanese))) {
+  TempFolder() : path_(rukt::testing::NewTempFolder(*text::WideFromCp932(kJapanese))) {
     EXPECT_FALSE(path_.empty());
   }
   ~TempFolder() {
@@ -39,9 +40,9 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   // CP932 path of the folder, or of `name` in it.
-  std::string Path() const { return Cp932FromWide(path_.wstring()); }
+  std::string Path() const { return text::Cp932FromWide(path_.wstring()); }
   std::string operator/(const std::string& name) const { return Path() + "\\" + name; }
-  fs::path Wide(const std::string& name) const { return path_ / *WideFromCp932(name); }
+  fs::path Wide(const std::string& name) const { return path_ / *text::WideFromCp932(name); }
 
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Wide(name), std::ios::binary) << content;
@@ -70,16 +71,6 @@ class CwdGuard {
  private:
   fs::path saved_;
 };
-
-TEST(WindowsText, WideAtTheEdge) {
-  EXPECT_EQ(WideFromCp932(kJapanese), std::optional<std::wstring>(L"ソフト写真"));
-  EXPECT_EQ(WideFromCp932(""), std::optional<std::wstring>(L""));
-  EXPECT_FALSE(WideFromCp932("a\x80"));  // no character
-  EXPECT_FALSE(WideFromCp932("a\x83"));  // lead byte cut off
-  EXPECT_EQ(Cp932FromWide(L"C:\\ソフト写真"), "C:\\" + kJapanese);
-  EXPECT_EQ(Cp932FromWide(L"a\U0001F600b"), "a?b");  // outside CP932
-  EXPECT_EQ(Cp932FromWide(L"\u00A5"), "?");          // never the delimiter's byte
-}
 
 TEST(WindowsCommandLine, SplitByTheLaunchersRuleWithoutTheProgram) {
   struct Case {
@@ -318,7 +309,7 @@ TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
 
   // Wine maps Z: to the root of the host; any second drive will do.
   auto other = std::find_if(drives.begin(), drives.end(), [&](const std::string& drive) {
-    return drive != "C:\\" && GetDriveTypeW(WideFromCp932(drive)->c_str()) == DRIVE_FIXED;
+    return drive != "C:\\" && GetDriveTypeW(text::WideFromCp932(drive)->c_str()) == DRIVE_FIXED;
   });
   ASSERT_EQ(platform.SetCurrentDir(temp.Path()), kOk);
   EXPECT_EQ(platform.VolumeOf(platform.GetCurrentDir()), "C:\\");

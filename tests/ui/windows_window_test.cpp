@@ -12,6 +12,7 @@
 #include "settings/io_error.h"
 #include "support/temp_dir.h"
 #include "text/cp932.h"
+#include "text/wide.h"
 
 namespace rukt::ui::testing {
 namespace {
@@ -27,7 +28,7 @@ std::string Box(int code) { return settings::ErrorBoxText(settings::IOError(code
 class WindowsWindowTest : public ::testing::Test {
  protected:
   WindowsWindowTest() {
-    folder_ = rukt::testing::NewTempFolder(*platform::WideFromCp932(kSoft));
+    folder_ = rukt::testing::NewTempFolder(*text::WideFromCp932(kSoft));
     EXPECT_FALSE(folder_.empty());
     std::ofstream(folder_ / L"ruk.exe", std::ios::binary) << "x";
     saved_ = fs::current_path();
@@ -43,8 +44,8 @@ class WindowsWindowTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  std::string Start() const { return platform::Cp932FromWide(folder_.wstring()); }
-  fs::path Wide(const std::string& name) const { return folder_ / *platform::WideFromCp932(name); }
+  std::string Start() const { return text::Cp932FromWide(folder_.wstring()); }
+  fs::path Wide(const std::string& name) const { return folder_ / *text::WideFromCp932(name); }
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Wide(name), std::ios::binary) << content;
   }

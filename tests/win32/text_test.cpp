@@ -3,29 +3,9 @@
 #include <string>
 
 #include "win32/help.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 namespace {
-
-TEST(WideText, CP932RoundTripsAndWhatItCannotHoldIsRefused) {
-  const std::string cp932 = "\x83\x5c\x83\x74\x83\x67 a\\b";  // ソフト a\b
-  EXPECT_EQ(Wide(cp932), L"\x30BD\x30D5\x30C8 a\\b");
-  EXPECT_EQ(FromWide(Wide(cp932)), cp932);
-  struct Case {
-    const wchar_t* typed;
-  };
-  for (Case c : {Case{L"\xD55C"}, Case{L"a\xD800"}, Case{L"\xDC00z"}, Case{L"\x00A9"}}) {
-    EXPECT_EQ(FromWide(c.typed), std::nullopt) << Utf8(c.typed);
-  }
-  // A broken byte spoils only itself; what CP932 could not hold of a name shows as on Linux.
-  // Neither names a file.
-  EXPECT_EQ(Wide("a\x81"), L"a_");
-  EXPECT_EQ(Wide("a\xFF\\b"), L"a?\\b");
-  EXPECT_EQ(WideName("a\x81"), std::nullopt);
-  EXPECT_EQ(WideName("a\xFF"), std::nullopt);
-  EXPECT_EQ(WideName(cp932), Wide(cp932));
-}
 
 TEST(HelpText, HeadingsParagraphsAndBreaksStandApartAndTagsGo) {
   struct Case {

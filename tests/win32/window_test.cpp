@@ -11,6 +11,7 @@
 #include "platform/fake_platform.h"
 #include "platform/windows_platform.h"
 #include "support/temp_dir.h"
+#include "text/wide.h"
 #include "widgets/controls.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
@@ -374,7 +375,7 @@ TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
   // "_" is what a byte without a character would become on the way to a file name.
   fs::create_directories(folder / "_");
   std::ofstream(folder / "_" / "Rukt.hlp") << "<p>look-alike</p>";
-  const std::string cp932 = platform::Cp932FromWide(folder.wstring());
+  const std::string cp932 = text::Cp932FromWide(folder.wstring());
   Fonts fonts(96);
   struct Case {
     std::string file;
