@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 xrdb -nocpp -merge <<<"Xft.dpi: 144"
 
 start=$work/start
-mkdir -p "$start"
+mkdir -p "$start/alpha" "$start/beta"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
 
@@ -33,6 +33,9 @@ for ((i = 0; i < 100; i++)); do icon_shown && break; sleep 0.05; done
 icon_shown || fail "the pointer over the scaled icon does not show it"
 xdotool mousemove --window "$main_window" 300 300
 
+# A folder row at its scaled place (rows of 16 layout pixels from 37): alpha runs the pages.
+depth=$(tr -cd '/' <<<"$start" | wc -c)
+click 90 $(((36 + 1 + (depth + 1) * 16 + 8) * 3 / 2))
 click 255 386  # CheckBox5: add image information
 click 480 210  # CheckBox3: thumbnails off
 click 480 96   # RadioGroup3's third item: image files only
@@ -41,6 +44,8 @@ wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C /I $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
+for _ in $(seq 100); do [ -s "$work/generator.txt" ] && break; sleep 0.05; done
+[ "$(head -1 "$work/generator.txt")" = "$start/alpha" ] || fail "generator ran in $(head -1 "$work/generator.txt")"
 click 622 390  # Exit
 wait_exit || fail "exit code $?"
 echo "PASS window_scale"
