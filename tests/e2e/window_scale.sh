@@ -9,6 +9,8 @@ if [ -z "${RUKT_OWN_SERVER:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 xrdb -nocpp -merge <<<"Xft.dpi: 144"
+# Xft.dpi wins over GDK_SCALE; the two are never multiplied.
+export GDK_SCALE=2
 
 start=$work/start
 mkdir -p "$start/alpha" "$start/beta"
@@ -47,5 +49,13 @@ answer_dialog n
 for _ in $(seq 100); do [ -s "$work/generator.txt" ] && break; sleep 0.05; done
 [ "$(head -1 "$work/generator.txt")" = "$start/alpha" ] || fail "generator ran in $(head -1 "$work/generator.txt")"
 click 622 390  # Exit
+wait_exit || fail "exit code $?"
+
+# Without Xft.dpi, GDK_SCALE alone: twice the size, Exit at twice its place.
+xrdb -remove
+start_app "$start"
+geometry=$(xwininfo -id "$main_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "900x638" ] || fail "client area with GDK_SCALE=2 is $geometry"
+click 830 520  # Exit
 wait_exit || fail "exit code $?"
 echo "PASS window_scale"
