@@ -5,10 +5,9 @@ namespace rukt::fltk {
 
 using widgets::Control;
 
-BoxView::BoxView(Control& control, ViewHost& host)
-    : Fl_Group(control.ScreenBounds().left, control.ScreenBounds().top,
-               control.ScreenBounds().width, control.ScreenBounds().height),
-      View(control, host) {}
+BoxView::BoxView(Control& control, ViewHost& host) : Fl_Group(0, 0, 0, 0), View(control, host) {
+  Place(*this, control.ScreenBounds());
+}
 
 void BoxView::draw() {
   if (damage() & ~FL_DAMAGE_CHILD) {
@@ -21,7 +20,7 @@ void BoxView::draw() {
 
 void BoxView::DrawBox() {
   FltkCanvas canvas = MakeCanvas();
-  widgets::PaintGroupFrame(canvas, control_, {x(), y(), w(), h()});
+  widgets::PaintGroupFrame(canvas, control_, LayoutOf(*this));
 }
 
 }  // namespace rukt::fltk

@@ -10,6 +10,7 @@
 #include "fltk/draw.h"
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
+#include "fltk/scale.h"
 #include "fltk/window.h"
 
 namespace rukt::fltk {
@@ -23,13 +24,16 @@ constexpr int kLineHeight = 15;
 constexpr int kClosedByBox = -1;
 
 int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }
+// The box is laid out in layout pixels, as the Windows one, and scaled when it is made.
+int LayoutWidth(std::string_view text) { return LayoutCeil(Width(text)); }
 
 class DialogWindow;
 
 class DialogButton : public Fl_Widget {
  public:
   DialogButton(const Box& box, std::string_view caption, int index, DialogWindow& owner)
-      : Fl_Widget(box.x, box.y, box.w, box.h),
+      : Fl_Widget(Px(box.x), Px(box.y), Px(box.x + box.w) - Px(box.x),
+                  Px(box.y + box.h) - Px(box.y)),
         accelerator_(ParseAccelerator(caption)),
         index_(index),
         owner_(owner) {}
@@ -50,11 +54,13 @@ class DialogWindow : public ShownWindow {
                const std::vector<std::string_view>& buttons, int escape_index)
       : ShownWindow(100, 100, std::move(caption)), icon_(icon), escape_index_(escape_index) {
     std::vector<int> widths;
-    for (std::string_view button : buttons) widths.push_back(Width(ParseAccelerator(button).text));
-    int max_text = std::max(200, Fl::w() * 5 / 8 - 60);
-    layout_ = LayoutDialog(text, icon != DialogIcon::kNone, widths, Width(CaptionUTF8()), max_text,
-                           kLineHeight, Width);
-    size(layout_.width, layout_.height);
+    for (std::string_view button : buttons) {
+      widths.push_back(LayoutWidth(ParseAccelerator(button).text));
+    }
+    int max_text = std::max(200, Layout(Fl::w()) * 5 / 8 - 60);
+    layout_ = LayoutDialog(text, icon != DialogIcon::kNone, widths, LayoutWidth(CaptionUTF8()),
+                           max_text, kLineHeight, LayoutWidth);
+    size(Px(layout_.width), Px(layout_.height));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
           new DialogButton(layout_.buttons[i], buttons[i], static_cast<int>(i), *this));
@@ -111,10 +117,10 @@ class DialogWindow : public ShownWindow {
 
   void draw() override {
     Fl_Double_Window::draw();
-    if (layout_.icon.w > 0) DrawDialogIcon(icon_, layout_.icon.x, layout_.icon.y);
+    if (layout_.icon.w > 0) DrawDialogIcon(icon_, Px(layout_.icon.x), Px(layout_.icon.y));
     for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
-      DrawText(layout_.lines[i], layout_.text_x,
-               layout_.text_y + static_cast<int>(i) * layout_.line_height, FontRole::kNormal,
+      DrawText(layout_.lines[i], Px(layout_.text_x),
+               Px(layout_.text_y + static_cast<int>(i) * layout_.line_height), FontRole::kNormal,
                kWindowText, true);
     }
   }
@@ -176,16 +182,16 @@ void DialogButton::draw() {
   int shift = down_ ? 1 : 0;
   const std::string& text = accelerator_.text;
   int text_x = x() + (w() - Width(text)) / 2 + shift;
-  int top = y() + (h() - 12) / 2 + shift;
+  int top = y() + (h() - Px(12)) / 2 + shift;
   DrawText(text, text_x, top, FontRole::kNormal, kWindowText, true);
   if (accelerator_.underline != std::string::npos) {
     int from = text_x + Width(std::string_view(text).substr(0, accelerator_.underline));
     int to = text_x + Width(std::string_view(text).substr(
                           0, accelerator_.underline + accelerator_.underline_length));
     fl_color(kWindowText);
-    fl_xyline(from, top + 11, to - 1);
+    fl_xyline(from, top + Px(11), to - 1);
   }
-  if (focused) DrawFocusRect(x() + 4, y() + 4, w() - 8, h() - 8);
+  if (focused) DrawFocusRect(x() + Px(4), y() + Px(4), w() - 2 * Px(4), h() - 2 * Px(4));
 }
 
 const char* AnswerWord(int result, int count) {
@@ -224,35 +230,35 @@ void DrawDialogIcon(DialogIcon icon, int x, int y) {
       return;
     case DialogIcon::kStop:
       fl_color(0xFF000000);
-      fl_pie(x, y, 32, 32, 0, 360);
+      fl_pie(x, y, Px(32), Px(32), 0, 360);
       fl_color(0x80000000);
-      fl_arc(x, y, 32, 32, 0, 360);
+      fl_arc(x, y, Px(32), Px(32), 0, 360);
       fl_color(kWindow);
-      fl_line_style(FL_SOLID | FL_CAP_SQUARE, 4);
-      fl_line(x + 11, y + 11, x + 20, y + 20);
-      fl_line(x + 20, y + 11, x + 11, y + 20);
+      fl_line_style(FL_SOLID | FL_CAP_SQUARE, Px(4));
+      fl_line(x + Px(11), y + Px(11), x + Px(20), y + Px(20));
+      fl_line(x + Px(20), y + Px(11), x + Px(11), y + Px(20));
       fl_line_style(0);
       return;
     case DialogIcon::kExclamation:
       fl_color(0xFFFF0000);
-      fl_polygon(x + 16, y + 1, x + 31, y + 29, x + 1, y + 29);
+      fl_polygon(x + Px(16), y + Px(1), x + Px(31), y + Px(29), x + Px(1), y + Px(29));
       fl_color(kFrame);
-      fl_loop(x + 16, y + 1, x + 31, y + 29, x + 1, y + 29);
-      fl_rectf(x + 14, y + 9, 4, 12);
-      fl_rectf(x + 14, y + 23, 4, 3);
+      fl_loop(x + Px(16), y + Px(1), x + Px(31), y + Px(29), x + Px(1), y + Px(29));
+      fl_rectf(x + Px(14), y + Px(9), Px(4), Px(12));
+      fl_rectf(x + Px(14), y + Px(23), Px(4), Px(3));
       return;
     case DialogIcon::kQuestion:
       // A white speech balloon with a blue question mark.
       fl_color(kWindow);
-      fl_pie(x + 1, y + 1, 30, 24, 0, 360);
-      fl_polygon(x + 8, y + 20, x + 15, y + 23, x + 6, y + 31);
+      fl_pie(x + Px(1), y + Px(1), Px(30), Px(24), 0, 360);
+      fl_polygon(x + Px(8), y + Px(20), x + Px(15), y + Px(23), x + Px(6), y + Px(31));
       fl_color(kFrame);
-      fl_arc(x + 1, y + 1, 30, 24, 0, 360);
-      fl_line(x + 8, y + 21, x + 6, y + 31);
-      fl_line(x + 6, y + 31, x + 15, y + 24);
+      fl_arc(x + Px(1), y + Px(1), Px(30), Px(24), 0, 360);
+      fl_line(x + Px(8), y + Px(21), x + Px(6), y + Px(31));
+      fl_line(x + Px(6), y + Px(31), x + Px(15), y + Px(24));
       fl_color(0x0000FF00);
-      fl_font(FL_HELVETICA_BOLD, 20);
-      fl_draw("?", 1, x + 16 - static_cast<int>(fl_width("?")) / 2, y + 21);
+      fl_font(FL_HELVETICA_BOLD, Px(20));
+      fl_draw("?", 1, x + Px(16) - static_cast<int>(fl_width("?")) / 2, y + Px(21));
       return;
   }
 }

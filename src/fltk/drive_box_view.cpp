@@ -38,7 +38,7 @@ class DriveBoxView : public LeafView {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       items[i] = Fl_Menu_Item{};
       items[i].text = labels[i].c_str();
-      items[i].labelsize_ = 12;
+      items[i].labelsize_ = FontFor(widgets::FontRole::kNormal).size;
     }
     items.back() = Fl_Menu_Item{};
     const Fl_Menu_Item* current = box.ItemIndex() >= 0 ? &items[box.ItemIndex()] : nullptr;

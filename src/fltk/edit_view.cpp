@@ -16,10 +16,8 @@ using widgets::FontRole;
 
 class EditView : public Fl_Input, public View {
  public:
-  EditView(Control& control, ViewHost& host)
-      : Fl_Input(control.ScreenBounds().left, control.ScreenBounds().top,
-                 control.ScreenBounds().width, control.ScreenBounds().height),
-        View(control, host) {
+  EditView(Control& control, ViewHost& host) : Fl_Input(0, 0, 0, 0), View(control, host) {
+    Place(*this, control.ScreenBounds());
     box(FL_BORDER_BOX);
     color(kWindow);
     selection_color(kSelection);

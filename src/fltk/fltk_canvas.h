@@ -1,5 +1,5 @@
 #pragma once
-// The painters' canvas on FLTK's drawing calls, in the window's pixels.
+// The painters' canvas on FLTK's drawing calls, its layout pixels scaled to the screen.
 
 #include <string_view>
 

@@ -23,8 +23,8 @@ class FolderListView : public LeafView {
     }
     if (!IsMouse(event)) return 0;
     if (!list.AcceptsInput()) return 1;
-    int ex = Fl::event_x();
-    int ey = Fl::event_y();
+    int ex = Layout(Fl::event_x());
+    int ey = Layout(Fl::event_y());
     if (event == FL_DRAG) {
       if (thumb_grab_ >= 0) DragThumb(ey);
       return 1;
@@ -44,8 +44,8 @@ class FolderListView : public LeafView {
       list.DoubleClick(list.Selected());
       return 1;
     }
-    int row = list.TopRow() + (ey - y() - 1) / widgets::FolderList::kRowHeight;
-    if (ey <= y() || row >= static_cast<int>(list.Rows().size())) {
+    int row = list.TopRow() + (ey - Where().top - 1) / widgets::FolderList::kRowHeight;
+    if (ey <= Where().top || row >= static_cast<int>(list.Rows().size())) {
       list.Focus();
       return 1;
     }
@@ -62,12 +62,12 @@ class FolderListView : public LeafView {
 
  private:
   widgets::FolderList& List() const { return static_cast<widgets::FolderList&>(control_); }
-  int VisibleRows() const { return std::max(1, h() / widgets::FolderList::kRowHeight); }
+  int VisibleRows() const { return std::max(1, Where().height / widgets::FolderList::kRowHeight); }
   int RowCount() const { return static_cast<int>(List().Rows().size()); }
   bool HasBar() const { return RowCount() > VisibleRows(); }
-  int BarX() const { return x() + w() - 1 - kBarWidth; }
-  int TrackTop() const { return y() + 1 + kBarWidth; }
-  int TrackLength() const { return h() - 2 - 2 * kBarWidth; }
+  int BarX() const { return Where().left + Where().width - 1 - kBarWidth; }
+  int TrackTop() const { return Where().top + 1 + kBarWidth; }
+  int TrackLength() const { return Where().height - 2 - 2 * kBarWidth; }
   int MaxTop() const { return std::max(0, RowCount() - VisibleRows()); }
   int ThumbLength() const {
     return std::clamp(TrackLength() * VisibleRows() / std::max(1, RowCount()), 8, TrackLength());
@@ -79,13 +79,13 @@ class FolderListView : public LeafView {
 
   void DrawBar(widgets::Canvas& canvas) {
     int bx = BarX();
-    canvas.FillRect({bx, y() + 1, kBarWidth, h() - 2}, widgets::kLight);
+    canvas.FillRect({bx, Where().top + 1, kBarWidth, Where().height - 2}, widgets::kLight);
     auto draw_button = [&](widgets::Rect r) {
       canvas.FillRect(r, widgets::kFace);
       widgets::DrawButtonEdge(canvas, r, false);
     };
-    widgets::Rect up{bx, y() + 1, kBarWidth, kBarWidth};
-    widgets::Rect down{bx, y() + h() - 1 - kBarWidth, kBarWidth, kBarWidth};
+    widgets::Rect up{bx, Where().top + 1, kBarWidth, kBarWidth};
+    widgets::Rect down{bx, Where().top + Where().height - 1 - kBarWidth, kBarWidth, kBarWidth};
     draw_button(up);
     widgets::DrawArrow(canvas, up, true, true);
     draw_button(down);

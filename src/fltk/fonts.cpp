@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fltk/font_config.h"
+#include "fltk/scale.h"
 #include "text/cp932.h"
 
 namespace rukt::fltk {
@@ -57,8 +58,8 @@ std::string SetUpFonts() {
 }
 
 FontChoice FontFor(widgets::FontRole role) {
-  if (role == widgets::FontRole::kTitle) return {FL_HELVETICA_BOLD_ITALIC, kTitleSize};
-  return {FL_HELVETICA, kNormalSize};
+  if (role == widgets::FontRole::kTitle) return {FL_HELVETICA_BOLD_ITALIC, Px(kTitleSize)};
+  return {FL_HELVETICA, Px(kNormalSize)};
 }
 
 void UseFont(widgets::FontRole role) {
@@ -68,7 +69,7 @@ void UseFont(widgets::FontRole role) {
 
 int BaselineOffset() {
   // The window's 12 px font has its baseline fixed at 10 px, whatever the face reports.
-  if (fl_size() == kNormalSize) return 10;
+  if (fl_size() == Px(kNormalSize)) return Px(10);
   return fl_height() - fl_descent();
 }
 
@@ -78,7 +79,7 @@ int TextWidthUTF8(std::string_view utf8, widgets::FontRole role) {
 }
 
 int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
-  return TextWidthUTF8(DisplayText(cp932), role);
+  return LayoutCeil(TextWidthUTF8(DisplayText(cp932), role));
 }
 
 std::string DisplayText(std::string_view cp932) {

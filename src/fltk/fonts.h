@@ -27,9 +27,10 @@ void UseFont(widgets::FontRole role);
 // Offset of the baseline below a text's top for the current font.
 int BaselineOffset();
 
-// Width of a UTF-8 text in `role`'s font, rounded up.
+// Width of a UTF-8 text in `role`'s font in screen pixels, rounded up.
 int TextWidthUTF8(std::string_view utf8, widgets::FontRole role);
 
+// In layout pixels.
 class FltkTextMetrics : public widgets::TextMetrics {
  public:
   int TextWidth(std::string_view cp932, widgets::FontRole role) const override;

@@ -4,30 +4,34 @@
 
 namespace rukt::fltk {
 
-ImageSet::Owned ImageSet::Make(std::vector<unsigned char> pixels, int width, int height, int half) {
+ImageSet::Owned ImageSet::Make(const std::vector<unsigned char>& pixels, int width, int height,
+                               int dpi, int half) {
+  // Nearest pixels: whole factors keep the art exact, 144 DPI repeats every other pixel.
+  int full_width = half < 0 ? width : width * 2;
+  int column = half < 0 ? 0 : half * width;
+  int out_w = width * dpi / 96;
+  int out_h = height * dpi / 96;
   Owned owned;
-  if (half < 0) {
-    owned.pixels = std::move(pixels);
-  } else {
-    // One half of a side-by-side glyph.
-    int full_width = width * 2;
-    int column = half * width;
-    owned.pixels.resize(static_cast<std::size_t>(width * height * 4));
-    for (int y = 0; y < height; ++y) {
-      std::copy_n(&pixels[static_cast<std::size_t>((y * full_width + column) * 4)], width * 4,
-                  &owned.pixels[static_cast<std::size_t>(y * width * 4)]);
+  owned.pixels.resize(static_cast<std::size_t>(out_w * out_h * 4));
+  for (int y = 0; y < out_h; ++y) {
+    int sy = y * 96 / dpi;
+    for (int x = 0; x < out_w; ++x) {
+      int sx = column + x * 96 / dpi;
+      std::copy_n(&pixels[static_cast<std::size_t>((sy * full_width + sx) * 4)], 4,
+                  &owned.pixels[static_cast<std::size_t>((y * out_w + x) * 4)]);
     }
   }
-  owned.image = std::make_unique<Fl_RGB_Image>(owned.pixels.data(), width, height, 4);
+  owned.image = std::make_unique<Fl_RGB_Image>(owned.pixels.data(), out_w, out_h, 4);
   return owned;
 }
 
-ImageSet::ImageSet()
-    : icon_(Make(WindowIconPixels(), 32, 32)),
-      sphere_(Make(PicturePixels(kSpherePicture), 32, 32)),
-      help_{Make(GlyphPixels(kHelpGlyph), 16, 16, 0), Make(GlyphPixels(kHelpGlyph), 16, 16, 1)},
-      globe_{Make(GlyphPixels(kGlobeGlyph), 16, 16, 0), Make(GlyphPixels(kGlobeGlyph), 16, 16, 1)} {
-}
+ImageSet::ImageSet(int dpi)
+    : icon_(Make(WindowIconPixels(), 32, 32, 96)),
+      sphere_(Make(PicturePixels(kSpherePicture), 32, 32, dpi)),
+      help_{Make(GlyphPixels(kHelpGlyph), 16, 16, dpi, 0),
+            Make(GlyphPixels(kHelpGlyph), 16, 16, dpi, 1)},
+      globe_{Make(GlyphPixels(kGlobeGlyph), 16, 16, dpi, 0),
+             Make(GlyphPixels(kGlobeGlyph), 16, 16, dpi, 1)} {}
 
 ImageSet::~ImageSet() = default;
 

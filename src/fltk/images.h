@@ -1,5 +1,6 @@
 #pragma once
-// Our own four images as FLTK images, made from the pixel art when the set is made.
+// Our own four images as FLTK images, made from the pixel art when the set is made and
+// scaled to the DPI as the Windows build scales them.
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -20,7 +21,8 @@ using art::WindowIconPixels;
 
 class ImageSet {
  public:
-  ImageSet();
+  // `dpi` 96 keeps the art's own pixels.
+  explicit ImageSet(int dpi = 96);
   ~ImageSet();
   ImageSet(const ImageSet&) = delete;
   ImageSet& operator=(const ImageSet&) = delete;
@@ -37,7 +39,8 @@ class ImageSet {
     std::unique_ptr<Fl_RGB_Image> image;
   };
   // `half` 0 or 1 takes that half of a side-by-side pair; -1 the whole picture.
-  static Owned Make(std::vector<unsigned char> pixels, int width, int height, int half = -1);
+  static Owned Make(const std::vector<unsigned char>& pixels, int width, int height, int dpi,
+                    int half = -1);
   Owned icon_;
   Owned sphere_;
   Owned help_[2];

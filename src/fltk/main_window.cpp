@@ -7,6 +7,7 @@
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
+#include "fltk/scale.h"
 
 namespace rukt::fltk {
 
@@ -80,7 +81,7 @@ bool FormKeyInEdit(Key key) {
 // MainWindow
 
 MainWindow::MainWindow(widgets::Form& form, const ImageSet& images)
-    : ShownWindow(form.Bounds().width, form.Bounds().height, DisplayText(form.Caption())),
+    : ShownWindow(Px(form.Bounds().width), Px(form.Bounds().height), DisplayText(form.Caption())),
       form_(form),
       images_(images) {
   Build(form);

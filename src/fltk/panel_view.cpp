@@ -16,7 +16,7 @@ class PanelView : public BoxView {
     // Every report goes to the model, also over a child and the one FLTK sends after a
     // release: the model tells a real move by the position.
     if (event == FL_ENTER || event == FL_MOVE) {
-      panel.MouseMove(Fl::event_x() - x(), Fl::event_y() - y());
+      panel.MouseMove(Layout(Fl::event_x() - x()), Layout(Fl::event_y() - y()));
       return 1;
     }
     if (event == FL_LEAVE) panel.MouseLeave();
@@ -26,7 +26,7 @@ class PanelView : public BoxView {
  protected:
   void DrawBox() override {
     FltkCanvas canvas = MakeCanvas();
-    widgets::PaintPanel(canvas, {x(), y(), w(), h()});
+    widgets::PaintPanel(canvas, LayoutOf(*this));
   }
 };
 

@@ -10,6 +10,7 @@
 #include "fltk/draw.h"
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
+#include "fltk/scale.h"
 #include "fltk/window.h"
 
 namespace rukt::fltk {
@@ -31,6 +32,14 @@ constexpr const char* kCancel = "キャンセル";
 
 int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }
 
+// A place in layout pixels on the screen, its edges scaled.
+struct Area {
+  int left, top, width, height;
+};
+Area Scaled(int left, int top, int width, int height) {
+  return {Px(left), Px(top), Px(left + width) - Px(left), Px(top + height) - Px(top)};
+}
+
 // The folder as it fits: its end counts most, so a long path loses its start.
 std::string Fitted(std::string text, int width) {
   if (Width(text) <= width) return text;
@@ -46,8 +55,8 @@ std::string Fitted(std::string text, int width) {
 class ProgressView : public ShownWindow {
  public:
   ProgressView(std::string folder, std::function<void()> cancel)
-      : ShownWindow(kWidth, kHeight, "RUK Tolvane"),
-        folder_(Fitted(std::move(folder), kWidth - 2 * kMargin)),
+      : ShownWindow(Px(kWidth), Px(kHeight), "RUK Tolvane"),
+        folder_(Fitted(std::move(folder), Px(kWidth - kMargin) - Px(kMargin))),
         cancel_(std::move(cancel)) {
     end();
     callback(CloseBox, this);
@@ -73,7 +82,8 @@ class ProgressView : public ShownWindow {
   }
 
   int handle(int event) override {
-    const bool on_button = Fl::event_inside(ButtonX(), ButtonY(), kButtonWidth, kButtonHeight);
+    const Area button = Button();
+    const bool on_button = Fl::event_inside(button.left, button.top, button.width, button.height);
     switch (event) {
       case FL_PUSH:
         if (!on_button || cancelled_) break;
@@ -99,14 +109,17 @@ class ProgressView : public ShownWindow {
 
   void draw() override {
     FillRect(0, 0, w(), h(), kFace);
-    DrawText(folder_, kMargin, kMargin, FontRole::kNormal, kWindowText, true);
+    DrawText(folder_, Px(kMargin), Px(kMargin), FontRole::kNormal, kWindowText, true);
     DrawBar();
     DrawButton();
   }
 
  private:
-  static int ButtonX() { return (kWidth - kButtonWidth) / 2; }
-  static int ButtonY() { return kHeight - kMargin - kButtonHeight; }
+  // Drawn in the screen's pixels from the layout's, scaled.
+  static Area Button() {
+    return Scaled((kWidth - kButtonWidth) / 2, kHeight - kMargin - kButtonHeight, kButtonWidth,
+                  kButtonHeight);
+  }
 
   // No count until the run has told one: a generator may never tell.
   std::string Text() const {
@@ -123,46 +136,52 @@ class ProgressView : public ShownWindow {
   }
 
   void DrawBar() {
-    const int x = kMargin;
-    const int y = kBarTop;
-    const int width = kWidth - 2 * kMargin;
-    DrawBevel(x, y, width, kBarHeight, kShadow, kHighlight);
+    const Area bar = Scaled(kMargin, kBarTop, kWidth - 2 * kMargin, kBarHeight);
+    const int x = bar.left;
+    const int y = bar.top;
+    const int width = bar.width;
+    const int bar_height = bar.height;
+    DrawBevel(x, y, width, bar_height, kShadow, kHighlight);
     const int inner_x = x + 1;
     const int inner_w = width - 2;
-    FillRect(inner_x, y + 1, inner_w, kBarHeight - 2, kWindow);
+    FillRect(inner_x, y + 1, inner_w, bar_height - 2, kWindow);
     int filled = 0;
     if (total_ > 0)
       filled = static_cast<int>(static_cast<long long>(inner_w) * std::min(done_, total_) / total_);
-    FillRect(inner_x, y + 1, filled, kBarHeight - 2, kNavy);
+    FillRect(inner_x, y + 1, filled, bar_height - 2, kNavy);
     const std::string text = Text();
     const int text_x = inner_x + (inner_w - Width(text)) / 2;
-    const int top = y + (kBarHeight - 12) / 2;
+    const int top = y + (bar_height - Px(12)) / 2;
     // Black on the empty part, white on the filled one.
-    fl_push_clip(inner_x + filled, y + 1, inner_w - filled, kBarHeight - 2);
+    fl_push_clip(inner_x + filled, y + 1, inner_w - filled, bar_height - 2);
     DrawText(text, text_x, top, FontRole::kNormal, kWindowText, true);
     fl_pop_clip();
-    fl_push_clip(inner_x, y + 1, filled, kBarHeight - 2);
+    fl_push_clip(inner_x, y + 1, filled, bar_height - 2);
     DrawText(text, text_x, top, FontRole::kNormal, kWindow, true);
     fl_pop_clip();
   }
 
   void DrawButton() {
-    const int x = ButtonX();
-    const int y = ButtonY();
-    FillRect(x, y, kButtonWidth, kButtonHeight, kFace);
+    const Area button = Button();
+    const int x = button.left;
+    const int y = button.top;
+    const int button_width = button.width;
+    const int button_height = button.height;
+    FillRect(x, y, button_width, button_height, kFace);
     fl_color(kFrame);
-    fl_rect(x, y, kButtonWidth, kButtonHeight);
+    fl_rect(x, y, button_width, button_height);
     if (down_) {
       fl_color(kShadow);
-      fl_rect(x + 1, y + 1, kButtonWidth - 2, kButtonHeight - 2);
+      fl_rect(x + 1, y + 1, button_width - 2, button_height - 2);
     } else {
-      DrawButtonEdge(x + 1, y + 1, kButtonWidth - 2, kButtonHeight - 2, false);
+      DrawButtonEdge(x + 1, y + 1, button_width - 2, button_height - 2, false);
     }
     const int shift = down_ ? 1 : 0;
-    const int text_x = x + (kButtonWidth - Width(kCancel)) / 2 + shift;
-    DrawText(kCancel, text_x, y + (kButtonHeight - 12) / 2 + shift, FontRole::kNormal, kWindowText,
-             !cancelled_);
-    if (!cancelled_) DrawFocusRect(x + 4, y + 4, kButtonWidth - 8, kButtonHeight - 8);
+    const int text_x = x + (button_width - Width(kCancel)) / 2 + shift;
+    DrawText(kCancel, text_x, y + (button_height - Px(12)) / 2 + shift, FontRole::kNormal,
+             kWindowText, !cancelled_);
+    if (!cancelled_)
+      DrawFocusRect(x + Px(4), y + Px(4), button_width - 2 * Px(4), button_height - 2 * Px(4));
   }
 
   static void CloseBox(Fl_Widget*, void* data) { static_cast<ProgressView*>(data)->Cancel(); }

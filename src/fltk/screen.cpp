@@ -10,6 +10,7 @@
 #include "fltk/images.h"
 #include "fltk/main_window.h"
 #include "fltk/progress.h"
+#include "fltk/scale.h"
 #include "fltk/x11.h"
 
 namespace rukt::fltk {
@@ -19,6 +20,7 @@ Screen::Screen() {
   // the input method is open: in a process with two threads every getc takes a lock, and
   // the input method reads the whole compose table with getc.
   OpenDisplay();
+  SetDpi(ReadDesktopDpi());
   Fl::visual(FL_RGB);
   Fl::scheme("none");
   Fl::background(0xC0, 0xC0, 0xC0);
@@ -26,9 +28,10 @@ Screen::Screen() {
   Fl::foreground(0x00, 0x00, 0x00);
   Fl::set_color(FL_SELECTION_COLOR, kSelection);
   SetUpFonts();
-  FL_NORMAL_SIZE = 12;  // stock parts (the drive list, the help view's bars) use it
+  FL_NORMAL_SIZE = Px(12);  // stock parts (the drive list, the help view's bars) use it
+  Fl::scrollbar_size(Px(Fl::scrollbar_size()));
   Fl_Window::default_xclass("rukt");
-  images_ = std::make_unique<ImageSet>();
+  images_ = std::make_unique<ImageSet>(Dpi());
   Fl_Window::default_icon(images_->WindowIcon());
   InstallKeyHook();
   dialogs_ = std::make_unique<FltkDialogs>();

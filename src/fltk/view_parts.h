@@ -10,6 +10,7 @@
 
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
+#include "fltk/scale.h"
 #include "fltk/views.h"
 #include "widgets/controls.h"
 // After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
@@ -24,16 +25,15 @@ inline bool IsMouse(int event) {
 // A view without children.
 class LeafView : public Fl_Widget, public View {
  public:
-  LeafView(widgets::Control& control, ViewHost& host)
-      : Fl_Widget(control.ScreenBounds().left, control.ScreenBounds().top,
-                  control.ScreenBounds().width, control.ScreenBounds().height),
-        View(control, host) {}
+  LeafView(widgets::Control& control, ViewHost& host) : Fl_Widget(0, 0, 0, 0), View(control, host) {
+    Place(*this, control.ScreenBounds());
+  }
   Fl_Widget& Widget() override { return *this; }
   void draw() override;
 
  protected:
   virtual void DrawView() = 0;
-  widgets::Rect Where() const { return {x(), y(), w(), h()}; }
+  widgets::Rect Where() const { return LayoutOf(*this); }
 };
 
 // A push-and-release inside the control, as a button takes a click.

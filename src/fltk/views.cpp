@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fltk/scale.h"
 #include "fltk/view_parts.h"
 #include "fltk/x11.h"
 
@@ -30,6 +31,17 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
+widgets::Rect LayoutOf(const Fl_Widget& w) {
+  int left = Layout(w.x());
+  int top = Layout(w.y());
+  return {left, top, Layout(w.x() + w.w()) - left, Layout(w.y() + w.h()) - top};
+}
+
+void Place(Fl_Widget& widget, const Rect& layout) {
+  Rect px = PxRect(layout);
+  widget.resize(px.left, px.top, px.width, px.height);
+}
+
 void LeafView::draw() {
   PushClip();
   DrawView();
@@ -41,7 +53,7 @@ void LeafView::draw() {
 
 void View::Sync() {
   Fl_Widget& widget = Widget();
-  Rect bounds = control_.ScreenBounds();
+  Rect bounds = PxRect(control_.ScreenBounds());
   if (control_.kind() == Kind::kLabel) bounds.width = widget.w();  // the label fits itself
   if (!SameRect(bounds, widget)) {
     // What the old place showed must be painted again by whatever lies below it.
@@ -59,7 +71,7 @@ void View::PushClip() {
   Fl_Widget& widget = Widget();
   Rect clip{widget.x(), widget.y(), widget.w(), widget.h()};
   for (const Control* p = control_.Parent(); p && p->kind() != Kind::kForm; p = p->Parent()) {
-    clip = Intersect(clip, p->ScreenBounds());
+    clip = Intersect(clip, PxRect(p->ScreenBounds()));
   }
   fl_push_clip(clip.left, clip.top, clip.width, clip.height);
 }

@@ -44,6 +44,10 @@ class View {
   ViewHost& host_;
 };
 
+// A widget's place in layout pixels, and a widget put at a place in layout pixels.
+widgets::Rect LayoutOf(const Fl_Widget& widget);
+void Place(Fl_Widget& widget, const widgets::Rect& layout);
+
 // Makes the view of `control` inside Fl_Group::current(). A container's view is an
 // Fl_Group left open (current) for its children's views; the caller ends it.
 View* CreateView(widgets::Control& control, ViewHost& host);
