@@ -13,7 +13,7 @@ rukt_packages_run=(
 rukt_packages_test=(
   "${rukt_packages_run[@]}"
   googletest libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   libjpeg-turbo-progs liblcms2-utils chromium
   locales uim-xim uim-anthy
   dpkg-dev file lintian appstream desktop-file-utils
