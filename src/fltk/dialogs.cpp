@@ -1,16 +1,18 @@
 #include "fltk/dialogs.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "fltk/dialog_layout.h"
-#include "fltk/draw.h"
 #include "fltk/event_log.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/window.h"
+#include "widgets/painters.h"
+// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
+#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 
@@ -22,23 +24,25 @@ using widgets::FontRole;
 constexpr int kLineHeight = 15;
 constexpr int kClosedByBox = -1;
 
-int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }
+int Width(std::string_view cp932) { return FltkCanvas().TextWidth(cp932, FontRole::kNormal); }
 
 class DialogWindow;
 
 class DialogButton : public Fl_Widget {
  public:
-  DialogButton(const Box& box, std::string_view caption, int index, DialogWindow& owner)
-      : Fl_Widget(box.x, box.y, box.w, box.h),
-        accelerator_(ParseAccelerator(caption)),
+  DialogButton(const widgets::Rect& box, std::string_view caption, int index, DialogWindow& owner)
+      : Fl_Widget(box.left, box.top, box.width, box.height),
+        caption_(caption),
+        key_(widgets::ParseAccelerator(caption).key),
         index_(index),
         owner_(owner) {}
-  char Key() const { return accelerator_.key; }
+  char Key() const { return key_; }
   int handle(int event) override;
   void draw() override;
 
  private:
-  Accelerator accelerator_;
+  std::string caption_;  // CP932, with its accelerator mark
+  char key_;
   int index_;
   DialogWindow& owner_;
   bool down_ = false;
@@ -46,14 +50,16 @@ class DialogButton : public Fl_Widget {
 
 class DialogWindow : public ShownWindow {
  public:
-  DialogWindow(std::string text, std::string caption, DialogIcon icon,
+  DialogWindow(std::string_view text, std::string caption, DialogIcon icon,
                const std::vector<std::string_view>& buttons, int escape_index)
       : ShownWindow(100, 100, std::move(caption)), icon_(icon), escape_index_(escape_index) {
     std::vector<int> widths;
-    for (std::string_view button : buttons) widths.push_back(Width(ParseAccelerator(button).text));
+    for (std::string_view button : buttons)
+      widths.push_back(Width(widgets::ParseAccelerator(button).text));
     int max_text = std::max(200, Fl::w() * 5 / 8 - 60);
-    layout_ = LayoutDialog(text, icon != DialogIcon::kNone, widths, Width(CaptionUTF8()), max_text,
-                           kLineHeight, Width);
+    layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths,
+                                    TextWidthUTF8(CaptionUTF8(), FontRole::kNormal), max_text,
+                                    kLineHeight, Width);
     size(layout_.width, layout_.height);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
@@ -78,6 +84,11 @@ class DialogWindow : public ShownWindow {
     done_ = true;
   }
   bool IsFocused(int index) const { return focused_ == index; }
+  // A button pressed takes the focus, as the form's buttons do.
+  void FocusButton(int index) {
+    focused_ = index;
+    for (DialogButton* button : buttons_) button->redraw();
+  }
 
   bool HandleKey() override {
     int count = static_cast<int>(buttons_.size());
@@ -110,13 +121,9 @@ class DialogWindow : public ShownWindow {
   }
 
   void draw() override {
-    Fl_Double_Window::draw();
-    if (layout_.icon.w > 0) DrawDialogIcon(icon_, layout_.icon.x, layout_.icon.y);
-    for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
-      DrawText(layout_.lines[i], layout_.text_x,
-               layout_.text_y + static_cast<int>(i) * layout_.line_height, FontRole::kNormal,
-               kWindowText, true);
-    }
+    FltkCanvas canvas;
+    widgets::PaintDialog(canvas, layout_, icon_);
+    draw_children();
   }
 
  private:
@@ -128,7 +135,7 @@ class DialogWindow : public ShownWindow {
     window->Finish(escape ? window->escape_index_ : kClosedByBox);
   }
 
-  DialogLayout layout_;
+  widgets::DialogLayout layout_;
   DialogIcon icon_;
   int escape_index_;
   std::vector<DialogButton*> buttons_;  // owned by the window
@@ -141,7 +148,7 @@ int DialogButton::handle(int event) {
   switch (event) {
     case FL_PUSH:
       down_ = true;
-      redraw();
+      owner_.FocusButton(index_);
       return 1;
     case FL_DRAG:
       if (down_ != Fl::event_inside(this)) {
@@ -160,32 +167,9 @@ int DialogButton::handle(int event) {
 }
 
 void DialogButton::draw() {
-  bool focused = owner_.IsFocused(index_);
-  FillRect(x(), y(), w(), h(), kFace);
-  if (focused) {
-    fl_color(kFrame);
-    fl_rect(x(), y(), w(), h());
-  }
-  if (down_) {
-    fl_color(kShadow);
-    fl_rect(x() + 1, y() + 1, w() - 2, h() - 2);
-  } else {
-    int inset = focused ? 1 : 0;
-    DrawButtonEdge(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset, false);
-  }
-  int shift = down_ ? 1 : 0;
-  const std::string& text = accelerator_.text;
-  int text_x = x() + (w() - Width(text)) / 2 + shift;
-  int top = y() + (h() - 12) / 2 + shift;
-  DrawText(text, text_x, top, FontRole::kNormal, kWindowText, true);
-  if (accelerator_.underline != std::string::npos) {
-    int from = text_x + Width(std::string_view(text).substr(0, accelerator_.underline));
-    int to = text_x + Width(std::string_view(text).substr(
-                          0, accelerator_.underline + accelerator_.underline_length));
-    fl_color(kWindowText);
-    fl_xyline(from, top + 11, to - 1);
-  }
-  if (focused) DrawFocusRect(x() + 4, y() + 4, w() - 8, h() - 8);
+  FltkCanvas canvas;
+  widgets::PaintDialogButton(canvas, caption_, {x(), y(), w(), h()}, owner_.IsFocused(index_),
+                             down_);
 }
 
 const char* AnswerWord(int result, int count) {
@@ -196,10 +180,9 @@ const char* AnswerWord(int result, int count) {
 
 int ShowDialog(std::string_view text_cp932, std::string_view caption_cp932, DialogIcon icon,
                const std::vector<std::string_view>& buttons, int escape_index) {
-  std::string text = DisplayText(text_cp932);
   std::string caption = DisplayText(caption_cp932);
-  LogEvent("dialog " + caption + " " + OneLine(text));
-  DialogWindow window(text, caption, icon, buttons, escape_index);
+  LogEvent("dialog " + caption + " " + OneLine(DisplayText(text_cp932)));
+  DialogWindow window(text_cp932, caption, icon, buttons, escape_index);
   int result = window.Run();
   LogEvent("answer " + caption + " " + AnswerWord(result, static_cast<int>(buttons.size())));
   return result;
@@ -212,49 +195,66 @@ void FltkDialogs::Message(std::string_view text, std::string_view caption, Dialo
 }
 
 widgets::Answer FltkDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
-  int result = ShowDialog(text, caption, icon, {"はい(&Y)", "いいえ(&N)"}, 1);
+  // はい(&Y), いいえ(&N)
+  int result =
+      ShowDialog(text, caption, icon, {"\x82\xcd\x82\xa2(&Y)", "\x82\xa2\x82\xa2\x82\xa6(&N)"}, 1);
   if (result == 0) return widgets::Answer::kYes;
   if (result == 1) return widgets::Answer::kNo;
   return widgets::Answer::kClosed;
 }
 
-void DrawDialogIcon(DialogIcon icon, int x, int y) {
+namespace {
+
+DialogIcon BoxIcon(std::string_view name) {
+  for (DialogIcon icon : {DialogIcon::kStop, DialogIcon::kExclamation, DialogIcon::kQuestion}) {
+    if (name == widgets::DialogIconName(icon)) return icon;
+  }
+  return DialogIcon::kNone;
+}
+
+}  // namespace
+
+bool IsBoxIcon(std::string_view name) { return BoxIcon(name) != DialogIcon::kNone; }
+
+bool DrawBoxIcon(std::string_view name, int x, int y) {
+  DialogIcon icon = BoxIcon(name);
   switch (icon) {
     case DialogIcon::kNone:
-      return;
+      return false;
     case DialogIcon::kStop:
       fl_color(0xFF000000);
       fl_pie(x, y, 32, 32, 0, 360);
       fl_color(0x80000000);
       fl_arc(x, y, 32, 32, 0, 360);
-      fl_color(kWindow);
+      fl_color(FlColour(widgets::kWindow));
       fl_line_style(FL_SOLID | FL_CAP_SQUARE, 4);
       fl_line(x + 11, y + 11, x + 20, y + 20);
       fl_line(x + 20, y + 11, x + 11, y + 20);
       fl_line_style(0);
-      return;
+      break;
     case DialogIcon::kExclamation:
       fl_color(0xFFFF0000);
       fl_polygon(x + 16, y + 1, x + 31, y + 29, x + 1, y + 29);
-      fl_color(kFrame);
+      fl_color(FlColour(widgets::kFrame));
       fl_loop(x + 16, y + 1, x + 31, y + 29, x + 1, y + 29);
       fl_rectf(x + 14, y + 9, 4, 12);
       fl_rectf(x + 14, y + 23, 4, 3);
-      return;
+      break;
     case DialogIcon::kQuestion:
       // A white speech balloon with a blue question mark.
-      fl_color(kWindow);
+      fl_color(FlColour(widgets::kWindow));
       fl_pie(x + 1, y + 1, 30, 24, 0, 360);
       fl_polygon(x + 8, y + 20, x + 15, y + 23, x + 6, y + 31);
-      fl_color(kFrame);
+      fl_color(FlColour(widgets::kFrame));
       fl_arc(x + 1, y + 1, 30, 24, 0, 360);
       fl_line(x + 8, y + 21, x + 6, y + 31);
       fl_line(x + 6, y + 31, x + 15, y + 24);
       fl_color(0x0000FF00);
       fl_font(FL_HELVETICA_BOLD, 20);
       fl_draw("?", 1, x + 16 - static_cast<int>(fl_width("?")) / 2, y + 21);
-      return;
+      break;
   }
+  return true;
 }
 
 }  // namespace rukt::fltk

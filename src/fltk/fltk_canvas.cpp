@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "fltk/draw.h"
+#include "fltk/dialogs.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 
@@ -17,11 +17,12 @@ using widgets::Colour;
 using widgets::Point;
 using widgets::Rect;
 
-void UseColour(Colour colour) { fl_color(static_cast<Fl_Color>(colour << 8)); }
+void UseColour(Colour colour) { fl_color(FlColour(colour)); }
 
-Fl_RGB_Image* Find(const ImageSet& images, std::string_view name, bool enabled) {
-  if (Fl_RGB_Image* glyph = images.Glyph(name, enabled)) return glyph;
-  return images.Picture(name);
+Fl_RGB_Image* Find(const ImageSet* images, std::string_view name, bool enabled) {
+  if (!images) return nullptr;
+  if (Fl_RGB_Image* glyph = images->Glyph(name, enabled)) return glyph;
+  return images->Picture(name);
 }
 
 // FLTK's four-corner form, as the folder's flap was always drawn; its vertex list otherwise.
@@ -90,17 +91,29 @@ int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
   return TextWidthUTF8(DisplayText(cp932), role);
 }
 
-void FltkCanvas::FocusRect(const Rect& r) { DrawFocusRect(r.left, r.top, r.width, r.height); }
+void FltkCanvas::FocusRect(const Rect& r) {
+  UseColour(widgets::kWindowText);
+  for (int i = r.left; i < r.left + r.width; i += 2) {
+    fl_point(i, r.top);
+    fl_point(i, r.top + r.height - 1);
+  }
+  for (int j = r.top; j < r.top + r.height; j += 2) {
+    fl_point(r.left, j);
+    fl_point(r.left + r.width - 1, j);
+  }
+}
 
 void FltkCanvas::PushClip(const Rect& r) { fl_push_clip(r.left, r.top, r.width, r.height); }
 
 void FltkCanvas::PopClip() { fl_pop_clip(); }
 
 void FltkCanvas::Picture(std::string_view name, bool enabled, int x, int y) {
+  if (DrawBoxIcon(name, x, y)) return;
   if (Fl_RGB_Image* image = Find(images_, name, enabled)) image->draw(x, y);
 }
 
 widgets::Size FltkCanvas::PictureSize(std::string_view name) {
+  if (IsBoxIcon(name)) return {32, 32};
   Fl_RGB_Image* image = Find(images_, name, true);
   return image ? widgets::Size{image->w(), image->h()} : widgets::Size{};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The painters' canvas on FLTK's drawing calls, in the window's pixels.
 
+#include <FL/Enumerations.H>
+
 #include <string_view>
 
 #include "widgets/canvas.h"
@@ -11,7 +13,9 @@ class ImageSet;
 
 class FltkCanvas : public widgets::Canvas {
  public:
-  explicit FltkCanvas(const ImageSet& images) : images_(images) {}
+  // Without images: for the boxes, which show only the system's own icons.
+  FltkCanvas() = default;
+  explicit FltkCanvas(const ImageSet& images) : images_(&images) {}
   void FillRect(const widgets::Rect& rect, widgets::Colour colour) override;
   void FrameRect(const widgets::Rect& rect, widgets::Colour colour) override;
   void Line(widgets::Point from, widgets::Point to, widgets::Colour colour) override;
@@ -28,7 +32,9 @@ class FltkCanvas : public widgets::Canvas {
   widgets::Size PictureSize(std::string_view name) override;
 
  private:
-  const ImageSet& images_;
+  const ImageSet* images_ = nullptr;
 };
+
+inline Fl_Color FlColour(widgets::Colour colour) { return static_cast<Fl_Color>(colour << 8); }
 
 }  // namespace rukt::fltk

@@ -1,53 +1,29 @@
 #include "fltk/progress.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "fltk/draw.h"
 #include "fltk/event_log.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/window.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
 namespace {
 
-using widgets::FontRole;
-
 constexpr double kTickSeconds = 0.05;
 using Layout = widgets::ProgressLayout;
-constexpr int kWidth = Layout::kWidth;
-constexpr int kHeight = Layout::kHeight;
-constexpr int kMargin = Layout::kMargin;
-constexpr int kBarTop = Layout::kBarTop;
-constexpr int kBarHeight = Layout::kBarHeight;
-constexpr int kButtonWidth = Layout::kButtonWidth;
-constexpr int kButtonHeight = Layout::kButtonHeight;
-constexpr const char* kCancel = "キャンセル";
-
-int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }
-
-// The folder as it fits: its end counts most, so a long path loses its start.
-std::string Fitted(std::string text, int width) {
-  if (Width(text) <= width) return text;
-  const std::string dots = "...";
-  while (!text.empty() && Width(dots + text) > width) {
-    std::size_t cut = 1;
-    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-    text.erase(0, cut);
-  }
-  return dots + text;
-}
 
 class ProgressView : public ShownWindow {
  public:
   ProgressView(std::string folder, std::function<void()> cancel)
-      : ShownWindow(kWidth, kHeight, "RUK Tolvane"),
-        folder_(Fitted(std::move(folder), kWidth - 2 * kMargin)),
+      : ShownWindow(Layout::kWidth, Layout::kHeight, "RUK Tolvane"),
+        folder_(std::move(folder)),
         cancel_(std::move(cancel)) {
     end();
     callback(CloseBox, this);
@@ -59,7 +35,7 @@ class ProgressView : public ShownWindow {
     if (done == done_ && total == total_) return;
     done_ = done;
     total_ = total;
-    LogEvent("progress " + Text());
+    LogEvent("progress " + widgets::ProgressText(done_, total_));
     redraw();
   }
 
@@ -73,7 +49,8 @@ class ProgressView : public ShownWindow {
   }
 
   int handle(int event) override {
-    const bool on_button = Fl::event_inside(ButtonX(), ButtonY(), kButtonWidth, kButtonHeight);
+    const widgets::Rect button = widgets::ProgressButton();
+    const bool on_button = Fl::event_inside(button.left, button.top, button.width, button.height);
     switch (event) {
       case FL_PUSH:
         if (!on_button || cancelled_) break;
@@ -98,21 +75,15 @@ class ProgressView : public ShownWindow {
   }
 
   void draw() override {
-    FillRect(0, 0, w(), h(), kFace);
-    DrawText(folder_, kMargin, kMargin, FontRole::kNormal, kWindowText, true);
-    DrawBar();
-    DrawButton();
+    FltkCanvas canvas;
+    widgets::PaintProgress(canvas, {.folder = folder_,
+                                    .done = done_,
+                                    .total = total_,
+                                    .pressed = down_,
+                                    .cancelled = cancelled_});
   }
 
  private:
-  static int ButtonX() { return (kWidth - kButtonWidth) / 2; }
-  static int ButtonY() { return kHeight - kMargin - kButtonHeight; }
-
-  // No count until the run has told one: a generator may never tell.
-  std::string Text() const {
-    return total_ > 0 ? std::to_string(done_) + " / " + std::to_string(total_) : std::string();
-  }
-
   void Cancel() {
     if (cancelled_) return;
     cancelled_ = true;
@@ -122,52 +93,9 @@ class ProgressView : public ShownWindow {
     cancel_();
   }
 
-  void DrawBar() {
-    const int x = kMargin;
-    const int y = kBarTop;
-    const int width = kWidth - 2 * kMargin;
-    DrawBevel(x, y, width, kBarHeight, kShadow, kHighlight);
-    const int inner_x = x + 1;
-    const int inner_w = width - 2;
-    FillRect(inner_x, y + 1, inner_w, kBarHeight - 2, kWindow);
-    int filled = 0;
-    if (total_ > 0)
-      filled = static_cast<int>(static_cast<long long>(inner_w) * std::min(done_, total_) / total_);
-    FillRect(inner_x, y + 1, filled, kBarHeight - 2, kNavy);
-    const std::string text = Text();
-    const int text_x = inner_x + (inner_w - Width(text)) / 2;
-    const int top = y + (kBarHeight - 12) / 2;
-    // Black on the empty part, white on the filled one.
-    fl_push_clip(inner_x + filled, y + 1, inner_w - filled, kBarHeight - 2);
-    DrawText(text, text_x, top, FontRole::kNormal, kWindowText, true);
-    fl_pop_clip();
-    fl_push_clip(inner_x, y + 1, filled, kBarHeight - 2);
-    DrawText(text, text_x, top, FontRole::kNormal, kWindow, true);
-    fl_pop_clip();
-  }
-
-  void DrawButton() {
-    const int x = ButtonX();
-    const int y = ButtonY();
-    FillRect(x, y, kButtonWidth, kButtonHeight, kFace);
-    fl_color(kFrame);
-    fl_rect(x, y, kButtonWidth, kButtonHeight);
-    if (down_) {
-      fl_color(kShadow);
-      fl_rect(x + 1, y + 1, kButtonWidth - 2, kButtonHeight - 2);
-    } else {
-      DrawButtonEdge(x + 1, y + 1, kButtonWidth - 2, kButtonHeight - 2, false);
-    }
-    const int shift = down_ ? 1 : 0;
-    const int text_x = x + (kButtonWidth - Width(kCancel)) / 2 + shift;
-    DrawText(kCancel, text_x, y + (kButtonHeight - 12) / 2 + shift, FontRole::kNormal, kWindowText,
-             !cancelled_);
-    if (!cancelled_) DrawFocusRect(x + 4, y + 4, kButtonWidth - 8, kButtonHeight - 8);
-  }
-
   static void CloseBox(Fl_Widget*, void* data) { static_cast<ProgressView*>(data)->Cancel(); }
 
-  std::string folder_;
+  std::string folder_;  // CP932
   std::function<void()> cancel_;
   int done_ = 0;
   int total_ = 0;
@@ -199,7 +127,7 @@ FltkRunDisplay::~FltkRunDisplay() { StopTicks(); }
 
 std::unique_ptr<widgets::ProgressWindow> FltkRunDisplay::ShowProgress(
     std::string_view folder, std::function<void()> cancel) {
-  return std::make_unique<FltkProgressWindow>(DisplayText(folder), std::move(cancel));
+  return std::make_unique<FltkProgressWindow>(std::string(folder), std::move(cancel));
 }
 
 void FltkRunDisplay::StartTicks(std::function<void()> tick) {
