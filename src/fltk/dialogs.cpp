@@ -1,17 +1,19 @@
 #include "fltk/dialogs.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "fltk/dialog_layout.h"
-#include "fltk/draw.h"
 #include "fltk/event_log.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
 #include "fltk/window.h"
+#include "widgets/painters.h"
+// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
+#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 
@@ -23,26 +25,31 @@ using widgets::FontRole;
 constexpr int kLineHeight = 15;
 constexpr int kClosedByBox = -1;
 
-int Width(std::string_view text) { return TextWidthUTF8(text, FontRole::kNormal); }
 // The box is laid out in layout pixels, as the Windows one, and scaled when it is made.
-int LayoutWidth(std::string_view text) { return LayoutCeil(Width(text)); }
+int Width(std::string_view cp932) { return FltkCanvas().TextWidth(cp932, FontRole::kNormal); }
 
 class DialogWindow;
 
 class DialogButton : public Fl_Widget {
  public:
-  DialogButton(const Box& box, std::string_view caption, int index, DialogWindow& owner)
-      : Fl_Widget(Px(box.x), Px(box.y), Px(box.x + box.w) - Px(box.x),
-                  Px(box.y + box.h) - Px(box.y)),
-        accelerator_(ParseAccelerator(caption)),
+  DialogButton(const widgets::Rect& box, std::string_view caption, int index, DialogWindow& owner)
+      : Fl_Widget(0, 0, 0, 0),
+        box_(box),
+        caption_(caption),
+        key_(widgets::ParseAccelerator(caption).key),
         index_(index),
-        owner_(owner) {}
-  char Key() const { return accelerator_.key; }
+        owner_(owner) {
+    const widgets::Rect r = PxRect(box);
+    resize(r.left, r.top, r.width, r.height);
+  }
+  char Key() const { return key_; }
   int handle(int event) override;
   void draw() override;
 
  private:
-  Accelerator accelerator_;
+  widgets::Rect box_;    // in layout pixels
+  std::string caption_;  // CP932, with its accelerator mark
+  char key_;
   int index_;
   DialogWindow& owner_;
   bool down_ = false;
@@ -50,16 +57,16 @@ class DialogButton : public Fl_Widget {
 
 class DialogWindow : public ShownWindow {
  public:
-  DialogWindow(std::string text, std::string caption, DialogIcon icon,
+  DialogWindow(std::string_view text, std::string caption, DialogIcon icon,
                const std::vector<std::string_view>& buttons, int escape_index)
       : ShownWindow(100, 100, std::move(caption)), icon_(icon), escape_index_(escape_index) {
     std::vector<int> widths;
-    for (std::string_view button : buttons) {
-      widths.push_back(LayoutWidth(ParseAccelerator(button).text));
-    }
+    for (std::string_view button : buttons)
+      widths.push_back(Width(widgets::ParseAccelerator(button).text));
     int max_text = std::max(200, Layout(Fl::w()) * 5 / 8 - 60);
-    layout_ = LayoutDialog(text, icon != DialogIcon::kNone, widths, LayoutWidth(CaptionUTF8()),
-                           max_text, kLineHeight, LayoutWidth);
+    layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths,
+                                    LayoutCeil(TextWidthUTF8(CaptionUTF8(), FontRole::kNormal)),
+                                    max_text, kLineHeight, Width);
     size(Px(layout_.width), Px(layout_.height));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
@@ -84,6 +91,11 @@ class DialogWindow : public ShownWindow {
     done_ = true;
   }
   bool IsFocused(int index) const { return focused_ == index; }
+  // A button pressed takes the focus, as the form's buttons do.
+  void FocusButton(int index) {
+    focused_ = index;
+    for (DialogButton* button : buttons_) button->redraw();
+  }
 
   bool HandleKey() override {
     int count = static_cast<int>(buttons_.size());
@@ -116,13 +128,9 @@ class DialogWindow : public ShownWindow {
   }
 
   void draw() override {
-    Fl_Double_Window::draw();
-    if (layout_.icon.w > 0) DrawDialogIcon(icon_, Px(layout_.icon.x), Px(layout_.icon.y));
-    for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
-      DrawText(layout_.lines[i], Px(layout_.text_x),
-               Px(layout_.text_y + static_cast<int>(i) * layout_.line_height), FontRole::kNormal,
-               kWindowText, true);
-    }
+    FltkCanvas canvas;
+    widgets::PaintDialog(canvas, layout_, icon_);
+    draw_children();
   }
 
  private:
@@ -134,7 +142,7 @@ class DialogWindow : public ShownWindow {
     window->Finish(escape ? window->escape_index_ : kClosedByBox);
   }
 
-  DialogLayout layout_;
+  widgets::DialogLayout layout_;
   DialogIcon icon_;
   int escape_index_;
   std::vector<DialogButton*> buttons_;  // owned by the window
@@ -147,7 +155,7 @@ int DialogButton::handle(int event) {
   switch (event) {
     case FL_PUSH:
       down_ = true;
-      redraw();
+      owner_.FocusButton(index_);
       return 1;
     case FL_DRAG:
       if (down_ != Fl::event_inside(this)) {
@@ -166,32 +174,8 @@ int DialogButton::handle(int event) {
 }
 
 void DialogButton::draw() {
-  bool focused = owner_.IsFocused(index_);
-  FillRect(x(), y(), w(), h(), kFace);
-  if (focused) {
-    fl_color(kFrame);
-    fl_rect(x(), y(), w(), h());
-  }
-  if (down_) {
-    fl_color(kShadow);
-    fl_rect(x() + 1, y() + 1, w() - 2, h() - 2);
-  } else {
-    int inset = focused ? 1 : 0;
-    DrawButtonEdge(x() + inset, y() + inset, w() - 2 * inset, h() - 2 * inset, false);
-  }
-  int shift = down_ ? 1 : 0;
-  const std::string& text = accelerator_.text;
-  int text_x = x() + (w() - Width(text)) / 2 + shift;
-  int top = y() + (h() - Px(12)) / 2 + shift;
-  DrawText(text, text_x, top, FontRole::kNormal, kWindowText, true);
-  if (accelerator_.underline != std::string::npos) {
-    int from = text_x + Width(std::string_view(text).substr(0, accelerator_.underline));
-    int to = text_x + Width(std::string_view(text).substr(
-                          0, accelerator_.underline + accelerator_.underline_length));
-    fl_color(kWindowText);
-    fl_xyline(from, top + Px(11), to - 1);
-  }
-  if (focused) DrawFocusRect(x() + Px(4), y() + Px(4), w() - 2 * Px(4), h() - 2 * Px(4));
+  FltkCanvas canvas;
+  widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), down_);
 }
 
 const char* AnswerWord(int result, int count) {
@@ -202,10 +186,9 @@ const char* AnswerWord(int result, int count) {
 
 int ShowDialog(std::string_view text_cp932, std::string_view caption_cp932, DialogIcon icon,
                const std::vector<std::string_view>& buttons, int escape_index) {
-  std::string text = DisplayText(text_cp932);
   std::string caption = DisplayText(caption_cp932);
-  LogEvent("dialog " + caption + " " + OneLine(text));
-  DialogWindow window(text, caption, icon, buttons, escape_index);
+  LogEvent("dialog " + caption + " " + OneLine(DisplayText(text_cp932)));
+  DialogWindow window(text_cp932, caption, icon, buttons, escape_index);
   int result = window.Run();
   LogEvent("answer " + caption + " " + AnswerWord(result, static_cast<int>(buttons.size())));
   return result;
@@ -218,49 +201,66 @@ void FltkDialogs::Message(std::string_view text, std::string_view caption, Dialo
 }
 
 widgets::Answer FltkDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
-  int result = ShowDialog(text, caption, icon, {"はい(&Y)", "いいえ(&N)"}, 1);
+  // はい(&Y), いいえ(&N)
+  int result =
+      ShowDialog(text, caption, icon, {"\x82\xcd\x82\xa2(&Y)", "\x82\xa2\x82\xa2\x82\xa6(&N)"}, 1);
   if (result == 0) return widgets::Answer::kYes;
   if (result == 1) return widgets::Answer::kNo;
   return widgets::Answer::kClosed;
 }
 
-void DrawDialogIcon(DialogIcon icon, int x, int y) {
+namespace {
+
+DialogIcon BoxIcon(std::string_view name) {
+  for (DialogIcon icon : {DialogIcon::kStop, DialogIcon::kExclamation, DialogIcon::kQuestion}) {
+    if (name == widgets::DialogIconName(icon)) return icon;
+  }
+  return DialogIcon::kNone;
+}
+
+}  // namespace
+
+bool IsBoxIcon(std::string_view name) { return BoxIcon(name) != DialogIcon::kNone; }
+
+bool DrawBoxIcon(std::string_view name, int x, int y) {
+  DialogIcon icon = BoxIcon(name);
   switch (icon) {
     case DialogIcon::kNone:
-      return;
+      return false;
     case DialogIcon::kStop:
       fl_color(0xFF000000);
       fl_pie(x, y, Px(32), Px(32), 0, 360);
       fl_color(0x80000000);
       fl_arc(x, y, Px(32), Px(32), 0, 360);
-      fl_color(kWindow);
+      fl_color(FlColour(widgets::kWindow));
       fl_line_style(FL_SOLID | FL_CAP_SQUARE, Px(4));
       fl_line(x + Px(11), y + Px(11), x + Px(20), y + Px(20));
       fl_line(x + Px(20), y + Px(11), x + Px(11), y + Px(20));
       fl_line_style(0);
-      return;
+      break;
     case DialogIcon::kExclamation:
       fl_color(0xFFFF0000);
       fl_polygon(x + Px(16), y + Px(1), x + Px(31), y + Px(29), x + Px(1), y + Px(29));
-      fl_color(kFrame);
+      fl_color(FlColour(widgets::kFrame));
       fl_loop(x + Px(16), y + Px(1), x + Px(31), y + Px(29), x + Px(1), y + Px(29));
       fl_rectf(x + Px(14), y + Px(9), Px(4), Px(12));
       fl_rectf(x + Px(14), y + Px(23), Px(4), Px(3));
-      return;
+      break;
     case DialogIcon::kQuestion:
       // A white speech balloon with a blue question mark.
-      fl_color(kWindow);
+      fl_color(FlColour(widgets::kWindow));
       fl_pie(x + Px(1), y + Px(1), Px(30), Px(24), 0, 360);
       fl_polygon(x + Px(8), y + Px(20), x + Px(15), y + Px(23), x + Px(6), y + Px(31));
-      fl_color(kFrame);
+      fl_color(FlColour(widgets::kFrame));
       fl_arc(x + Px(1), y + Px(1), Px(30), Px(24), 0, 360);
       fl_line(x + Px(8), y + Px(21), x + Px(6), y + Px(31));
       fl_line(x + Px(6), y + Px(31), x + Px(15), y + Px(24));
       fl_color(0x0000FF00);
       fl_font(FL_HELVETICA_BOLD, Px(20));
       fl_draw("?", 1, x + Px(16) - static_cast<int>(fl_width("?")) / 2, y + Px(21));
-      return;
+      break;
   }
+  return true;
 }
 
 }  // namespace rukt::fltk

@@ -15,7 +15,8 @@ class FltkDialogs : public widgets::Dialogs {
                       widgets::DialogIcon icon) override;
 };
 
-// The dialog icons, 32x32 at (x, y).
-void DrawDialogIcon(widgets::DialogIcon icon, int x, int y);
+// The boxes' icons (widgets::DialogIconName), 32x32 at (x, y); false for another name.
+bool IsBoxIcon(std::string_view name);
+bool DrawBoxIcon(std::string_view name, int x, int y);
 
 }  // namespace rukt::fltk

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "fltk/draw.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/view_parts.h"
 #include "text/cp932.h"
 
@@ -19,8 +19,8 @@ class EditView : public Fl_Input, public View {
   EditView(Control& control, ViewHost& host) : Fl_Input(0, 0, 0, 0), View(control, host) {
     Place(*this, control.ScreenBounds());
     box(FL_BORDER_BOX);
-    color(kWindow);
-    selection_color(kSelection);
+    color(FlColour(widgets::kWindow));
+    selection_color(FlColour(widgets::kSelection));
     textfont(FontFor(FontRole::kNormal).face);
     textsize(FontFor(FontRole::kNormal).size);
     when(FL_WHEN_CHANGED);
@@ -61,9 +61,9 @@ class EditView : public Fl_Input, public View {
   void draw() override {
     PushClip();
     if (damage() & FL_DAMAGE_ALL) {
-      FillRect(x(), y(), w(), h(), kWindow);
-      fl_color(kFrame);
-      fl_rect(x(), y(), w(), h());
+      FltkCanvas canvas = FltkCanvas::Unscaled();
+      canvas.FillRect({x(), y(), w(), h()}, widgets::kWindow);
+      canvas.FrameRect({x(), y(), w(), h()}, widgets::kFrame);
     }
     Fl_Input_::drawtext(x() + 1, y() + 1, w() - 2, h() - 2);
     fl_pop_clip();
@@ -75,7 +75,7 @@ class EditView : public Fl_Input, public View {
   void SyncText() {
     std::string shown = DisplayText(EditControl().Text());
     if (shown != value()) value(shown.c_str());
-    textcolor(control_.Enabled() ? kWindowText : kShadow);
+    textcolor(FlColour(control_.Enabled() ? widgets::kWindowText : widgets::kShadow));
   }
 
   // The byte limit and what CP932 can hold are the model's: a refused edit is undone.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fltk/draw.h"
+#include "fltk/dialogs.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "fltk/scale.h"
@@ -20,17 +20,40 @@ using widgets::Colour;
 using widgets::Point;
 using widgets::Rect;
 
-void UseColour(Colour colour) { fl_color(static_cast<Fl_Color>(colour << 8)); }
+void UseColour(Colour colour) { fl_color(FlColour(colour)); }
 
-Fl_RGB_Image* Find(const ImageSet& images, std::string_view name, bool enabled) {
-  if (Fl_RGB_Image* glyph = images.Glyph(name, enabled)) return glyph;
-  return images.Picture(name);
+Fl_RGB_Image* Find(const ImageSet* images, std::string_view name, bool enabled) {
+  if (!images) return nullptr;
+  if (Fl_RGB_Image* glyph = images->Glyph(name, enabled)) return glyph;
+  return images->Picture(name);
+}
+
+}  // namespace
+
+FltkCanvas::FltkCanvas() : dpi_(Dpi()) {}
+
+FltkCanvas::FltkCanvas(const ImageSet& images) : images_(&images), dpi_(Dpi()) {}
+
+FltkCanvas FltkCanvas::Unscaled() {
+  FltkCanvas canvas;
+  canvas.dpi_ = 96;
+  return canvas;
+}
+
+int FltkCanvas::Scaled(int layout) const { return MulDiv(layout, dpi_, 96); }
+
+// Edges are scaled, not sizes, so neighbours stay neighbours.
+Rect FltkCanvas::Scaled(const Rect& layout) const {
+  int left = Scaled(layout.left);
+  int top = Scaled(layout.top);
+  return {left, top, Scaled(layout.left + layout.width) - left,
+          Scaled(layout.top + layout.height) - top};
 }
 
 // FLTK's four-corner form, as the folder's flap was always drawn; its vertex list otherwise.
-void Shape(std::span<const Point> layout, bool filled) {
+void FltkCanvas::Shape(std::span<const Point> layout, bool filled) const {
   std::vector<Point> p;
-  for (const Point& point : layout) p.push_back({Px(point.x), Px(point.y)});
+  for (const Point& point : layout) p.push_back({Scaled(point.x), Scaled(point.y)});
   if (p.size() == 4) {
     if (filled) {
       fl_polygon(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
@@ -44,18 +67,16 @@ void Shape(std::span<const Point> layout, bool filled) {
   filled ? fl_end_polygon() : fl_end_loop();
 }
 
-}  // namespace
-
 // Layout pixels scaled as the GDI canvas scales them: edges rounded, level and upright
 // lines as wide as the scale, outlines and curves one screen pixel.
 void FltkCanvas::FillRect(const Rect& layout, Colour colour) {
-  Rect r = PxRect(layout);
+  Rect r = Scaled(layout);
   UseColour(colour);
   fl_rectf(r.left, r.top, r.width, r.height);
 }
 
 void FltkCanvas::FrameRect(const Rect& layout, Colour colour) {
-  Rect r = PxRect(layout);
+  Rect r = Scaled(layout);
   UseColour(colour);
   fl_rect(r.left, r.top, r.width, r.height);
 }
@@ -68,7 +89,7 @@ void FltkCanvas::Line(Point from, Point to, Colour colour) {
     return;
   }
   UseColour(colour);
-  fl_line(Px(from.x), Px(from.y), Px(to.x), Px(to.y));
+  fl_line(Scaled(from.x), Scaled(from.y), Scaled(to.x), Scaled(to.y));
 }
 
 void FltkCanvas::Polygon(std::span<const Point> points, Colour fill, Colour edge) {
@@ -79,7 +100,7 @@ void FltkCanvas::Polygon(std::span<const Point> points, Colour fill, Colour edge
 }
 
 void FltkCanvas::Ellipse(const Rect& layout, Colour fill, Colour edge) {
-  Rect r = PxRect(layout);
+  Rect r = Scaled(layout);
   UseColour(fill);
   fl_pie(r.left, r.top, r.width, r.height, 0, 360);
   UseColour(edge);
@@ -93,30 +114,41 @@ void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole 
   UseFont(role);
   UseColour(colour);
   // The positional form draws the bytes as they are: no '@' symbols, no '&' shortcuts.
-  fl_draw(utf8.data(), static_cast<int>(utf8.size()), Px(x), Px(top) + BaselineOffset());
+  fl_draw(utf8.data(), static_cast<int>(utf8.size()), Scaled(x), Scaled(top) + BaselineOffset());
 }
 
 int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
-  return LayoutCeil(TextWidthUTF8(DisplayText(cp932), role));
+  const int px = TextWidthUTF8(DisplayText(cp932), role);
+  return dpi_ == 96 ? px : LayoutCeil(px);
 }
 
 void FltkCanvas::FocusRect(const Rect& layout) {
-  Rect r = PxRect(layout);
-  DrawFocusRect(r.left, r.top, r.width, r.height);
+  Rect r = Scaled(layout);
+  UseColour(widgets::kWindowText);
+  for (int i = r.left; i < r.left + r.width; i += 2) {
+    fl_point(i, r.top);
+    fl_point(i, r.top + r.height - 1);
+  }
+  for (int j = r.top; j < r.top + r.height; j += 2) {
+    fl_point(r.left, j);
+    fl_point(r.left + r.width - 1, j);
+  }
 }
 
 void FltkCanvas::PushClip(const Rect& layout) {
-  Rect r = PxRect(layout);
+  Rect r = Scaled(layout);
   fl_push_clip(r.left, r.top, r.width, r.height);
 }
 
 void FltkCanvas::PopClip() { fl_pop_clip(); }
 
 void FltkCanvas::Picture(std::string_view name, bool enabled, int x, int y) {
-  if (Fl_RGB_Image* image = Find(images_, name, enabled)) image->draw(Px(x), Px(y));
+  if (DrawBoxIcon(name, Scaled(x), Scaled(y))) return;
+  if (Fl_RGB_Image* image = Find(images_, name, enabled)) image->draw(Scaled(x), Scaled(y));
 }
 
 widgets::Size FltkCanvas::PictureSize(std::string_view name) {
+  if (IsBoxIcon(name)) return {32, 32};
   Fl_RGB_Image* image = Find(images_, name, true);
   return image ? widgets::Size{Layout(image->w()), Layout(image->h())} : widgets::Size{};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The painters' canvas on FLTK's drawing calls, its layout pixels scaled to the screen.
 
+#include <FL/Enumerations.H>
+
 #include <string_view>
 
 #include "widgets/canvas.h"
@@ -11,7 +13,12 @@ class ImageSet;
 
 class FltkCanvas : public widgets::Canvas {
  public:
-  explicit FltkCanvas(const ImageSet& images) : images_(images) {}
+  // Without images: for the boxes, which show only the system's own icons.
+  FltkCanvas();
+  explicit FltkCanvas(const ImageSet& images);
+  // For a window that is not scaled (the help): its pixels are the screen's.
+  static FltkCanvas Unscaled();
+
   void FillRect(const widgets::Rect& rect, widgets::Colour colour) override;
   void FrameRect(const widgets::Rect& rect, widgets::Colour colour) override;
   void Line(widgets::Point from, widgets::Point to, widgets::Colour colour) override;
@@ -28,7 +35,14 @@ class FltkCanvas : public widgets::Canvas {
   widgets::Size PictureSize(std::string_view name) override;
 
  private:
-  const ImageSet& images_;
+  int Scaled(int layout) const;
+  widgets::Rect Scaled(const widgets::Rect& layout) const;
+  void Shape(std::span<const widgets::Point> layout, bool filled) const;
+
+  const ImageSet* images_ = nullptr;
+  int dpi_;
 };
+
+inline Fl_Color FlColour(widgets::Colour colour) { return static_cast<Fl_Color>(colour << 8); }
 
 }  // namespace rukt::fltk

@@ -1,18 +1,21 @@
 #include "fltk/help.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_draw.H>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fltk/draw.h"
+#include <cerrno>
+
 #include "fltk/event_log.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help_view.h"
 #include "fltk/window.h"
 #include "help/document.h"
+#include "widgets/painters.h"
+// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
+#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 
@@ -30,14 +33,16 @@ class CloseButton : public Fl_Widget {
  public:
   CloseButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   void draw() override {
-    FillRect(x(), y(), w(), h(), kFace);
-    DrawButtonEdge(x(), y(), w(), h(), down_);
-    std::string_view caption = "閉じる";
-    int text_w = TextWidthUTF8(caption, widgets::FontRole::kNormal);
+    FltkCanvas canvas = FltkCanvas::Unscaled();
+    widgets::Rect where{x(), y(), w(), h()};
+    canvas.FillRect(where, widgets::kFace);
+    widgets::DrawButtonEdge(canvas, where, down_);
+    std::string_view caption = "\x95\xc2\x82\xb6\x82\xe9";  // 閉じる
+    int text_w = canvas.TextWidth(caption, widgets::FontRole::kNormal);
     int shift = down_ ? 1 : 0;
-    DrawText(caption, x() + (w() - text_w) / 2 + shift, y() + (h() - 12) / 2 + shift,
-             widgets::FontRole::kNormal, kWindowText, true);
-    if (Fl::focus() == this) DrawFocusRect(x() + 4, y() + 4, w() - 8, h() - 8);
+    canvas.Text(caption, x() + (w() - text_w) / 2 + shift, widgets::TextTop(y(), h()) + shift,
+                widgets::FontRole::kNormal, widgets::kWindowText);
+    if (Fl::focus() == this) canvas.FocusRect({x() + 4, y() + 4, w() - 8, h() - 8});
   }
   int handle(int event) override {
     switch (event) {
@@ -114,8 +119,8 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
     window_ = std::make_unique<ShownWindow>(kWidth, kHeight, "RUK Tolvane ヘルプ");
     int button_y = kHeight - kMargin - kButtonHeight;
     view_ = new HelpView(kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin);
-    auto* close = new CloseButton(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth,
-                                  kButtonHeight);
+    auto* close =
+        new CloseButton(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight);
     close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
     window_->size_range(200, 150);

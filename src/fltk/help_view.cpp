@@ -1,14 +1,16 @@
 #include "fltk/help_view.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 
-#include "fltk/draw.h"
+#include "fltk/fltk_canvas.h"
+#include "widgets/painters.h"
+// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
+#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 namespace {
@@ -37,7 +39,8 @@ int CharWidth(char32_t c, int heading, bool bold) {
   if (added) {
     fl_font(font.face, font.size);
     std::string utf8 = help::ToUtf8(std::u32string(1, c));
-    it->second = static_cast<int>(std::lround(fl_width(utf8.c_str(), static_cast<int>(utf8.size()))));
+    it->second =
+        static_cast<int>(std::lround(fl_width(utf8.c_str(), static_cast<int>(utf8.size()))));
   }
   return it->second;
 }
@@ -116,9 +119,10 @@ void HelpView::resize(int x, int y, int w, int h) {
 void HelpView::draw() {
   Layout();
   // A sunken field, as the window's edit boxes and list are.
-  DrawBevel(x(), y(), w(), h(), kShadow, kHighlight);
+  FltkCanvas canvas = FltkCanvas::Unscaled();
+  widgets::DrawBevel(canvas, {x(), y(), w(), h()}, widgets::kShadow, widgets::kHighlight);
   int inner_x = x() + 1, inner_y = y() + 1, inner_w = w() - 2 - kBarWidth, inner_h = h() - 2;
-  FillRect(inner_x, inner_y, inner_w, inner_h, kWindow);
+  canvas.FillRect({inner_x, inner_y, inner_w, inner_h}, widgets::kWindow);
   fl_push_clip(inner_x, inner_y, inner_w, inner_h);
   for (const Placed& placed : placed_) {
     int top = inner_y + placed.y - top_;
@@ -138,7 +142,7 @@ void HelpView::draw() {
       }
       BlockFont font = FontOf(block.heading, bold);
       fl_font(font.face, font.size);
-      fl_color(block.heading != 0 ? kNavy : kWindowText);
+      fl_color(FlColour(block.heading != 0 ? widgets::kNavy : widgets::kWindowText));
       std::string utf8 = help::ToUtf8(run);
       fl_draw(utf8.c_str(), static_cast<int>(utf8.size()), pen,
               top + placed.height - fl_descent() - 2);
@@ -166,21 +170,25 @@ void HelpView::DrawScrollBar() {
   int by = y() + 1;
   int bh = h() - 2;
   bool usable = MaxScroll() > 0;
+  FltkCanvas canvas = FltkCanvas::Unscaled();
   // The track: the light dither of the classic scroll bar.
-  FillRect(bx, by, kBarWidth, bh, kLight);
+  canvas.FillRect({bx, by, kBarWidth, bh}, widgets::kLight);
   for (Press part : {Press::kUp, Press::kDown}) {
     int ay = part == Press::kUp ? by : by + bh - kBarWidth;
     bool pressed = press_ == part;
-    FillRect(bx, ay, kBarWidth, kBarWidth, kFace);
-    DrawButtonEdge(bx, ay, kBarWidth, kBarWidth, pressed);
+    widgets::Rect arrow{bx, ay, kBarWidth, kBarWidth};
+    canvas.FillRect(arrow, widgets::kFace);
+    widgets::DrawButtonEdge(canvas, arrow, pressed);
     int shift = pressed ? 1 : 0;
-    DrawArrow(bx + shift, ay + shift, kBarWidth, kBarWidth, part == Press::kUp, usable);
+    widgets::DrawArrow(canvas, {bx + shift, ay + shift, kBarWidth, kBarWidth}, part == Press::kUp,
+                       usable);
   }
   if (!usable) return;
   int thumb_top = 0, thumb_height = 0;
   Thumb(&thumb_top, &thumb_height);
-  FillRect(bx, thumb_top, kBarWidth, thumb_height, kFace);
-  DrawButtonEdge(bx, thumb_top, kBarWidth, thumb_height, false);
+  widgets::Rect thumb{bx, thumb_top, kBarWidth, thumb_height};
+  canvas.FillRect(thumb, widgets::kFace);
+  widgets::DrawButtonEdge(canvas, thumb, false);
 }
 
 int HelpView::handle(int event) {

@@ -4,7 +4,7 @@
 #include <FL/Fl_Window.H>
 
 #include "fltk/dialogs.h"
-#include "fltk/draw.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help.h"
 #include "fltk/images.h"
@@ -26,7 +26,7 @@ Screen::Screen() {
   Fl::background(0xC0, 0xC0, 0xC0);
   Fl::background2(0xFF, 0xFF, 0xFF);
   Fl::foreground(0x00, 0x00, 0x00);
-  Fl::set_color(FL_SELECTION_COLOR, kSelection);
+  Fl::set_color(FL_SELECTION_COLOR, FlColour(widgets::kSelection));
   SetUpFonts();
   FL_NORMAL_SIZE = Px(12);  // stock parts (the drive list, the help view's bars) use it
   Fl::scrollbar_size(Px(Fl::scrollbar_size()));

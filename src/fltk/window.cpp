@@ -2,8 +2,8 @@
 
 #include <FL/Fl.H>
 
-#include "fltk/draw.h"
 #include "fltk/event_log.h"
+#include "fltk/fltk_canvas.h"
 #include "fltk/x11.h"
 
 namespace rukt::fltk {
@@ -34,7 +34,7 @@ ShownWindow::ShownWindow(int w, int h, std::string caption_utf8)
   copy_label(caption_.c_str());
   xclass("rukt");
   box(FL_FLAT_BOX);
-  color(kFace);
+  color(FlColour(widgets::kFace));
 }
 
 void ShownWindow::CentreOnScreen() {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+
+#include "text/cp932.h"
 
 namespace rukt::widgets {
 
@@ -181,37 +184,60 @@ void PaintPanel(Canvas& canvas, const Rect& where) {
             kHighlight);
 }
 
-void PaintButton(Canvas& canvas, const Button& button, const Rect& where, bool pressed) {
+namespace {
+
+// The face, the frame and the edge; returns how far the content moves while held down.
+int DrawButtonBody(Canvas& canvas, const Rect& where, bool framed, bool pressed) {
   canvas.FillRect(where, kFace);
-  bool focused = button.Focused();
-  int inset = focused ? 1 : 0;
-  Rect inner{where.left + 1, where.top + 1, where.width - 2, where.height - 2};
-  if (focused) canvas.FrameRect(where, kFrame);
-  if (pressed && focused) {
-    canvas.FrameRect(inner, kShadow);
+  int inset = framed ? 1 : 0;
+  if (framed) canvas.FrameRect(where, kFrame);
+  if (pressed && framed) {
+    canvas.FrameRect({where.left + 1, where.top + 1, where.width - 2, where.height - 2}, kShadow);
   } else {
     DrawButtonEdge(
         canvas,
         {where.left + inset, where.top + inset, where.width - 2 * inset, where.height - 2 * inset},
         false);
   }
-  int shift = pressed ? 1 : 0;
-  bool enabled = button.Enabled();
-  if (button.kind() == Kind::kBitButton) {
-    const std::string& glyph = static_cast<const BitButton&>(button).Glyph();
-    Size size = canvas.PictureSize(glyph);
-    canvas.Picture(glyph, enabled, where.left + (where.width - size.width) / 2 + shift,
-                   where.top + (where.height - size.height) / 2 + shift);
-  } else {
-    const std::string& caption = button.Caption();
-    int width = canvas.TextWidth(caption, FontRole::kNormal);
-    DrawText(canvas, caption, where.left + (where.width - width) / 2 + shift,
-             TextTop(where.top, where.height) + shift, FontRole::kNormal, kWindowText, enabled);
+  return pressed ? 1 : 0;
+}
+
+void DrawButtonFocus(Canvas& canvas, const Rect& where) {
+  int m = where.width < 30 ? 3 : 4;
+  canvas.FocusRect({where.left + m, where.top + m, where.width - 2 * m, where.height - 2 * m});
+}
+
+}  // namespace
+
+void PaintPushButton(Canvas& canvas, std::string_view caption, const Rect& where,
+                     const PushButtonState& state) {
+  int shift = DrawButtonBody(canvas, where, state.focused || state.framed, state.pressed);
+  int width = canvas.TextWidth(caption, FontRole::kNormal);
+  int text_x = where.left + (where.width - width) / 2 + shift;
+  int top = TextTop(where.top, where.height) + shift;
+  DrawText(canvas, caption, text_x, top, FontRole::kNormal, kWindowText, state.enabled);
+  if (state.underline < caption.size()) {
+    int from = text_x + canvas.TextWidth(caption.substr(0, state.underline), FontRole::kNormal);
+    int to = text_x + canvas.TextWidth(caption.substr(0, state.underline + state.underline_length),
+                                       FontRole::kNormal);
+    canvas.Line({from, top + 11}, {to - 1, top + 11}, kWindowText);
   }
-  if (focused) {
-    int m = where.width < 30 ? 3 : 4;
-    canvas.FocusRect({where.left + m, where.top + m, where.width - 2 * m, where.height - 2 * m});
+  if (state.focused) DrawButtonFocus(canvas, where);
+}
+
+void PaintButton(Canvas& canvas, const Button& button, const Rect& where, bool pressed) {
+  bool focused = button.Focused();
+  if (button.kind() != Kind::kBitButton) {
+    PaintPushButton(canvas, button.Caption(), where,
+                    {.focused = focused, .pressed = pressed, .enabled = button.Enabled()});
+    return;
   }
+  int shift = DrawButtonBody(canvas, where, focused, pressed);
+  const std::string& glyph = static_cast<const BitButton&>(button).Glyph();
+  Size size = canvas.PictureSize(glyph);
+  canvas.Picture(glyph, button.Enabled(), where.left + (where.width - size.width) / 2 + shift,
+                 where.top + (where.height - size.height) / 2 + shift);
+  if (focused) DrawButtonFocus(canvas, where);
 }
 
 void PaintLabel(Canvas& canvas, const Label& label, const Rect& where) {
@@ -309,6 +335,98 @@ void PaintFolderList(Canvas& canvas, const FolderList& list, const Rect& where, 
         {content.left, content.top + (i - list.TopRow()) * kRowHeight, content.width, kRowHeight});
   }
   canvas.PopClip();
+}
+
+std::string_view DialogIconName(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::kStop:
+      return "box-stop";
+    case DialogIcon::kExclamation:
+      return "box-exclamation";
+    case DialogIcon::kQuestion:
+      return "box-question";
+    case DialogIcon::kNone:
+      break;
+  }
+  return {};
+}
+
+void PaintDialog(Canvas& canvas, const DialogLayout& layout, DialogIcon icon) {
+  canvas.FillRect({0, 0, layout.width, layout.height}, kFace);
+  if (layout.icon.width > 0 && icon != DialogIcon::kNone) {
+    canvas.Picture(DialogIconName(icon), true, layout.icon.left, layout.icon.top);
+  }
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    DrawText(canvas, layout.lines[i], layout.text_x,
+             layout.text_y + static_cast<int>(i) * layout.line_height, FontRole::kNormal,
+             kWindowText, true);
+  }
+}
+
+void PaintDialogButton(Canvas& canvas, std::string_view caption, const Rect& where, bool focused,
+                       bool pressed) {
+  Accelerator accelerator = ParseAccelerator(caption);
+  PaintPushButton(canvas, accelerator.text, where,
+                  {.focused = focused,
+                   .pressed = pressed,
+                   .underline = accelerator.underline,
+                   .underline_length = accelerator.underline_length});
+}
+
+std::string ProgressText(int done, int total) {
+  return total > 0 ? std::to_string(done) + " / " + std::to_string(total) : std::string();
+}
+
+std::string FitFolder(Canvas& canvas, std::string_view folder, int width) {
+  if (canvas.TextWidth(folder, FontRole::kNormal) <= width) return std::string(folder);
+  const std::string dots = "...";
+  while (!folder.empty() && canvas.TextWidth(dots + std::string(folder), FontRole::kNormal) > width)
+    folder.remove_prefix(text::CharLength(folder, 0));
+  return dots + std::string(folder);
+}
+
+Rect ProgressButton() {
+  using L = ProgressLayout;
+  return {(L::kWidth - L::kButtonWidth) / 2, L::kHeight - L::kMargin - L::kButtonHeight,
+          L::kButtonWidth, L::kButtonHeight};
+}
+
+void PaintProgress(Canvas& canvas, const ProgressState& state) {
+  using L = ProgressLayout;
+  canvas.FillRect({0, 0, L::kWidth, L::kHeight}, kFace);
+  DrawText(canvas, FitFolder(canvas, state.folder, L::kWidth - 2 * L::kMargin), L::kMargin,
+           L::kMargin, FontRole::kNormal, kWindowText, true);
+
+  Rect bar{L::kMargin, L::kBarTop, L::kWidth - 2 * L::kMargin, L::kBarHeight};
+  DrawBevel(canvas, bar, kShadow, kHighlight);
+  Rect inner{bar.left + 1, bar.top + 1, bar.width - 2, bar.height - 2};
+  canvas.FillRect(inner, kWindow);
+  int filled = 0;
+  if (state.total > 0) {
+    filled = static_cast<int>(static_cast<long long>(inner.width) *
+                              std::min(state.done, state.total) / state.total);
+  }
+  Rect full{inner.left, inner.top, filled, inner.height};
+  Rect empty{inner.left + filled, inner.top, inner.width - filled, inner.height};
+  if (filled > 0) canvas.FillRect(full, kNavy);
+  const std::string text = ProgressText(state.done, state.total);
+  if (!text.empty()) {
+    int text_x = inner.left + (inner.width - canvas.TextWidth(text, FontRole::kNormal)) / 2;
+    int top = TextTop(bar.top, bar.height);
+    // Black on the empty part, white on the filled one.
+    for (const auto& [part, colour] : {std::pair{empty, kWindowText}, std::pair{full, kWindow}}) {
+      if (part.width <= 0) continue;
+      canvas.PushClip(part);
+      canvas.Text(text, text_x, top, FontRole::kNormal, colour);
+      canvas.PopClip();
+    }
+  }
+
+  PaintPushButton(canvas, "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b", ProgressButton(),
+                  {.focused = !state.cancelled,
+                   .pressed = state.pressed,
+                   .enabled = !state.cancelled,
+                   .framed = true});
 }
 
 }  // namespace rukt::widgets

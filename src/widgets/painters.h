@@ -3,11 +3,14 @@
 // calls make the Linux and the Windows window. `where` is the control's rectangle on the
 // canvas; what only a view knows (a button held down, a list dropped) comes as a parameter.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "widgets/canvas.h"
 #include "widgets/controls.h"
+#include "widgets/dialog_layout.h"
+#include "widgets/services.h"
 
 namespace rukt::widgets {
 
@@ -37,6 +40,17 @@ void PaintGroupFrame(Canvas& canvas, const Control& box, const Rect& where);
 void PaintPanel(Canvas& canvas, const Rect& where);
 // Buttons and glyph buttons; `pressed` while held down inside.
 void PaintButton(Canvas& canvas, const Button& button, const Rect& where, bool pressed);
+// A push button with a text caption, for the form's buttons and the boxes' alike.
+struct PushButtonState {
+  bool focused = false;
+  bool pressed = false;  // held down inside; only a framed button shows it sunken
+  bool enabled = true;
+  bool framed = false;  // a box's default button keeps its dark frame without the focus
+  std::size_t underline = std::string::npos;  // the accelerator's character, bytes in
+  std::size_t underline_length = 0;
+};
+void PaintPushButton(Canvas& canvas, std::string_view caption, const Rect& where,
+                     const PushButtonState& state);
 void PaintLabel(Canvas& canvas, const Label& label, const Rect& where);
 void PaintImage(Canvas& canvas, const Image& image, const Rect& where);
 // `held`: +1 or -1 while the upper or lower half is held down, else 0.
@@ -55,5 +69,32 @@ void PaintFolderRow(Canvas& canvas, const FolderList& list, int index, const Rec
 // The list's frame and the rows in sight from its top row, in `where` less `bar_width` at the
 // right (the scroll bar is the system's).
 void PaintFolderList(Canvas& canvas, const FolderList& list, const Rect& where, int bar_width);
+
+// The names Canvas::Picture knows the boxes' icons by: each system draws its own.
+std::string_view DialogIconName(DialogIcon icon);
+// A message or question box: the face, the icon and the text lines where `layout` puts
+// them (the buttons are drawn one by one, by PaintDialogButton).
+void PaintDialog(Canvas& canvas, const DialogLayout& layout, DialogIcon icon);
+// One button of a box; `caption` carries its accelerator mark, as "\x82\xcd\x82\xa2(&Y)".
+void PaintDialogButton(Canvas& canvas, std::string_view caption, const Rect& where, bool focused,
+                       bool pressed);
+
+// What the progress window shows: the run's folder, the count once the run has told one,
+// the Cancel button held down or used.
+struct ProgressState {
+  std::string_view folder;
+  int done = 0;
+  int total = 0;
+  bool pressed = false;
+  bool cancelled = false;
+};
+// "done / total", or nothing while the run has told no count: a generator may never tell.
+std::string ProgressText(int done, int total);
+// The folder as it fits in `width`: its end counts most, so a long path loses its start.
+std::string FitFolder(Canvas& canvas, std::string_view folder, int width);
+// The Cancel button's place in the client area.
+Rect ProgressButton();
+// The client area (ProgressLayout) at the canvas's origin.
+void PaintProgress(Canvas& canvas, const ProgressState& state);
 
 }  // namespace rukt::widgets

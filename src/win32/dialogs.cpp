@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "widgets/dialog_layout.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
@@ -21,13 +22,14 @@ constexpr wchar_t kAskClass[] = L"RuktQuestion";
 constexpr int kYesId = 1;
 constexpr int kNoId = 2;
 
-// The dialog's layout in layout pixels, scaled when it is made.
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
+// The dialog's layout in layout pixels, scaled when it is made; its text is wrapped and
+// placed by the system.
+constexpr int kMargin = widgets::kDialogMargin;
+constexpr int kIconSize = widgets::kDialogIconSize;
 constexpr int kGap = 12;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 8;
+constexpr int kButtonWidth = widgets::kDialogButtonMinWidth;
+constexpr int kButtonHeight = widgets::kDialogButtonHeight;
+constexpr int kButtonGap = widgets::kDialogButtonGap;
 constexpr int kMaxTextWidth = 400;
 
 const wchar_t* IconName(DialogIcon icon) {

@@ -19,8 +19,11 @@ COLORREF Ref(widgets::Colour colour) {
 
 }  // namespace
 
-GdiCanvas::GdiCanvas(HDC dc, const Fonts& fonts, const ImageSet& images)
-    : dc_(dc), fonts_(fonts), images_(images), saved_(SaveDC(dc)) {
+GdiCanvas::GdiCanvas(HDC dc, const Fonts& fonts, const ImageSet& images) : GdiCanvas(dc, fonts) {
+  images_ = &images;
+}
+
+GdiCanvas::GdiCanvas(HDC dc, const Fonts& fonts) : dc_(dc), fonts_(fonts), saved_(SaveDC(dc)) {
   SetBkMode(dc_, TRANSPARENT);
 }
 
@@ -100,8 +103,9 @@ void GdiCanvas::PushClip(const widgets::Rect& rect) {
 void GdiCanvas::PopClip() { RestoreDC(dc_, -1); }
 
 HBITMAP GdiCanvas::Find(std::string_view name, bool enabled) const {
-  if (HBITMAP glyph = images_.Glyph(name, enabled)) return glyph;
-  return images_.Picture(name);
+  if (!images_) return nullptr;
+  if (HBITMAP glyph = images_->Glyph(name, enabled)) return glyph;
+  return images_->Picture(name);
 }
 
 void GdiCanvas::Picture(std::string_view name, bool enabled, int x, int y) {

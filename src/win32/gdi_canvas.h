@@ -16,6 +16,8 @@ class ImageSet;
 class GdiCanvas : public widgets::Canvas {
  public:
   GdiCanvas(HDC dc, const Fonts& fonts, const ImageSet& images);
+  // Without our images: for the progress window and the boxes.
+  GdiCanvas(HDC dc, const Fonts& fonts);
   ~GdiCanvas() override;
   GdiCanvas(const GdiCanvas&) = delete;
   GdiCanvas& operator=(const GdiCanvas&) = delete;
@@ -41,7 +43,7 @@ class GdiCanvas : public widgets::Canvas {
 
   HDC dc_;
   const Fonts& fonts_;
-  const ImageSet& images_;
+  const ImageSet* images_ = nullptr;
   int saved_;  // the context as it came, given back at the end
 };
 

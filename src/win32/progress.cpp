@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "widgets/painters.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -21,13 +21,6 @@ constexpr int kCancelId = 1;
 
 // In layout pixels, scaled when the window is made.
 using Layout = widgets::ProgressLayout;
-constexpr int kWidth = Layout::kWidth;
-constexpr int kHeight = Layout::kHeight;
-constexpr int kMargin = Layout::kMargin;
-constexpr int kBarTop = Layout::kBarTop;
-constexpr int kBarHeight = Layout::kBarHeight;
-constexpr int kButtonWidth = Layout::kButtonWidth;
-constexpr int kButtonHeight = Layout::kButtonHeight;
 
 // The one display's ticks: a thread timer's procedure has no place for our own data.
 Win32RunDisplay* ticking = nullptr;
@@ -43,11 +36,12 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
 
 class ProgressView : public widgets::ProgressWindow {
  public:
-  ProgressView(const Fonts& fonts, std::wstring folder, std::function<void()> cancel)
+  ProgressView(const Fonts& fonts, std::string folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
     RegisterOurClass(kProgressClass, Proc, Brush(kFace));
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, fonts.Px(kWidth), fonts.Px(kHeight)};
+    // The Cancel button is the system's own, which the painter must not cover.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    RECT frame{0, 0, fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int w = frame.right - frame.left;
     const int h = frame.bottom - frame.top;
@@ -59,12 +53,12 @@ class ProgressView : public widgets::ProgressWindow {
                             area.left + (area.right - area.left - w) / 2,
                             area.top + (area.bottom - area.top - h) / 2, w, h, owner, nullptr,
                             GetModuleHandleW(nullptr), this);
-    button_ = CreateWindowExW(
-        0, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-        fonts.Px((kWidth - kButtonWidth) / 2), fonts.Px(kHeight - kMargin - kButtonHeight),
-        fonts.Px(kButtonWidth), fonts.Px(kButtonHeight), hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)), GetModuleHandleW(nullptr),
-        nullptr);
+    const widgets::Rect place = widgets::ProgressButton();
+    button_ = CreateWindowExW(0, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB",
+                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, fonts.Px(place.left),
+                              fonts.Px(place.top), fonts.Px(place.width), fonts.Px(place.height),
+                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
+                              GetModuleHandleW(nullptr), nullptr);
     SendMessageW(button_, WM_SETFONT,
                  reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)), FALSE);
     LogEvent("progress shown");
@@ -83,16 +77,11 @@ class ProgressView : public widgets::ProgressWindow {
     if (done == done_ && total == total_) return;
     done_ = done;
     total_ = total;
-    LogEvent("progress " + Utf8(Text()));
+    LogEvent("progress " + widgets::ProgressText(done_, total_));
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
  private:
-  // No count until the run has told one: a generator may never tell.
-  std::wstring Text() const {
-    return total_ > 0 ? std::to_wstring(done_) + L" / " + std::to_wstring(total_) : std::wstring();
-  }
-
   void Cancel() {
     if (cancelled_) return;
     cancelled_ = true;
@@ -103,43 +92,9 @@ class ProgressView : public widgets::ProgressWindow {
   }
 
   void Paint(HDC dc) {
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    FillSolid(dc, client, kFace);
-    HGDIOBJ old = SelectObject(dc, fonts_.Get(widgets::FontRole::kNormal));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kWindowText);
-    const int margin = fonts_.Px(kMargin);
-    RECT folder{margin, margin, client.right - margin, fonts_.Px(kBarTop) - 2};
-    DrawTextW(dc, folder_.c_str(), static_cast<int>(folder_.size()), &folder,
-              DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
-    RECT bar{margin, fonts_.Px(kBarTop), client.right - margin,
-             fonts_.Px(kBarTop) + fonts_.Px(kBarHeight)};
-    DrawBevel(dc, bar, kShadow, kHighlight);
-    RECT inner{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1};
-    FillSolid(dc, inner, kWindow);
-    RECT filled = inner;
-    filled.right = inner.left;
-    if (total_ > 0)
-      filled.right += static_cast<LONG>(static_cast<long long>(inner.right - inner.left) *
-                                        std::min(done_, total_) / total_);
-    FillSolid(dc, filled, kNavy);
-    // Black on the empty part, white on the filled one.
-    const std::wstring text = Text();
-    RECT empty = inner;
-    empty.left = filled.right;
-    for (const auto& [part, colour] : {std::pair{empty, kWindowText}, std::pair{filled, kWindow}}) {
-      if (part.right <= part.left) continue;
-      HRGN clip = CreateRectRgnIndirect(&part);
-      SelectClipRgn(dc, clip);
-      SetTextColor(dc, colour);
-      RECT centred = inner;
-      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &centred,
-                DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-      SelectClipRgn(dc, nullptr);
-      DeleteObject(clip);
-    }
-    SelectObject(dc, old);
+    GdiCanvas canvas(dc, fonts_);
+    widgets::PaintProgress(
+        canvas, {.folder = folder_, .done = done_, .total = total_, .cancelled = cancelled_});
   }
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -176,7 +131,7 @@ class ProgressView : public widgets::ProgressWindow {
   }
 
   const Fonts& fonts_;
-  std::wstring folder_;
+  std::string folder_;  // CP932
   std::function<void()> cancel_;
   HWND hwnd_ = nullptr;
   HWND button_ = nullptr;
@@ -191,7 +146,7 @@ Win32RunDisplay::~Win32RunDisplay() { StopTicks(); }
 
 std::unique_ptr<widgets::ProgressWindow> Win32RunDisplay::ShowProgress(
     std::string_view folder, std::function<void()> cancel) {
-  return std::make_unique<ProgressView>(fonts_, Wide(folder), std::move(cancel));
+  return std::make_unique<ProgressView>(fonts_, std::string(folder), std::move(cancel));
 }
 
 void Win32RunDisplay::StartTicks(std::function<void()> tick) {

@@ -415,5 +415,130 @@ TEST(Painters, DriveBoxAndItsRows) {
   }
 }
 
+std::string Place(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) +
+         "x" + std::to_string(r.height);
+}
+
+TEST(Painters, ProgressWindow) {
+  // キャンセル
+  const std::string cancel = "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b";
+  const std::string a = "\x82\xa0";  // あ
+  std::string wide_folder;
+  for (int i = 0; i < 30; ++i) wide_folder += a;
+  const std::string long_folder(60, 'a');
+  std::string fitted_wide = "...";
+  for (int i = 0; i < 24; ++i) fitted_wide += a;
+  struct ProgressCase {
+    std::string name;
+    ProgressState state;
+    Look look;
+  };
+  const std::vector<ProgressCase> cases = {
+      // The folder at the margin, the sunken bar 34 px down, filled in navy to the count,
+      // which is black on the empty part and white on the filled one; the Cancel button
+      // centred at the bottom, framed and focused.
+      {"a count",
+       {.folder = "C:\\pics", .done = 45, .total = 120},
+       {{"fill 0,0 340x110 c0c0c0", "text 12,12 normal 000000 C:\\pics", "line 12,34-327,34 808080",
+         "line 12,53-327,53 ffffff", "fill 13,35 314x18 ffffff", "fill 13,35 117x18 000080",
+         "clip 130,35 197x18", "text 146,38 normal 000000 45 / 120", "unclip", "clip 13,35 117x18",
+         "text 146,38 normal ffffff 45 / 120", "unclip", "fill 132,75 75x23 c0c0c0",
+         "frame 132,75 75x23 000000", "line 133,76-205,76 ffffff",
+         "text 139,80 normal 000000 " + cancel, "focus 136,79 67x15"}}},
+      // No count told: an empty bar, no text in it.
+      {"no count",
+       {.folder = "C:\\pics"},
+       {{"fill 13,35 314x18 ffffff", "frame 132,75 75x23 000000", "focus 136,79 67x15"},
+        {"fill 13,35 0x18 000080", "clip 13,35 314x18", "unclip"}}},
+      // A count past the total fills the bar and no more.
+      {"done past the total",
+       {.folder = "C:\\pics", .done = 9, .total = 4},
+       {{"fill 13,35 314x18 000080", "text 155,38 normal ffffff 9 / 4"}, {"clip 327,35 0x18"}}},
+      // Held down: sunken, the caption one pixel down and right.
+      {"pressed",
+       {.folder = "C:\\pics", .done = 1, .total = 2, .pressed = true},
+       {{"frame 132,75 75x23 000000", "frame 133,76 73x21 808080",
+         "text 140,81 normal 000000 " + cancel}}},
+      // Used: the default frame stays, the caption is greyed, the focus gone.
+      {"cancelled",
+       {.folder = "C:\\pics", .done = 1, .total = 2, .cancelled = true},
+       {{"frame 132,75 75x23 000000", "text 140,81 normal ffffff " + cancel,
+         "text 139,80 normal 808080 " + cancel},
+        {"focus 136,79 67x15"}}},
+      // Too long a folder loses its start, never half a character.
+      {"long folder",
+       {.folder = long_folder},
+       {{"text 12,12 normal 000000 ..." + std::string(49, 'a')}}},
+      {"long folder of double-byte characters",
+       {.folder = wide_folder},
+       {{"text 12,12 normal 000000 " + fitted_wide}}},
+  };
+  for (const ProgressCase& test : cases) {
+    RecordingCanvas canvas;
+    PaintProgress(canvas, test.state);
+    ExpectLook(canvas.calls, test.look, test.name);
+  }
+  EXPECT_EQ(Place(ProgressButton()), "132,75 75x23");
+}
+
+TEST(Painters, QuestionAndMessageBoxes) {
+  const std::string yes = "\x82\xcd\x82\xa2(&Y)";         // はい(&Y)
+  const std::string no = "\x82\xa2\x82\xa2\x82\xa6(&N)";  // いいえ(&N)
+  const std::string yes_shown = "\x82\xcd\x82\xa2(Y)";
+  const std::string no_shown = "\x82\xa2\x82\xa2\x82\xa6(N)";
+  RecordingCanvas measure;
+  auto width = [&](std::string_view text) { return measure.TextWidth(text, FontRole::kNormal); };
+  DialogLayout asked =
+      LayoutDialog("Go?", true, {width(yes_shown), width(no_shown)}, 0, 1000, 15, width);
+  // Two buttons 75 px wide, 6 px apart, centred below the icon.
+  ASSERT_EQ(asked.buttons.size(), 2u);
+  EXPECT_EQ(Place(asked.buttons[0]), "12,58 75x23");
+  EXPECT_EQ(Place(asked.buttons[1]), "93,58 75x23");
+  DialogLayout told = LayoutDialog("Done\nAll of it", false, {width("OK")}, 0, 1000, 15, width);
+
+  struct BoxCase {
+    std::string name;
+    std::function<void(Canvas&)> paint;
+    Look look;
+  };
+  const std::vector<BoxCase> cases = {
+      // The face, the system's icon top left, the short text centred on it beside it.
+      {"question",
+       [&](Canvas& c) { PaintDialog(c, asked, DialogIcon::kQuestion); },
+       {{"fill 0,0 180x93 c0c0c0", "picture box-question on 12,12",
+         "text 56,20 normal 000000 Go?"}}},
+      {"exclamation",
+       [&](Canvas& c) { PaintDialog(c, asked, DialogIcon::kExclamation); },
+       {{"picture box-exclamation on 12,12", "text 56,20 normal 000000 Go?"},
+        {"picture box-question on 12,12"}}},
+      // Without an icon the lines start at the margin, one under the other.
+      {"message, no icon",
+       [&](Canvas& c) { PaintDialog(c, told, DialogIcon::kNone); },
+       {{"text 12,12 normal 000000 Done", "text 12,27 normal 000000 All of it"},
+        {"picture box-question on 12,12"}}},
+      // The focused button framed, its accelerator underlined, the focus inside.
+      {"focused button",
+       [&](Canvas& c) { PaintDialogButton(c, yes, asked.buttons[0], true, false); },
+       {{"fill 12,58 75x23 c0c0c0", "frame 12,58 75x23 000000", "line 13,59-85,59 ffffff",
+         "text 28,63 normal 000000 " + yes_shown, "line 58,74-63,74 000000", "focus 16,62 67x15"}}},
+      // The other one: the plain edge, no frame, no focus.
+      {"other button",
+       [&](Canvas& c) { PaintDialogButton(c, no, asked.buttons[1], false, false); },
+       {{"fill 93,58 75x23 c0c0c0", "line 93,58-167,58 ffffff",
+         "text 103,63 normal 000000 " + no_shown, "line 145,74-150,74 000000"},
+        {"frame 93,58 75x23 000000", "focus 97,62 67x15"}}},
+      {"pressed button",
+       [&](Canvas& c) { PaintDialogButton(c, no, asked.buttons[1], true, true); },
+       {{"frame 93,58 75x23 000000", "frame 94,59 73x21 808080",
+         "text 104,64 normal 000000 " + no_shown, "line 146,75-151,75 000000"}}},
+  };
+  for (const BoxCase& test : cases) {
+    RecordingCanvas canvas;
+    test.paint(canvas);
+    ExpectLook(canvas.calls, test.look, test.name);
+  }
+}
+
 }  // namespace
 }  // namespace rukt::widgets

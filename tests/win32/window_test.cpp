@@ -7,12 +7,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 #include "platform/windows_platform.h"
 #include "support/temp_dir.h"
 #include "text/wide.h"
 #include "widgets/controls.h"
+#include "widgets/dialog_layout.h"
 #include "win32/dialogs.h"
 #include "win32/fonts.h"
 #include "win32/help.h"
@@ -430,6 +432,39 @@ TEST(QuestionBox, EscIsNoEnterTheDefaultYesAndTheCloseBoxItsOwnResult) {
     SetTimer(nullptr, 0, 10, Answering::Tick);
     EXPECT_EQ(dialogs.Ask("?", "caption", widgets::DialogIcon::kQuestion), c.answer)
         << c.message << " " << c.key;
+  }
+}
+
+// The two buttons stand as far apart as in the Linux box, scaled.
+struct Measuring {
+  static inline std::vector<RECT> buttons;
+  static BOOL CALLBACK Child(HWND child, LPARAM) {
+    RECT r;
+    GetWindowRect(child, &r);
+    buttons.push_back(r);
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND question = FindWindowW(L"RuktQuestion", nullptr);
+    if (!question || !IsWindowVisible(question)) return;
+    KillTimer(nullptr, id);
+    buttons.clear();
+    EnumChildWindows(question, Child, 0);
+    PostMessageW(question, WM_CLOSE, 0, 0);
+  }
+};
+
+TEST(QuestionBox, ButtonsAsFarApartAsInTheLinuxBox) {
+  for (int dpi : {96, 144}) {
+    Fonts fonts(dpi);
+    Win32Dialogs dialogs(fonts);
+    SetTimer(nullptr, 0, 10, Measuring::Tick);
+    dialogs.Ask("?", "caption", widgets::DialogIcon::kQuestion);
+    ASSERT_EQ(Measuring::buttons.size(), 2u) << dpi;
+    const RECT& yes = Measuring::buttons[0];
+    const RECT& no = Measuring::buttons[1];
+    EXPECT_EQ(no.left - yes.right, MulDiv(widgets::kDialogButtonGap, dpi, 96)) << dpi;
+    EXPECT_EQ(widgets::kDialogButtonGap, 6);
   }
 }
 

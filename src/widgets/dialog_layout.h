@@ -1,6 +1,6 @@
 #pragma once
-// The parts of a message box that are plain arithmetic on texts, kept apart from FLTK so
-// they can be tested without a display. Texts are UTF-8.
+// The message and question boxes laid out once, for both windows, in layout pixels.
+// Texts are CP932, as the model holds them.
 
 #include <cstddef>
 #include <functional>
@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace rukt::fltk {
+#include "widgets/controls.h"
+
+namespace rukt::widgets {
 
 // A caption with an accelerator mark, as "はい(&Y)": "&" marks the next character, "&&"
 // is a literal "&".
@@ -23,32 +25,26 @@ Accelerator ParseAccelerator(std::string_view caption);
 using WidthFunction = std::function<int(std::string_view)>;
 
 // Splits at line breaks ("\n", "\r\n") and wraps lines wider than `max_width`: at the last
-// blank when there is one, otherwise between characters. Never splits a UTF-8 sequence and
+// blank when there is one, otherwise between characters. Never splits a double-byte character and
 // always puts at least one character on a line.
 std::vector<std::string> WrapText(std::string_view text, int max_width, const WidthFunction& width);
-
-struct Box {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
 
 struct DialogLayout {
   int width = 0;
   int height = 0;
-  Box icon;  // w == 0: no icon
+  Rect icon;  // width 0: no icon
   int text_x = 0;
   int text_y = 0;  // top of the first line
   int line_height = 0;
   std::vector<std::string> lines;
-  std::vector<Box> buttons;  // left to right
+  std::vector<Rect> buttons;  // left to right
 };
 
 inline constexpr int kDialogMargin = 12;
 inline constexpr int kDialogIconSize = 32;
 inline constexpr int kDialogButtonHeight = 23;
 inline constexpr int kDialogButtonMinWidth = 75;
+// As the Linux window always had it; the Windows box's 8 px was a drift.
 inline constexpr int kDialogButtonGap = 6;
 
 // The box sized to its text: the icon top left, the text beside it (centred on the icon
@@ -58,4 +54,4 @@ DialogLayout LayoutDialog(std::string_view text, bool has_icon,
                           const std::vector<int>& button_text_widths, int caption_width,
                           int max_text_width, int line_height, const WidthFunction& width);
 
-}  // namespace rukt::fltk
+}  // namespace rukt::widgets

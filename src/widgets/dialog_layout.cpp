@@ -1,20 +1,15 @@
-#include "fltk/dialog_layout.h"
+#include "widgets/dialog_layout.h"
 
 #include <algorithm>
 
-namespace rukt::fltk {
+#include "text/cp932.h"
+
+namespace rukt::widgets {
 
 namespace {
 
-std::size_t UTF8Length(std::string_view text, std::size_t pos) {
-  auto byte = static_cast<unsigned char>(text[pos]);
-  std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-  length = std::min(length, text.size() - pos);
-  // A cut-off or malformed sequence is taken byte by byte.
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+std::size_t CharLength(std::string_view text, std::size_t pos) {
+  return text::CharLength(text, pos);
 }
 
 void WrapParagraph(std::string_view line, int max_width, const WidthFunction& width,
@@ -25,10 +20,10 @@ void WrapParagraph(std::string_view line, int max_width, const WidthFunction& wi
       return;
     }
     // The longest head that fits, at least one character.
-    std::size_t fit = UTF8Length(line, 0);
+    std::size_t fit = CharLength(line, 0);
     std::size_t last_blank = std::string_view::npos;
     for (std::size_t pos = fit; pos < line.size();) {
-      std::size_t next = pos + UTF8Length(line, pos);
+      std::size_t next = pos + CharLength(line, pos);
       if (width(line.substr(0, next)) > max_width) break;
       if (line[pos] == ' ') last_blank = pos;
       fit = next;
@@ -58,12 +53,12 @@ Accelerator ParseAccelerator(std::string_view caption) {
       ++pos;
       if (result.underline == std::string::npos) {
         result.underline = result.text.size();
-        result.underline_length = UTF8Length(caption, pos);
+        result.underline_length = CharLength(caption, pos);
         auto c = static_cast<unsigned char>(caption[pos]);
         if (c < 0x80) result.key = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       }
     }
-    std::size_t length = UTF8Length(caption, pos);
+    std::size_t length = CharLength(caption, pos);
     result.text.append(caption.substr(pos, length));
     pos += length;
   }
@@ -129,4 +124,4 @@ DialogLayout LayoutDialog(std::string_view text, bool has_icon,
   return layout;
 }
 
-}  // namespace rukt::fltk
+}  // namespace rukt::widgets

@@ -1,4 +1,4 @@
-#include "fltk/dialog_layout.h"
+#include "widgets/dialog_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace rukt::fltk {
+#include "text/cp932.h"
+
+namespace rukt::widgets {
 namespace {
 
 // Every character 10 px, a blank 4 px: enough to tell where a line breaks.
 int FixedWidth(std::string_view text) {
   int width = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
+  for (std::size_t i = 0; i < text.size(); i += text::CharLength(text, i)) {
     width += text[i] == ' ' ? 4 : 10;
   }
   return width;
@@ -30,14 +30,14 @@ TEST(ParseAccelerator, MarksTheCharacterAfterTheAmpersand) {
   };
   const std::size_t none = std::string::npos;
   const std::vector<Case> cases = {
-      {"はい(&Y)", "はい(Y)", 7, 1, 'y'},
-      {"いいえ(&N)", "いいえ(N)", 10, 1, 'n'},
+      {"\x82\xcd\x82\xa2(&Y)", "\x82\xcd\x82\xa2(Y)", 5, 1, 'y'},  // はい(&Y)
+      {"\x82\xa2\x82\xa2\x82\xa6(&N)", "\x82\xa2\x82\xa2\x82\xa6(N)", 7, 1, 'n'},
       {"OK", "OK", none, 0, 0},
-      {"a&&b", "a&b", none, 0, 0},   // a doubled mark is a literal ampersand
-      {"end&", "end&", none, 0, 0},  // a mark with nothing after it stays
-      {"&&&x", "&x", 1, 1, 'x'},     // literal, then a mark
-      {"&あ", "あ", 0, 3, 0},        // a marked non-ASCII character has no key
-      {"&a&b", "ab", 0, 1, 'a'},     // only the first mark counts
+      {"a&&b", "a&b", none, 0, 0},         // a doubled mark is a literal ampersand
+      {"end&", "end&", none, 0, 0},        // a mark with nothing after it stays
+      {"&&&x", "&x", 1, 1, 'x'},           // literal, then a mark
+      {"&\x82\xa0", "\x82\xa0", 0, 2, 0},  // a marked double-byte character has no key
+      {"&a&b", "ab", 0, 1, 'a'},           // only the first mark counts
   };
   for (const Case& c : cases) {
     Accelerator a = ParseAccelerator(c.caption);
@@ -60,12 +60,15 @@ TEST(WrapText, BreaksAtLineBreaksBlanksAndBetweenCharacters) {
       {"one\ntwo", 100, {"one", "two"}},
       {"one\r\ntwo\n", 100, {"one", "two", ""}},
       {"a\n\nb", 100, {"a", "", "b"}},
-      {"aaaa bbbb", 50, {"aaaa", "bbbb"}},         // at the blank, which is dropped
-      {"aa bb cc dd", 60, {"aa bb", "cc dd"}},     // at the last blank that fits
-      {"abcdefgh", 30, {"abc", "def", "gh"}},      // no blank: between characters
-      {"あいうえお", 20, {"あい", "うえ", "お"}},  // never inside a UTF-8 sequence
-      {"wide", 5, {"w", "i", "d", "e"}},           // at least one character a line
-      {"ab  cd", 25, {"ab", "cd"}},                // blanks at a break are dropped
+      {"aaaa bbbb", 50, {"aaaa", "bbbb"}},      // at the blank, which is dropped
+      {"aa bb cc dd", 60, {"aa bb", "cc dd"}},  // at the last blank that fits
+      {"abcdefgh", 30, {"abc", "def", "gh"}},   // no blank: between characters
+      // あいうえお: never inside a double-byte character
+      {"\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8",
+       20,
+       {"\x82\xa0\x82\xa2", "\x82\xa4\x82\xa6", "\x82\xa8"}},
+      {"wide", 5, {"w", "i", "d", "e"}},  // at least one character a line
+      {"ab  cd", 25, {"ab", "cd"}},       // blanks at a break are dropped
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrapText(c.text, c.max_width, FixedWidth), c.lines) << c.text;
@@ -75,25 +78,26 @@ TEST(WrapText, BreaksAtLineBreaksBlanksAndBetweenCharacters) {
 TEST(LayoutDialog, SizesTheBoxToItsTextAndCentresTheButtons) {
   DialogLayout plain =
       LayoutDialog("abcdefghijklmnopqrstuvwxyz0123", false, {20}, 0, 1000, 15, FixedWidth);
-  EXPECT_EQ(plain.icon.w, 0);
+  EXPECT_EQ(plain.icon.width, 0);
   EXPECT_EQ(plain.lines.size(), 1u);
   EXPECT_EQ(plain.width, kDialogMargin + 300 + kDialogMargin);
   ASSERT_EQ(plain.buttons.size(), 1u);
-  EXPECT_EQ(plain.buttons[0].w, kDialogButtonMinWidth);
-  EXPECT_LE(std::abs(plain.buttons[0].x * 2 + plain.buttons[0].w - plain.width), 1);
-  EXPECT_EQ(plain.height, plain.buttons[0].y + kDialogButtonHeight + kDialogMargin);
+  EXPECT_EQ(plain.buttons[0].width, kDialogButtonMinWidth);
+  EXPECT_LE(std::abs(plain.buttons[0].left * 2 + plain.buttons[0].width - plain.width), 1);
+  EXPECT_EQ(plain.height, plain.buttons[0].top + kDialogButtonHeight + kDialogMargin);
 
   // A short text stands beside the icon, centred on it; two buttons left to right.
   DialogLayout asked = LayoutDialog("abc", true, {60, 100}, 0, 1000, 15, FixedWidth);
-  EXPECT_EQ(asked.icon.w, kDialogIconSize);
-  EXPECT_GE(asked.text_x, asked.icon.x + asked.icon.w);
+  EXPECT_EQ(asked.icon.width, kDialogIconSize);
+  EXPECT_GE(asked.text_x, asked.icon.left + asked.icon.width);
   EXPECT_EQ(asked.text_y, kDialogMargin + (kDialogIconSize - 15) / 2);
   ASSERT_EQ(asked.buttons.size(), 2u);
-  EXPECT_EQ(asked.buttons[1].w, 116);
-  EXPECT_EQ(asked.buttons[1].x, asked.buttons[0].x + asked.buttons[0].w + kDialogButtonGap);
-  EXPECT_GE(asked.buttons[0].y, asked.icon.y + asked.icon.h);
-  int row_left = asked.buttons[0].x;
-  int row_right = asked.buttons[1].x + asked.buttons[1].w;
+  EXPECT_EQ(asked.buttons[1].width, 116);
+  EXPECT_EQ(asked.buttons[1].left,
+            asked.buttons[0].left + asked.buttons[0].width + kDialogButtonGap);
+  EXPECT_GE(asked.buttons[0].top, asked.icon.top + asked.icon.height);
+  int row_left = asked.buttons[0].left;
+  int row_right = asked.buttons[1].left + asked.buttons[1].width;
   EXPECT_LE(std::abs(row_left - (asked.width - row_right)), 1);
 
   // A long caption widens the box so the title bar can show it.
@@ -104,8 +108,8 @@ TEST(LayoutDialog, SizesTheBoxToItsTextAndCentresTheButtons) {
   DialogLayout wrapped = LayoutDialog(std::string(50, 'x'), false, {20}, 0, 200, 15, FixedWidth);
   EXPECT_EQ(wrapped.lines.size(), 3u);
   EXPECT_LE(wrapped.width, kDialogMargin + 200 + kDialogMargin);
-  EXPECT_EQ(wrapped.buttons[0].y, kDialogMargin + 3 * 15 + 14);
+  EXPECT_EQ(wrapped.buttons[0].top, kDialogMargin + 3 * 15 + 14);
 }
 
 }  // namespace
-}  // namespace rukt::fltk
+}  // namespace rukt::widgets
