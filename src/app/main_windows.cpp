@@ -18,7 +18,6 @@
 #include "text/wide.h"
 #include "ui/unit1.h"
 #include "win32/screen.h"
-#include "win32/wide.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void Print(const std::string& text, DWORD which) {
   AttachConsole(ATTACH_PARENT_PROCESS);
   HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-  std::wstring wide = rukt::win32::Wide(text);
+  std::wstring wide = rukt::text::WideForShowing(text);
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(out, &mode)) {

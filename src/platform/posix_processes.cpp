@@ -16,7 +16,7 @@
 #include "platform/command_line.h"
 #include "platform/posix_paths.h"
 #include "platform/posix_platform.h"
-#include "platform/process_channel.h"
+#include "protocol/channel.h"
 #include "text/cp932.h"
 
 extern char** environ;
@@ -44,9 +44,9 @@ std::string FindOnPath(const std::string& name) {
 // one would pass them on), with `parameter_text` when a program gets one and with the
 // channel's descriptor when it is watched.
 std::vector<std::string> ChildEnvironment(const std::string* parameter_text, int channel) {
-  const std::string parameters = std::string(kParameterTextVariable) + "=";
-  const std::string channel_prefix = std::string(kChannelVariable) + "=";
-  const std::string cancel_prefix = std::string(kCancelVariable) + "=";
+  const std::string parameters = std::string(protocol::kParameterTextVariable) + "=";
+  const std::string channel_prefix = std::string(protocol::kChannelVariable) + "=";
+  const std::string cancel_prefix = std::string(protocol::kCancelVariable) + "=";
   std::vector<std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     std::string_view variable(*entry);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/command_line.h"
-#include "platform/process_channel.h"
 #include "platform/windows_system.h"
+#include "protocol/channel.h"
 
 namespace rukt::platform {
 
@@ -132,15 +132,15 @@ int SystemPlatform::ShellExecute(const std::string& file, const std::string& par
   auto wide_folder = WideFromCp932(folder);
   if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
   // The child inherits our environment as it stands during the call, and no channel.
-  SetVariable(kChannelVariable, nullptr);
-  SetVariable(kCancelVariable, nullptr);
-  SetVariable(kParameterTextVariable,
+  SetVariable(protocol::kChannelVariable, nullptr);
+  SetVariable(protocol::kCancelVariable, nullptr);
+  SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   HINSTANCE result =
       ShellExecuteW(nullptr, nullptr, wide_file->c_str(),
                     wide_parameters->empty() ? nullptr : wide_parameters->c_str(),
                     wide_folder->empty() ? nullptr : wide_folder->c_str(), static_cast<int>(show));
-  SetVariable(kParameterTextVariable, nullptr);
+  SetVariable(protocol::kParameterTextVariable, nullptr);
   // Above 32 is success; below it the shell's code, 0 for no memory.
   INT_PTR code = reinterpret_cast<INT_PTR>(result);
   if (code > 32) return kOk;
@@ -184,10 +184,10 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
   auto watched = std::make_unique<WindowsProcess>(nullptr, pipe, connected, cancel);
   if (int code = watched->Connect()) return code;
 
-  SetVariable(kParameterTextVariable,
+  SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
-  SetVariable(kChannelVariable, pipe_name.c_str());
-  SetVariable(kCancelVariable, cancel_name.c_str());
+  SetVariable(protocol::kChannelVariable, pipe_name.c_str());
+  SetVariable(protocol::kCancelVariable, cancel_name.c_str());
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // The process handle, and no launch left running behind the call.
@@ -198,9 +198,9 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
   info.nShow = static_cast<int>(show);
   const BOOL started = ShellExecuteExW(&info);
   const int code = started ? kOk : LastError();
-  SetVariable(kParameterTextVariable, nullptr);
-  SetVariable(kChannelVariable, nullptr);
-  SetVariable(kCancelVariable, nullptr);
+  SetVariable(protocol::kParameterTextVariable, nullptr);
+  SetVariable(protocol::kChannelVariable, nullptr);
+  SetVariable(protocol::kCancelVariable, nullptr);
   if (!started) return code;
   // Opened by a program that was already running (a document): nothing to watch.
   if (info.hProcess) {

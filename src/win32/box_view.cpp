@@ -1,7 +1,7 @@
+#include "text/wide.h"
 #include "widgets/painters.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -47,7 +47,7 @@ BoxView::BoxView(widgets::Control& control, ViewHost& host) : View(control, host
 }
 
 void BoxView::SyncContent() {
-  std::wstring text = Wide(control_.Caption());
+  std::wstring text = text::WideForShowing(control_.Caption());
   if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "text/wide.h"
 #include "widgets/dialog_layout.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -252,21 +252,23 @@ UINT IconFlag(DialogIcon icon) {
   return 0;
 }
 
-std::string Logged(std::string_view cp932) { return Utf8(Wide(cp932)); }
+std::string Logged(std::string_view cp932) {
+  return text::Utf8FromWide(text::WideForShowing(cp932));
+}
 
 }  // namespace
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
   LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
   HWND owner = Owner();
-  MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(),
+  MessageBoxW(owner, text::WideForShowing(text).c_str(), text::WideForShowing(caption).c_str(),
               MB_OK | IconFlag(icon) | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
   LogEvent("answer " + Logged(caption) + " ok");
 }
 
 Answer Win32Dialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
   LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
-  Question question(fonts_, Wide(text), Wide(caption), icon);
+  Question question(fonts_, text::WideForShowing(text), text::WideForShowing(caption), icon);
   Answer answer = question.Run();
   LogEvent("answer " + Logged(caption) + " " +
            (answer == Answer::kYes  ? "yes"

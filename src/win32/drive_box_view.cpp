@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "text/wide.h"
 #include "widgets/painters.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -68,7 +68,8 @@ class DriveBoxView : public View {
     if (captions != shown_) {
       SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
       for (const std::string& caption : captions) {
-        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(caption).c_str()));
+        SendMessageW(hwnd_, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(text::WideForShowing(caption).c_str()));
       }
       shown_ = captions;
     }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/wide.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -28,7 +28,7 @@ class EditView : public View {
   void Command(int code) override {
     if (code != EN_CHANGE) return;
     std::wstring now = TextOf(hwnd_);
-    auto typed = FromWide(now);
+    auto typed = text::Cp932FromWideExact(now);
     if (typed && Model().UserSetText(*typed)) {
       shown_ = now;
       return;
@@ -49,7 +49,7 @@ class EditView : public View {
 
  protected:
   void SyncContent() override {
-    shown_ = Wide(Model().Text());
+    shown_ = text::WideForShowing(Model().Text());
     if (TextOf(hwnd_) != shown_) SetWindowTextW(hwnd_, shown_.c_str());
   }
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "text/wide.h"
 #include "widgets/painters.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -64,7 +64,8 @@ class FolderListView : public View {
       SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
       SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
       for (const auto& row : list.Rows()) {
-        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(row.label).c_str()));
+        SendMessageW(hwnd_, LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(text::WideForShowing(row.label).c_str()));
       }
       SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
       shown_ = std::move(labels);

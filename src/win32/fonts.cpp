@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "text/wide.h"
 #include "win32/event_log.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -56,7 +56,7 @@ Fonts::Fonts(int dpi) : dpi_(dpi), face_(kFaces[0]) {
   }
   normal_ = MakeFont(face_, Px(kNormalHeight), false);
   title_ = MakeFont(face_, Px(kTitleHeight), true);
-  LogEvent("font " + Utf8(face_));
+  LogEvent("font " + text::Utf8FromWide(face_));
 }
 
 Fonts::~Fonts() {
@@ -79,7 +79,7 @@ int Fonts::TextWidth(std::wstring_view text, widgets::FontRole role) const {
 }
 
 int Win32TextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
-  int px = fonts_.TextWidth(Wide(cp932), role);
+  int px = fonts_.TextWidth(text::WideForShowing(cp932), role);
   return (px * 96 + fonts_.Dpi() - 1) / fonts_.Dpi();
 }
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "text/wide.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -77,7 +77,7 @@ void GdiCanvas::Ellipse(const widgets::Rect& rect, widgets::Colour fill, widgets
 
 void GdiCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole role,
                      widgets::Colour colour) {
-  std::wstring text = Wide(cp932);
+  std::wstring text = text::WideForShowing(cp932);
   if (text.empty()) return;
   HGDIOBJ old = SelectObject(dc_, fonts_.Get(role));
   SetTextColor(dc_, Ref(colour));

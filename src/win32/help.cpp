@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "help/document.h"
+#include "text/wide.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -90,21 +90,36 @@ class TextPane {
         return 1;
       case WM_VSCROLL: {
         SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
         GetScrollInfo(hwnd, SB_VERT, &info);
         int step = fonts_.Px(20);
         int page = std::max(step, static_cast<int>(info.nPage) - step);
         switch (LOWORD(wparam)) {
-          case SB_LINEUP: ScrollTo(hwnd, top_ - step); break;
-          case SB_LINEDOWN: ScrollTo(hwnd, top_ + step); break;
-          case SB_PAGEUP: ScrollTo(hwnd, top_ - page); break;
-          case SB_PAGEDOWN: ScrollTo(hwnd, top_ + page); break;
-          case SB_TOP: ScrollTo(hwnd, 0); break;
-          case SB_BOTTOM: ScrollTo(hwnd, total_height_); break;
+          case SB_LINEUP:
+            ScrollTo(hwnd, top_ - step);
+            break;
+          case SB_LINEDOWN:
+            ScrollTo(hwnd, top_ + step);
+            break;
+          case SB_PAGEUP:
+            ScrollTo(hwnd, top_ - page);
+            break;
+          case SB_PAGEDOWN:
+            ScrollTo(hwnd, top_ + page);
+            break;
+          case SB_TOP:
+            ScrollTo(hwnd, 0);
+            break;
+          case SB_BOTTOM:
+            ScrollTo(hwnd, total_height_);
+            break;
           case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: ScrollTo(hwnd, info.nTrackPos); break;
-          default: break;
+          case SB_THUMBPOSITION:
+            ScrollTo(hwnd, info.nTrackPos);
+            break;
+          default:
+            break;
         }
         return 0;
       }
@@ -114,13 +129,13 @@ class TextPane {
         return 0;
       }
       case WM_KEYDOWN: {
-        WPARAM code = wparam == VK_UP      ? SB_LINEUP
-                      : wparam == VK_DOWN  ? SB_LINEDOWN
-                      : wparam == VK_PRIOR ? SB_PAGEUP
+        WPARAM code = wparam == VK_UP                           ? SB_LINEUP
+                      : wparam == VK_DOWN                       ? SB_LINEDOWN
+                      : wparam == VK_PRIOR                      ? SB_PAGEUP
                       : wparam == VK_NEXT || wparam == VK_SPACE ? SB_PAGEDOWN
-                      : wparam == VK_HOME  ? SB_TOP
-                      : wparam == VK_END   ? SB_BOTTOM
-                                           : static_cast<WPARAM>(-1);
+                      : wparam == VK_HOME                       ? SB_TOP
+                      : wparam == VK_END                        ? SB_BOTTOM
+                                                                : static_cast<WPARAM>(-1);
         if (code != static_cast<WPARAM>(-1)) SendMessageW(hwnd, WM_VSCROLL, code, 0);
         return 0;
       }
@@ -153,7 +168,7 @@ class TextPane {
   int CharWidth(HDC dc, char32_t c, HFONT font) {
     auto [it, added] = widths_.try_emplace({c, font}, 0);
     if (added) {
-      std::wstring text = WideFromUtf8(help::ToUtf8(std::u32string(1, c)));
+      std::wstring text = text::WideFromUtf8(help::ToUtf8(std::u32string(1, c)));
       SIZE size{};
       SelectObject(dc, font);
       GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -245,7 +260,7 @@ class TextPane {
           run_width += CharWidth(dc, block.text[j].c, font);
         }
         SelectObject(dc, font);
-        std::wstring wide = WideFromUtf8(help::ToUtf8(run));
+        std::wstring wide = text::WideFromUtf8(help::ToUtf8(run));
         TextOutW(dc, pen, top, wide.c_str(), static_cast<int>(wide.size()));
         pen += run_width;
         i = j;
@@ -301,7 +316,7 @@ std::wstring PlainText(const std::vector<help::Block>& blocks) {
     for (const help::Styled& styled : block.text) text += styled.c;
   }
   if (!text.empty()) text += U'\n';
-  std::wstring wide = WideFromUtf8(help::ToUtf8(text));
+  std::wstring wide = text::WideFromUtf8(help::ToUtf8(text));
   std::wstring crlf;
   for (wchar_t w : wide) {
     if (w == L'\n') crlf += L'\r';
@@ -313,7 +328,7 @@ std::wstring PlainText(const std::vector<help::Block>& blocks) {
 std::wstring HelpText(std::string_view html) { return PlainText(help::ParseHelp(html)); }
 
 std::wstring MissingHelpText(const std::wstring& file) {
-  return PlainText(help::MissingHelp(Utf8(file)));
+  return PlainText(help::MissingHelp(text::Utf8FromWide(file)));
 }
 
 Win32Help::Win32Help(const Fonts& fonts) : fonts_(fonts) {}
@@ -326,8 +341,8 @@ Win32Help::~Win32Help() {
 bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
                      const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  std::wstring path = Wide(help_file);
-  LogEvent("help " + Utf8(path));
+  std::wstring path = text::WideForShowing(help_file);
+  LogEvent("help " + text::Utf8FromWide(path));
   if (!window_) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));
@@ -335,10 +350,9 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, fonts_.Px(kWidth), fonts_.Px(kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window =
-        CreateWindowExW(0, kHelpClass, L"RUK Tolvane \x30D8\x30EB\x30D7", style, CW_USEDEFAULT,
-                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                        nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, kHelpClass, L"RUK Tolvane \x30D8\x30EB\x30D7", style,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                  frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     int margin = fonts_.Px(kMargin);
     int button_h = fonts_.Px(kButtonHeight);
     int client_w = fonts_.Px(kWidth);
@@ -349,24 +363,24 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, margin, margin,
                                 client_w - 2 * margin, client_h - 3 * margin - button_h, window,
                                 nullptr, instance, pane);
-    HWND close = CreateWindowExW(0, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
-                                 WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
-                                 client_w - margin - fonts_.Px(kButtonWidth),
-                                 client_h - margin - button_h, fonts_.Px(kButtonWidth), button_h,
-                                 window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)),
-                                 instance, nullptr);
-    SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)),
-                 FALSE);
+    HWND close =
+        CreateWindowExW(0, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
+                        WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
+                        client_w - margin - fonts_.Px(kButtonWidth), client_h - margin - button_h,
+                        fonts_.Px(kButtonWidth), button_h, window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)), instance, nullptr);
+    SendMessageW(close, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)), FALSE);
     window_ = window;
     text_ = text;
     close_ = close;
   }
   std::string contents;
   // A path holding what CP932 could not hold names no file, whatever "?" or "_" stands in.
-  std::optional<std::wstring> name = WideName(help_file);
+  std::optional<std::wstring> name = text::WideFromCp932(help_file);
   std::vector<help::Block> blocks = name && ReadFile(*name, &contents)
                                         ? help::ParseHelp(contents)
-                                        : help::MissingHelp(Utf8(path));
+                                        : help::MissingHelp(text::Utf8FromWide(path));
   HWND text = static_cast<HWND>(text_);
   // The plain text as the pane's own, for whatever reads windows' texts.
   SetWindowTextW(text, PlainText(blocks).c_str());

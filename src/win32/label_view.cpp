@@ -1,6 +1,6 @@
+#include "text/wide.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -31,11 +31,11 @@ class LabelView : public View {
  protected:
   RECT Place() const override {
     RECT r = View::Place();
-    r.right = r.left + host_.GetFonts().TextWidth(Wide(control_.Caption()), Role());
+    r.right = r.left + host_.GetFonts().TextWidth(text::WideForShowing(control_.Caption()), Role());
     return r;
   }
   void SyncContent() override {
-    std::wstring text = Wide(control_.Caption());
+    std::wstring text = text::WideForShowing(control_.Caption());
     if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
   }
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "text/wide.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -92,8 +92,8 @@ MainWindow::MainWindow(widgets::Form& form, const Fonts& fonts, const ImageSet& 
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int left = work.left + std::max(0L, (work.right - work.left - width) / 2);
   int top = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
-  hwnd_ = CreateWindowExW(0, kFormClass, Wide(form.Caption()).c_str(), kStyle, left, top, width,
-                          height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(0, kFormClass, text::WideForShowing(form.Caption()).c_str(), kStyle, left,
+                          top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(images.WindowIcon()));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(images.WindowIcon()));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)),

@@ -4,10 +4,10 @@
 
 #include <map>
 
+#include "text/wide.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
-#include "win32/wide.h"
 
 namespace rukt::win32 {
 
@@ -50,7 +50,7 @@ void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT
 
 std::wstring ButtonText(const std::string& cp932) {
   std::wstring out;
-  for (wchar_t c : Wide(cp932)) {
+  for (wchar_t c : text::WideForShowing(cp932)) {
     if (c == L'&') out += L'&';
     out += c;
   }
