@@ -59,6 +59,18 @@ wait_count '^answer RUK Tolvane ok' 2
 sleep 0.3
 [ ! -s "$work/opened.txt" ] || fail "a page that was not written was opened: $(cat "$work/opened.txt")"
 
+# Start over the existing page: Yes to the overwrite question, the parameter message, then
+# ANSWER (y or n) to the open-folder question.
+start_over_the_page() {
+  click 336 260
+  wait_log '^dialog 警告 '
+  answer_dialog y
+  wait_log '^dialog RUK Tolvane Index '
+  answer_dialog Return
+  wait_log '^dialog 確認 '
+  answer_dialog "$1"
+}
+
 # A slow run: the progress window after the question, with no count until the run tells
 # one and then at once "0 / 4"; the page after the run.
 stub_generator "while [ ! -e go ]; do sleep 0.05; done; say 'progress 0 4'
@@ -66,13 +78,7 @@ while [ ! -e finish ]; do sleep 0.05; done
 for i in 1 2 3 4; do say \"progress \$i 4\"; sleep 0.2; done
 touch '$target/finished'; say 'end 0'; exit 0"
 : >"$RUKT_EVENT_LOG"
-click 336 260
-wait_log '^dialog 警告 '
-answer_dialog y
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認 '
-answer_dialog n
+start_over_the_page n
 wait_log '^answer 確認 no'
 wait_log '^progress shown'
 [ "$(grep -n '^answer 確認' "$RUKT_EVENT_LOG" | cut -d: -f1)" -lt \
@@ -92,13 +98,7 @@ for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
 # Cancel: the run is asked to stop and says so; no box.
 stub_generator "trap 'say \"end 5\"; exit 5' TERM; say 'progress 0 9'; for i in \$(seq 100); do sleep 0.1; done; say 'end 0'"
 : >"$RUKT_EVENT_LOG"
-click 336 260
-wait_log '^dialog 警告 '
-answer_dialog y
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認 '
-answer_dialog y  # open the folder: nothing waits, the window comes after the delay
+start_over_the_page y  # open the folder: nothing waits, the window comes after the delay
 wait_log '^progress shown'
 progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
 [ -n "$progress" ] || fail "no progress window"
@@ -113,13 +113,7 @@ printf 'old page' >"$target/Index.HTM"
 stub_generator "trap 'say \"end 5\"; exit 5' TERM; say 'progress 0 9'; for i in \$(seq 100); do sleep 0.1; done
 printf 'new page' >Index.HTM; say 'end 0'"
 : >"$RUKT_EVENT_LOG"
-click 336 260
-wait_log '^dialog 警告 '
-answer_dialog y
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認 '
-answer_dialog y
+start_over_the_page y
 wait_log '^progress shown'
 progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
 [ -n "$progress" ] || fail "no progress window"
