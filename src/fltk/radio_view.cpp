@@ -15,7 +15,8 @@ class RadioView : public ClickableView {
  protected:
   void DrawView() override {
     FltkCanvas canvas = MakeCanvas();
-    widgets::PaintRadio(canvas, control_, Where(), clicks_.Down(), host_.ControlsAbove(control_));
+    widgets::PaintRadio(canvas, control_, Where(), clicks_.Down(),
+                        widgets::ControlsAbove(control_));
   }
 };
 
