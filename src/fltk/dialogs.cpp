@@ -65,8 +65,8 @@ class DialogWindow : public ShownWindow {
       widths.push_back(Width(widgets::ParseAccelerator(button).text));
     int max_text = std::max(200, Layout(Fl::w()) * 5 / 8 - 60);
     layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths,
-                                    LayoutCeil(TextWidthUTF8(CaptionUTF8(), FontRole::kNormal)),
-                                    max_text, kLineHeight, Width);
+                                    LayoutTextWidth(CaptionUTF8(), FontRole::kNormal), max_text,
+                                    kLineHeight, Width);
     size(Px(layout_.width), Px(layout_.height));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
