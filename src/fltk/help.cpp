@@ -11,6 +11,8 @@
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help_view.h"
+#include "fltk/scale.h"
+#include "fltk/views.h"
 #include "fltk/window.h"
 #include "help/document.h"
 #include "widgets/painters.h"
@@ -33,16 +35,19 @@ class CloseButton : public Fl_Widget {
  public:
   CloseButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   void draw() override {
-    FltkCanvas canvas = FltkCanvas::Unscaled();
-    widgets::Rect where{x(), y(), w(), h()};
+    FltkCanvas canvas;
+    widgets::Rect where = LayoutOf(*this);
     canvas.FillRect(where, widgets::kFace);
     widgets::DrawButtonEdge(canvas, where, down_);
     std::string_view caption = "\x95\xc2\x82\xb6\x82\xe9";  // 閉じる
     int text_w = canvas.TextWidth(caption, widgets::FontRole::kNormal);
     int shift = down_ ? 1 : 0;
-    canvas.Text(caption, x() + (w() - text_w) / 2 + shift, widgets::TextTop(y(), h()) + shift,
-                widgets::FontRole::kNormal, widgets::kWindowText);
-    if (Fl::focus() == this) canvas.FocusRect({x() + 4, y() + 4, w() - 8, h() - 8});
+    canvas.Text(caption, where.left + (where.width - text_w) / 2 + shift,
+                widgets::TextTop(where.top, where.height) + shift, widgets::FontRole::kNormal,
+                widgets::kWindowText);
+    if (Fl::focus() == this) {
+      canvas.FocusRect({where.left + 4, where.top + 4, where.width - 8, where.height - 8});
+    }
   }
   int handle(int event) override {
     switch (event) {
@@ -116,14 +121,16 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
   std::string path = DisplayText(help_file);
   LogEvent("help " + path);
   if (!window_) {
-    window_ = std::make_unique<ShownWindow>(kWidth, kHeight, "RUK Tolvane ヘルプ");
+    // Laid out at 96 DPI and scaled, as the main window is.
+    window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");
     int button_y = kHeight - kMargin - kButtonHeight;
-    view_ = new HelpView(kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin);
-    auto* close =
-        new CloseButton(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight);
+    view_ = new HelpView(0, 0, 0, 0);
+    Place(*view_, {kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin});
+    auto* close = new CloseButton(0, 0, 0, 0);
+    Place(*close, {kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight});
     close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
-    window_->size_range(200, 150);
+    window_->size_range(Px(200), Px(150));
     window_->end();
     window_->CentreOnScreen();
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help/document.h"
+#include "widgets/canvas.h"
 
 namespace rukt::fltk {
 
@@ -33,9 +34,11 @@ class HelpView : public Fl_Widget {
     int height;
   };
   void Layout();
+  // The text's sunken field inside the frame, left of the bar, in layout pixels.
+  widgets::Rect Field() const;
   int TextWidth() const;
-  void DrawScrollBar();
-  // The scroll bar's parts: the track between the arrows and the thumb in it.
+  void DrawScrollBar(widgets::Canvas& canvas);
+  // The scroll bar's parts in layout pixels: the track between the arrows and the thumb.
   void Thumb(int* top, int* height);
   void StepBy(int pixels);
 
@@ -43,7 +46,7 @@ class HelpView : public Fl_Widget {
   std::vector<Placed> placed_;
   int laid_out_width_ = -1;
   int total_height_ = 0;
-  int top_ = 0;
+  int top_ = 0;  // the text's own measures (top_, total_height_) are screen pixels
   enum class Press { kNone, kUp, kDown, kThumb, kPageUp, kPageDown } press_ = Press::kNone;
   int drag_offset_ = 0;
 };
