@@ -159,51 +159,22 @@ void HelpView::draw() {
     }
   }
   fl_pop_clip();
-  DrawScrollBar(canvas);
+  widgets::PaintScrollBar(canvas, Bar(), press_);
 }
 
-// The bar in layout pixels, as the folder list's.
-void HelpView::Thumb(int* top, int* height) {
+// The bar in layout pixels, as the folder list's; the text's measures in screen pixels.
+widgets::ScrollBar HelpView::Bar() {
+  Layout();
   widgets::Rect where = LayoutOf(*this);
-  int track_top = where.top + 1 + kBarWidth;
-  int track = std::max(0, where.height - 2 - 2 * kBarWidth);
-  int visible = PxRect(Field()).height;
-  int total = std::max(visible, total_height_);
-  *height = std::min(std::max(8, track * visible / std::max(1, total)), track);
-  int range = MaxScroll();
-  *top = track_top + (range == 0 ? 0 : (track - *height) * top_ / range);
-}
-
-void HelpView::DrawScrollBar(widgets::Canvas& canvas) {
-  widgets::Rect where = LayoutOf(*this);
-  int bx = where.left + where.width - 1 - kBarWidth;
-  int by = where.top + 1;
-  int bh = where.height - 2;
-  bool usable = MaxScroll() > 0;
-  // The track: the light dither of the classic scroll bar.
-  canvas.FillRect({bx, by, kBarWidth, bh}, widgets::kLight);
-  for (Press part : {Press::kUp, Press::kDown}) {
-    int ay = part == Press::kUp ? by : by + bh - kBarWidth;
-    bool pressed = press_ == part;
-    widgets::Rect arrow{bx, ay, kBarWidth, kBarWidth};
-    canvas.FillRect(arrow, widgets::kFace);
-    widgets::DrawButtonEdge(canvas, arrow, pressed);
-    int shift = pressed ? 1 : 0;
-    widgets::DrawArrow(canvas, {bx + shift, ay + shift, kBarWidth, kBarWidth}, part == Press::kUp,
-                       usable);
-  }
-  if (!usable) return;
-  int thumb_top = 0, thumb_height = 0;
-  Thumb(&thumb_top, &thumb_height);
-  widgets::Rect thumb{bx, thumb_top, kBarWidth, thumb_height};
-  canvas.FillRect(thumb, widgets::kFace);
-  widgets::DrawButtonEdge(canvas, thumb, false);
+  return {{where.left + where.width - 1 - kBarWidth, where.top + 1, kBarWidth, where.height - 2},
+          total_height_,
+          PxRect(Field()).height,
+          top_};
 }
 
 int HelpView::handle(int event) {
   const int step = Px(kStep);
   int page = std::max(step, PxRect(Field()).height - step);
-  widgets::Rect where = LayoutOf(*this);
   int ey = rukt::fltk::Layout(Fl::event_y());
   switch (event) {
     case FL_MOUSEWHEEL:
@@ -238,40 +209,22 @@ int HelpView::handle(int event) {
       }
     case FL_PUSH: {
       Fl::focus(this);
-      int bx = where.left + where.width - 1 - kBarWidth;
-      if (rukt::fltk::Layout(Fl::event_x()) < bx || MaxScroll() == 0) return 1;
-      int thumb_top = 0, thumb_height = 0;
-      Thumb(&thumb_top, &thumb_height);
-      if (ey < where.top + 1 + kBarWidth) {
-        press_ = Press::kUp;
-        StepBy(-step);
-      } else if (ey >= where.top + where.height - 1 - kBarWidth) {
-        press_ = Press::kDown;
-        StepBy(step);
-      } else if (ey < thumb_top) {
-        press_ = Press::kPageUp;
-        StepBy(-page);
-      } else if (ey >= thumb_top + thumb_height) {
-        press_ = Press::kPageDown;
-        StepBy(page);
-      } else {
-        press_ = Press::kThumb;
-        drag_offset_ = ey - thumb_top;
-      }
+      widgets::ScrollBar bar = Bar();
+      if (rukt::fltk::Layout(Fl::event_x()) < bar.where.left || MaxScroll() == 0) return 1;
+      press_ = bar.PartAt(ey);
+      if (press_ == widgets::ScrollPart::kUp) StepBy(-step);
+      if (press_ == widgets::ScrollPart::kDown) StepBy(step);
+      if (press_ == widgets::ScrollPart::kPageUp) StepBy(-page);
+      if (press_ == widgets::ScrollPart::kPageDown) StepBy(page);
+      if (press_ == widgets::ScrollPart::kThumb) drag_offset_ = ey - bar.ThumbTop();
       redraw();
       return 1;
     }
     case FL_DRAG:
-      if (press_ == Press::kThumb) {
-        int thumb_top = 0, thumb_height = 0;
-        Thumb(&thumb_top, &thumb_height);
-        int track_top = where.top + 1 + kBarWidth;
-        int track = std::max(1, where.height - 2 - 2 * kBarWidth - thumb_height);
-        ScrollTo((ey - drag_offset_ - track_top) * MaxScroll() / track);
-      }
+      if (press_ == widgets::ScrollPart::kThumb) ScrollTo(Bar().PositionAt(ey - drag_offset_));
       return 1;
     case FL_RELEASE:
-      press_ = Press::kNone;
+      press_ = widgets::ScrollPart::kNone;
       redraw();
       return 1;
     default:

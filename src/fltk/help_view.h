@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "help/document.h"
-#include "widgets/canvas.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -37,9 +37,7 @@ class HelpView : public Fl_Widget {
   // The text's sunken field inside the frame, left of the bar, in layout pixels.
   widgets::Rect Field() const;
   int TextWidth() const;
-  void DrawScrollBar(widgets::Canvas& canvas);
-  // The scroll bar's parts in layout pixels: the track between the arrows and the thumb.
-  void Thumb(int* top, int* height);
+  widgets::ScrollBar Bar();
   void StepBy(int pixels);
 
   std::vector<help::Block> blocks_;
@@ -47,7 +45,7 @@ class HelpView : public Fl_Widget {
   int laid_out_width_ = -1;
   int total_height_ = 0;
   int top_ = 0;  // the text's own measures (top_, total_height_) are screen pixels
-  enum class Press { kNone, kUp, kDown, kThumb, kPageUp, kPageDown } press_ = Press::kNone;
+  widgets::ScrollPart press_ = widgets::ScrollPart::kNone;
   int drag_offset_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "fltk/scale.h"
 #include "fltk/view_parts.h"
 #include "fltk/x11.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -27,6 +28,41 @@ Rect Intersect(const Rect& a, const Rect& b) {
   int right = std::min(a.left + a.width, b.left + b.width);
   int bottom = std::min(a.top + a.height, b.top + b.height);
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// Check boxes, radios, buttons and the image: a leaf its painter draws, taking a click.
+class PaintedView : public ClickableView {
+ public:
+  using Paint = void (*)(widgets::Canvas&, const Control&, const Rect&, bool pressed);
+  PaintedView(Control& control, ViewHost& host, Paint paint)
+      : ClickableView(control, host), paint_(paint) {}
+  int handle(int event) override {
+    bool button = control_.kind() == Kind::kButton || control_.kind() == Kind::kBitButton;
+    if (button && event == FL_PUSH) control_.Focus();
+    return ClickableView::handle(event);
+  }
+
+ protected:
+  void DrawView() override {
+    FltkCanvas canvas = MakeCanvas();
+    paint_(canvas, control_, Where(), clicks_.Down());
+  }
+
+ private:
+  Paint paint_;
+};
+
+void PaintCheckBox(widgets::Canvas& canvas, const Control& box, const Rect& where, bool down) {
+  widgets::PaintCheckBox(canvas, static_cast<const widgets::CheckBox&>(box), where, down);
+}
+void PaintRadio(widgets::Canvas& canvas, const Control& radio, const Rect& where, bool down) {
+  widgets::PaintRadio(canvas, radio, where, down, widgets::ControlsAbove(radio));
+}
+void PaintButton(widgets::Canvas& canvas, const Control& button, const Rect& where, bool down) {
+  widgets::PaintButton(canvas, static_cast<const widgets::Button&>(button), where, down);
+}
+void PaintImage(widgets::Canvas& canvas, const Control& image, const Rect& where, bool) {
+  widgets::PaintImage(canvas, static_cast<const widgets::Image&>(image), where);
 }
 
 }  // namespace
@@ -76,6 +112,24 @@ void View::PushClip() {
   fl_push_clip(clip.left, clip.top, clip.width, clip.height);
 }
 
+BoxView::BoxView(Control& control, ViewHost& host) : Fl_Group(0, 0, 0, 0), View(control, host) {
+  Place(*this, control.ScreenBounds());
+}
+
+void BoxView::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    PushClip();
+    DrawBox();
+    fl_pop_clip();
+  }
+  draw_children();
+}
+
+void BoxView::DrawBox() {
+  FltkCanvas canvas = MakeCanvas();
+  widgets::PaintGroupFrame(canvas, control_, LayoutOf(*this));
+}
+
 View* CreateView(Control& control, ViewHost& host) {
   View* view = nullptr;
   switch (control.kind()) {
@@ -86,11 +140,11 @@ View* CreateView(Control& control, ViewHost& host) {
       view = CreateEditView(control, host);
       break;
     case Kind::kCheckBox:
-      view = CreateCheckBoxView(control, host);
+      view = new PaintedView(control, host, PaintCheckBox);
       break;
     case Kind::kRadioItem:
     case Kind::kRadioButton:
-      view = CreateRadioView(control, host);
+      view = new PaintedView(control, host, PaintRadio);
       break;
     case Kind::kRadioGroup:
     case Kind::kGroupBox:
@@ -101,10 +155,10 @@ View* CreateView(Control& control, ViewHost& host) {
       break;
     case Kind::kButton:
     case Kind::kBitButton:
-      view = CreateButtonView(control, host);
+      view = new PaintedView(control, host, PaintButton);
       break;
     case Kind::kImage:
-      view = CreateImageView(control, host);
+      view = new PaintedView(control, host, PaintImage);
       break;
     case Kind::kUpDown:
       view = CreateUpDownView(control, host);
