@@ -10,6 +10,7 @@
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
+#include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "widgets/painters.h"
 // After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
@@ -52,7 +53,7 @@ class DialogButton : public Fl_Widget {
   char key_;
   int index_;
   DialogWindow& owner_;
-  bool down_ = false;
+  ClickTracker clicks_;
 };
 
 class DialogWindow : public ShownWindow {
@@ -152,30 +153,15 @@ class DialogWindow : public ShownWindow {
 };
 
 int DialogButton::handle(int event) {
-  switch (event) {
-    case FL_PUSH:
-      down_ = true;
-      owner_.FocusButton(index_);
-      return 1;
-    case FL_DRAG:
-      if (down_ != Fl::event_inside(this)) {
-        down_ = !down_;
-        redraw();
-      }
-      return 1;
-    case FL_RELEASE:
-      if (down_ && Fl::event_inside(this)) owner_.Finish(index_);
-      down_ = false;
-      redraw();
-      return 1;
-    default:
-      return 0;
-  }
+  if (!IsMouse(event)) return 0;
+  if (event == FL_PUSH) owner_.FocusButton(index_);
+  if (clicks_.Handle(event, *this, true)) owner_.Finish(index_);
+  return 1;
 }
 
 void DialogButton::draw() {
   FltkCanvas canvas;
-  widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), down_);
+  widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), clicks_.Down());
 }
 
 const char* AnswerWord(int result, int count) {

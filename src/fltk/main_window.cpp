@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include <optional>
+#include <utility>
 
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
@@ -18,37 +19,18 @@ using widgets::Key;
 using widgets::KeyEvent;
 
 std::optional<KeyEvent> TranslateKey() {
+  static constexpr std::pair<int, Key> kKeys[] = {
+      {FL_Up, Key::kUp},          {FL_Down, Key::kDown},          {FL_Left, Key::kLeft},
+      {FL_Right, Key::kRight},    {FL_Home, Key::kHome},          {FL_End, Key::kEnd},
+      {FL_Page_Up, Key::kPageUp}, {FL_Page_Down, Key::kPageDown}, {FL_Enter, Key::kEnter},
+      {FL_KP_Enter, Key::kEnter}, {FL_Escape, Key::kEscape},      {FL_F + 1, Key::kHelp},
+      {' ', Key::kSpace},
+  };
   int state = Fl::event_state();
-  switch (Fl::event_key()) {
-    case FL_Tab:
-      return KeyEvent{(state & FL_SHIFT) ? Key::kShiftTab : Key::kTab};
-    case FL_Up:
-      return KeyEvent{Key::kUp};
-    case FL_Down:
-      return KeyEvent{Key::kDown};
-    case FL_Left:
-      return KeyEvent{Key::kLeft};
-    case FL_Right:
-      return KeyEvent{Key::kRight};
-    case FL_Home:
-      return KeyEvent{Key::kHome};
-    case FL_End:
-      return KeyEvent{Key::kEnd};
-    case FL_Page_Up:
-      return KeyEvent{Key::kPageUp};
-    case FL_Page_Down:
-      return KeyEvent{Key::kPageDown};
-    case FL_Enter:
-    case FL_KP_Enter:
-      return KeyEvent{Key::kEnter};
-    case FL_Escape:
-      return KeyEvent{Key::kEscape};
-    case FL_F + 1:
-      return KeyEvent{Key::kHelp};
-    case ' ':
-      return KeyEvent{Key::kSpace};
-    default:
-      break;
+  int key = Fl::event_key();
+  if (key == FL_Tab) return KeyEvent{(state & FL_SHIFT) ? Key::kShiftTab : Key::kTab};
+  for (auto [fl_key, ours] : kKeys) {
+    if (key == fl_key) return KeyEvent{ours};
   }
   if (state & (FL_CTRL | FL_ALT | FL_META)) return std::nullopt;
   const char* typed = Fl::event_text();
