@@ -52,6 +52,100 @@ class PaintedView : public ClickableView {
   Paint paint_;
 };
 
+// A label sizes itself to its text in the font we draw with, which may be wider than the
+// one the layout was made for; the model's bounds give its place.
+class LabelView : public LeafView {
+ public:
+  LabelView(Control& control, ViewHost& host) : LeafView(control, host) { Fit(); }
+  int handle(int) override { return 0; }
+  void Sync() override {
+    View::Sync();
+    Fit();
+  }
+
+ protected:
+  void DrawView() override {
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintLabel(canvas, static_cast<widgets::Label&>(control_), Where());
+  }
+
+ private:
+  void Fit() {
+    auto& label = static_cast<widgets::Label&>(control_);
+    int width = Px(LayoutTextWidth(DisplayText(label.Caption()), label.Font()));
+    if (width == w()) return;
+    if (Fl_Window* window = this->window()) window->damage(FL_DAMAGE_ALL, x(), y(), w(), h());
+    size(width, h());
+    redraw();
+  }
+};
+
+class PanelView : public BoxView {
+ public:
+  using BoxView::BoxView;
+  int handle(int event) override {
+    int used = Fl_Group::handle(event);
+    auto& panel = static_cast<widgets::Panel&>(control_);
+    // Every report goes to the model, also over a child and the one FLTK sends after a
+    // release: the model tells a real move by the position.
+    if (event == FL_ENTER || event == FL_MOVE) {
+      panel.MouseMove(Layout(Fl::event_x() - x()), Layout(Fl::event_y() - y()));
+      return 1;
+    }
+    if (event == FL_LEAVE) panel.MouseLeave();
+    return used;
+  }
+
+ protected:
+  void DrawBox() override {
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintPanel(canvas, LayoutOf(*this));
+  }
+};
+
+class UpDownView : public LeafView {
+ public:
+  using LeafView::LeafView;
+  ~UpDownView() override { Fl::remove_timeout(Repeat, this); }
+
+  int handle(int event) override {
+    auto& up_down = static_cast<widgets::UpDown&>(control_);
+    switch (event) {
+      case FL_PUSH:
+        if (!up_down.AcceptsInput() || Fl::event_button() != FL_LEFT_MOUSE) return 1;
+        held_ = Fl::event_y() < y() + h() / 2 ? 1 : -1;
+        redraw();
+        up_down.Step(held_);
+        Fl::add_timeout(0.4, Repeat, this);
+        return 1;
+      case FL_DRAG:
+        return 1;
+      case FL_RELEASE:
+        Fl::remove_timeout(Repeat, this);
+        held_ = 0;
+        redraw();
+        return 1;
+      default:
+        return 0;
+    }
+  }
+
+ protected:
+  void DrawView() override {
+    FltkCanvas canvas = MakeCanvas();
+    widgets::PaintUpDown(canvas, static_cast<widgets::UpDown&>(control_), Where(), held_);
+  }
+
+ private:
+  static void Repeat(void* data) {
+    auto* view = static_cast<UpDownView*>(data);
+    if (view->held_ == 0) return;
+    static_cast<widgets::UpDown&>(view->control_).Step(view->held_);
+    Fl::repeat_timeout(0.05, Repeat, data);
+  }
+  int held_ = 0;  // +1 or -1 while a half is held down
+};
+
 void PaintCheckBox(widgets::Canvas& canvas, const Control& box, const Rect& where, bool down) {
   widgets::PaintCheckBox(canvas, static_cast<const widgets::CheckBox&>(box), where, down);
 }
@@ -130,49 +224,46 @@ void BoxView::DrawBox() {
   widgets::PaintGroupFrame(canvas, control_, LayoutOf(*this));
 }
 
-View* CreateView(Control& control, ViewHost& host) {
-  View* view = nullptr;
+namespace {
+
+View* MakeView(Control& control, ViewHost& host) {
   switch (control.kind()) {
     case Kind::kLabel:
-      view = CreateLabelView(control, host);
-      break;
+      return new LabelView(control, host);
     case Kind::kEdit:
-      view = CreateEditView(control, host);
-      break;
+      return CreateEditView(control, host);
     case Kind::kCheckBox:
-      view = new PaintedView(control, host, PaintCheckBox);
-      break;
+      return new PaintedView(control, host, PaintCheckBox);
     case Kind::kRadioItem:
     case Kind::kRadioButton:
-      view = new PaintedView(control, host, PaintRadio);
-      break;
+      return new PaintedView(control, host, PaintRadio);
     case Kind::kRadioGroup:
     case Kind::kGroupBox:
-      view = new BoxView(control, host);
-      break;
+      return new BoxView(control, host);
     case Kind::kPanel:
-      view = CreatePanelView(control, host);
-      break;
+      return new PanelView(control, host);
     case Kind::kButton:
     case Kind::kBitButton:
-      view = new PaintedView(control, host, PaintButton);
-      break;
+      return new PaintedView(control, host, PaintButton);
     case Kind::kImage:
-      view = new PaintedView(control, host, PaintImage);
-      break;
+      return new PaintedView(control, host, PaintImage);
     case Kind::kUpDown:
-      view = CreateUpDownView(control, host);
-      break;
+      return new UpDownView(control, host);
     case Kind::kDriveBox:
-      view = CreateDriveBoxView(control, host);
-      break;
+      return CreateDriveBoxView(control, host);
     case Kind::kFolderList:
-      view = CreateFolderListView(control, host);
-      break;
+      return CreateFolderListView(control, host);
     case Kind::kForm:
-      return nullptr;
+      break;
   }
-  if (!control.Visible()) view->Widget().hide();
+  return nullptr;
+}
+
+}  // namespace
+
+View* CreateView(Control& control, ViewHost& host) {
+  View* view = MakeView(control, host);
+  if (view && !control.Visible()) view->Widget().hide();
   return view;
 }
 
