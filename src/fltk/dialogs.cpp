@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,33 +100,14 @@ class DialogWindow : public ShownWindow {
   }
 
   bool HandleKey() override {
-    int count = static_cast<int>(buttons_.size());
-    int key = Fl::event_key();
-    bool shift = Fl::event_state() & FL_SHIFT;
-    if (key == FL_Escape) {
-      Finish(escape_index_);
-    } else if (key == FL_Enter || key == FL_KP_Enter || key == ' ') {
-      Finish(focused_);
-    } else if (key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up ||
-               key == FL_Down) {
-      bool back = key == FL_Left || key == FL_Up || (key == FL_Tab && shift);
-      focused_ = (focused_ + (back ? count - 1 : 1)) % count;
-      for (DialogButton* button : buttons_) button->redraw();
-    } else {
-      const char* typed = Fl::event_text();
-      if (Fl::event_length() != 1) return false;
-      char c =
-          typed[0] >= 'A' && typed[0] <= 'Z' ? static_cast<char>(typed[0] - 'A' + 'a') : typed[0];
-      for (int i = 0; i < count; ++i) {
-        if (buttons_[static_cast<std::size_t>(i)]->Key() != 0 &&
-            buttons_[static_cast<std::size_t>(i)]->Key() == c) {
-          Finish(i);
-          return true;
-        }
-      }
-      return false;
-    }
-    return true;
+    std::optional<widgets::KeyEvent> key = TranslateKey(true);
+    if (!key) return false;
+    std::vector<char> keys;
+    for (DialogButton* button : buttons_) keys.push_back(button->Key());
+    widgets::DialogKeyResult result = widgets::DialogKey(*key, keys, focused_, escape_index_);
+    if (result.finish >= 0) Finish(result.finish);
+    if (result.focus >= 0) FocusButton(result.focus);
+    return result.finish >= 0 || result.focus >= 0;
   }
 
   void draw() override {

@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 
 #include <optional>
-#include <utility>
 
 #include "fltk/event_log.h"
 #include "fltk/fonts.h"
@@ -17,28 +16,6 @@ namespace {
 using widgets::Control;
 using widgets::Key;
 using widgets::KeyEvent;
-
-std::optional<KeyEvent> TranslateKey() {
-  static constexpr std::pair<int, Key> kKeys[] = {
-      {FL_Up, Key::kUp},          {FL_Down, Key::kDown},          {FL_Left, Key::kLeft},
-      {FL_Right, Key::kRight},    {FL_Home, Key::kHome},          {FL_End, Key::kEnd},
-      {FL_Page_Up, Key::kPageUp}, {FL_Page_Down, Key::kPageDown}, {FL_Enter, Key::kEnter},
-      {FL_KP_Enter, Key::kEnter}, {FL_Escape, Key::kEscape},      {FL_F + 1, Key::kHelp},
-      {' ', Key::kSpace},
-  };
-  int state = Fl::event_state();
-  int key = Fl::event_key();
-  if (key == FL_Tab) return KeyEvent{(state & FL_SHIFT) ? Key::kShiftTab : Key::kTab};
-  for (auto [fl_key, ours] : kKeys) {
-    if (key == fl_key) return KeyEvent{ours};
-  }
-  if (state & (FL_CTRL | FL_ALT | FL_META)) return std::nullopt;
-  const char* typed = Fl::event_text();
-  if (Fl::event_length() == 1 && typed[0] > ' ' && typed[0] < 0x7F) {
-    return KeyEvent{Key::kChar, typed[0]};
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -88,7 +65,7 @@ void MainWindow::SyncFocus() {
 }
 
 bool MainWindow::HandleKey() {
-  std::optional<KeyEvent> key = TranslateKey();
+  std::optional<KeyEvent> key = TranslateKey(false);
   if (!key) return false;
   if (!form_.TakesKey(key->key)) return false;
   form_.KeyPress(*key);
