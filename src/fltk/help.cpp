@@ -16,8 +16,6 @@
 #include "fltk/window.h"
 #include "help/document.h"
 #include "widgets/painters.h"
-// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
-#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 
