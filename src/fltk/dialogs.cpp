@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
+#include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "widgets/painters.h"
 // After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
@@ -52,7 +54,7 @@ class DialogButton : public Fl_Widget {
   char key_;
   int index_;
   DialogWindow& owner_;
-  bool down_ = false;
+  ClickTracker clicks_;
 };
 
 class DialogWindow : public ShownWindow {
@@ -65,8 +67,8 @@ class DialogWindow : public ShownWindow {
       widths.push_back(Width(widgets::ParseAccelerator(button).text));
     int max_text = std::max(200, Layout(Fl::w()) * 5 / 8 - 60);
     layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths,
-                                    LayoutCeil(TextWidthUTF8(CaptionUTF8(), FontRole::kNormal)),
-                                    max_text, kLineHeight, Width);
+                                    LayoutTextWidth(CaptionUTF8(), FontRole::kNormal), max_text,
+                                    kLineHeight, Width);
     size(Px(layout_.width), Px(layout_.height));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
@@ -98,33 +100,14 @@ class DialogWindow : public ShownWindow {
   }
 
   bool HandleKey() override {
-    int count = static_cast<int>(buttons_.size());
-    int key = Fl::event_key();
-    bool shift = Fl::event_state() & FL_SHIFT;
-    if (key == FL_Escape) {
-      Finish(escape_index_);
-    } else if (key == FL_Enter || key == FL_KP_Enter || key == ' ') {
-      Finish(focused_);
-    } else if (key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up ||
-               key == FL_Down) {
-      bool back = key == FL_Left || key == FL_Up || (key == FL_Tab && shift);
-      focused_ = (focused_ + (back ? count - 1 : 1)) % count;
-      for (DialogButton* button : buttons_) button->redraw();
-    } else {
-      const char* typed = Fl::event_text();
-      if (Fl::event_length() != 1) return false;
-      char c =
-          typed[0] >= 'A' && typed[0] <= 'Z' ? static_cast<char>(typed[0] - 'A' + 'a') : typed[0];
-      for (int i = 0; i < count; ++i) {
-        if (buttons_[static_cast<std::size_t>(i)]->Key() != 0 &&
-            buttons_[static_cast<std::size_t>(i)]->Key() == c) {
-          Finish(i);
-          return true;
-        }
-      }
-      return false;
-    }
-    return true;
+    std::optional<widgets::KeyEvent> key = TranslateKey(true);
+    if (!key) return false;
+    std::vector<char> keys;
+    for (DialogButton* button : buttons_) keys.push_back(button->Key());
+    widgets::DialogKeyResult result = widgets::DialogKey(*key, keys, focused_, escape_index_);
+    if (result.finish >= 0) Finish(result.finish);
+    if (result.focus >= 0) FocusButton(result.focus);
+    return result.finish >= 0 || result.focus >= 0;
   }
 
   void draw() override {
@@ -152,30 +135,15 @@ class DialogWindow : public ShownWindow {
 };
 
 int DialogButton::handle(int event) {
-  switch (event) {
-    case FL_PUSH:
-      down_ = true;
-      owner_.FocusButton(index_);
-      return 1;
-    case FL_DRAG:
-      if (down_ != Fl::event_inside(this)) {
-        down_ = !down_;
-        redraw();
-      }
-      return 1;
-    case FL_RELEASE:
-      if (down_ && Fl::event_inside(this)) owner_.Finish(index_);
-      down_ = false;
-      redraw();
-      return 1;
-    default:
-      return 0;
-  }
+  if (!IsMouse(event)) return 0;
+  if (event == FL_PUSH) owner_.FocusButton(index_);
+  if (clicks_.Handle(event, *this, true)) owner_.Finish(index_);
+  return 1;
 }
 
 void DialogButton::draw() {
   FltkCanvas canvas;
-  widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), down_);
+  widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), clicks_.Down());
 }
 
 const char* AnswerWord(int result, int count) {

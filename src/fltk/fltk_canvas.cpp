@@ -111,15 +111,13 @@ void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole 
                       Colour colour) {
   std::string utf8 = DisplayText(cp932);
   if (utf8.empty()) return;
-  UseFont(role);
   UseColour(colour);
   // The positional form draws the bytes as they are: no '@' symbols, no '&' shortcuts.
-  fl_draw(utf8.data(), static_cast<int>(utf8.size()), Scaled(x), Scaled(top) + BaselineOffset());
+  DrawTextUTF8(utf8, role, Scaled(x), Scaled(top));
 }
 
 int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
-  const int px = TextWidthUTF8(DisplayText(cp932), role);
-  return dpi_ == 96 ? px : LayoutCeil(px);
+  return LayoutTextWidth(DisplayText(cp932), role);
 }
 
 void FltkCanvas::FocusRect(const Rect& layout) {

@@ -16,7 +16,8 @@ class FltkCanvas : public widgets::Canvas {
   // Without images: for the boxes, which show only the system's own icons.
   FltkCanvas();
   explicit FltkCanvas(const ImageSet& images);
-  // For a window that is not scaled (the help): its pixels are the screen's.
+  // In screen pixels, for the edit box's border round FLTK's own input: shapes only, as its
+  // texts stay laid out at 96 DPI.
   static FltkCanvas Unscaled();
 
   void FillRect(const widgets::Rect& rect, widgets::Colour colour) override;

@@ -34,7 +34,7 @@ class FolderListView : public LeafView {
       return 1;
     }
     if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
-    if (HasBar() && ex >= BarX()) {
+    if (HasBar() && ex >= Bar().where.left) {
       PushBar(ey);
       return 1;
     }
@@ -57,63 +57,39 @@ class FolderListView : public LeafView {
   void DrawView() override {
     FltkCanvas canvas = MakeCanvas();
     widgets::PaintFolderList(canvas, List(), Where(), HasBar() ? kBarWidth : 0);
-    if (HasBar()) DrawBar(canvas);
+    if (HasBar()) widgets::PaintScrollBar(canvas, Bar(), widgets::ScrollPart::kNone);
   }
 
  private:
   widgets::FolderList& List() const { return static_cast<widgets::FolderList&>(control_); }
   int VisibleRows() const { return std::max(1, Where().height / widgets::FolderList::kRowHeight); }
-  int RowCount() const { return static_cast<int>(List().Rows().size()); }
-  bool HasBar() const { return RowCount() > VisibleRows(); }
-  int BarX() const { return Where().left + Where().width - 1 - kBarWidth; }
-  int TrackTop() const { return Where().top + 1 + kBarWidth; }
-  int TrackLength() const { return Where().height - 2 - 2 * kBarWidth; }
-  int MaxTop() const { return std::max(0, RowCount() - VisibleRows()); }
-  int ThumbLength() const {
-    return std::clamp(TrackLength() * VisibleRows() / std::max(1, RowCount()), 8, TrackLength());
-  }
-  int ThumbTop() const {
-    int range = TrackLength() - ThumbLength();
-    return TrackTop() + (MaxTop() == 0 ? 0 : range * List().TopRow() / MaxTop());
-  }
-
-  void DrawBar(widgets::Canvas& canvas) {
-    int bx = BarX();
-    canvas.FillRect({bx, Where().top + 1, kBarWidth, Where().height - 2}, widgets::kLight);
-    auto draw_button = [&](widgets::Rect r) {
-      canvas.FillRect(r, widgets::kFace);
-      widgets::DrawButtonEdge(canvas, r, false);
-    };
-    widgets::Rect up{bx, Where().top + 1, kBarWidth, kBarWidth};
-    widgets::Rect down{bx, Where().top + Where().height - 1 - kBarWidth, kBarWidth, kBarWidth};
-    draw_button(up);
-    widgets::DrawArrow(canvas, up, true, true);
-    draw_button(down);
-    widgets::DrawArrow(canvas, down, false, true);
-    draw_button({bx, ThumbTop(), kBarWidth, ThumbLength()});
+  bool HasBar() const { return static_cast<int>(List().Rows().size()) > VisibleRows(); }
+  widgets::ScrollBar Bar() const {
+    widgets::Rect r = Where();
+    return {{r.left + r.width - 1 - kBarWidth, r.top + 1, kBarWidth, r.height - 2},
+            static_cast<int>(List().Rows().size()),
+            VisibleRows(),
+            List().TopRow()};
   }
 
   void PushBar(int ey) {
     auto& list = List();
-    if (ey < TrackTop()) {
-      list.SetTopRow(list.TopRow() - 1);
-    } else if (ey >= TrackTop() + TrackLength()) {
-      list.SetTopRow(list.TopRow() + 1);
-    } else if (ey < ThumbTop()) {
-      list.SetTopRow(list.TopRow() - VisibleRows());
-    } else if (ey >= ThumbTop() + ThumbLength()) {
-      list.SetTopRow(list.TopRow() + VisibleRows());
-    } else {
-      thumb_grab_ = ey - ThumbTop();
+    widgets::ScrollBar bar = Bar();
+    switch (bar.PartAt(ey)) {
+      case widgets::ScrollPart::kUp:
+        return list.SetTopRow(list.TopRow() - 1);
+      case widgets::ScrollPart::kDown:
+        return list.SetTopRow(list.TopRow() + 1);
+      case widgets::ScrollPart::kPageUp:
+        return list.SetTopRow(list.TopRow() - VisibleRows());
+      case widgets::ScrollPart::kPageDown:
+        return list.SetTopRow(list.TopRow() + VisibleRows());
+      default:
+        thumb_grab_ = ey - bar.ThumbTop();
     }
   }
 
-  void DragThumb(int ey) {
-    int range = TrackLength() - ThumbLength();
-    if (range <= 0) return;
-    int offset = std::clamp(ey - thumb_grab_ - TrackTop(), 0, range);
-    List().SetTopRow((offset * MaxTop() + range / 2) / range);
-  }
+  void DragThumb(int ey) { List().SetTopRow(Bar().PositionAt(ey - thumb_grab_)); }
 
   int thumb_grab_ = -1;  // where the thumb was taken, while it is dragged
 };

@@ -3,7 +3,8 @@
 // of the start-up together. The window needs one family, so a small configuration is tried
 // first: that family's folder, the font caches, and the rendering choices of the system
 // (conf.d's hinting, antialiasing and synthetic style files, which dpkg-reconfigure
-// fontconfig-config sets) and of the user. Only when the family is not there does the program read the whole configuration.
+// fontconfig-config sets) and of the user. Only when the family is not there does the program read
+// the whole configuration.
 
 #include <fontconfig/fontconfig.h>
 

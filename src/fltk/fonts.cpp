@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fltk/font_config.h"
 #include "fltk/scale.h"
@@ -67,19 +69,59 @@ void UseFont(widgets::FontRole role) {
   fl_font(choice.face, choice.size);
 }
 
+namespace {
+
+void UseLayoutFont(widgets::FontRole role) {
+  if (role == widgets::FontRole::kTitle) {
+    fl_font(FL_HELVETICA_BOLD_ITALIC, kTitleSize);
+  } else {
+    fl_font(FL_HELVETICA, kNormalSize);
+  }
+}
+
+}  // namespace
+
+int LayoutTextWidth(std::string_view utf8, widgets::FontRole role) {
+  UseLayoutFont(role);
+  return static_cast<int>(std::ceil(fl_width(utf8.data(), static_cast<int>(utf8.size()))));
+}
+
+void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top) {
+  if (Dpi() == 96) {
+    UseFont(role);
+    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, top + BaselineOffset());
+    return;
+  }
+  // The scaled font rounds each character's width to whole pixels on its own, so a text would
+  // come out wider than its scaled place and lose its end to the clip. Each character goes
+  // where the text at 96 DPI puts it, scaled, and the text covers what it covers there.
+  UseLayoutFont(role);
+  std::vector<std::pair<std::size_t, int>> starts;  // byte offset, pixels from x
+  double pen = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto length = static_cast<std::size_t>(std::max(1, fl_utf8len1(utf8[i])));
+    length = std::min(length, utf8.size() - i);
+    starts.emplace_back(i, static_cast<int>(std::lround(pen * Dpi() / 96)));
+    pen += fl_width(utf8.data() + i, static_cast<int>(length));
+    i += length;
+  }
+  starts.emplace_back(utf8.size(), 0);
+  UseFont(role);
+  int baseline = top + BaselineOffset();
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    auto [from, offset] = starts[k];
+    fl_draw(utf8.data() + from, static_cast<int>(starts[k + 1].first - from), x + offset, baseline);
+  }
+}
+
 int BaselineOffset() {
   // The window's 12 px font has its baseline fixed at 10 px, whatever the face reports.
   if (fl_size() == Px(kNormalSize)) return Px(10);
   return fl_height() - fl_descent();
 }
 
-int TextWidthUTF8(std::string_view utf8, widgets::FontRole role) {
-  UseFont(role);
-  return static_cast<int>(std::ceil(fl_width(utf8.data(), static_cast<int>(utf8.size()))));
-}
-
 int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
-  return LayoutCeil(TextWidthUTF8(DisplayText(cp932), role));
+  return LayoutTextWidth(DisplayText(cp932), role);
 }
 
 std::string DisplayText(std::string_view cp932) {

@@ -27,8 +27,12 @@ void UseFont(widgets::FontRole role);
 // Offset of the baseline below a text's top for the current font.
 int BaselineOffset();
 
-// Width of a UTF-8 text in `role`'s font in screen pixels, rounded up.
-int TextWidthUTF8(std::string_view utf8, widgets::FontRole role);
+// Width of a UTF-8 text in `role`'s font in layout pixels, rounded up: as the text is
+// measured at 96 DPI, at any scale.
+int LayoutTextWidth(std::string_view utf8, widgets::FontRole role);
+// Draws a UTF-8 text in `role`'s font with its top at (x, top), in screen pixels, over what
+// LayoutTextWidth gives it, scaled.
+void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top);
 
 // In layout pixels.
 class FltkTextMetrics : public widgets::TextMetrics {

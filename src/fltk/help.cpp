@@ -11,11 +11,11 @@
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help_view.h"
+#include "fltk/scale.h"
+#include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "help/document.h"
 #include "widgets/painters.h"
-// After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
-#include <FL/fl_draw.H>
 
 namespace rukt::fltk {
 
@@ -28,60 +28,34 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
-// 閉じる, a push button of the classic look.
+// 閉じる, a push button as the window's are.
 class CloseButton : public Fl_Widget {
  public:
-  CloseButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  CloseButton() : Fl_Widget(0, 0, 0, 0) {}
   void draw() override {
-    FltkCanvas canvas = FltkCanvas::Unscaled();
-    widgets::Rect where{x(), y(), w(), h()};
-    canvas.FillRect(where, widgets::kFace);
-    widgets::DrawButtonEdge(canvas, where, down_);
-    std::string_view caption = "\x95\xc2\x82\xb6\x82\xe9";  // 閉じる
-    int text_w = canvas.TextWidth(caption, widgets::FontRole::kNormal);
-    int shift = down_ ? 1 : 0;
-    canvas.Text(caption, x() + (w() - text_w) / 2 + shift, widgets::TextTop(y(), h()) + shift,
-                widgets::FontRole::kNormal, widgets::kWindowText);
-    if (Fl::focus() == this) canvas.FocusRect({x() + 4, y() + 4, w() - 8, h() - 8});
+    FltkCanvas canvas;
+    bool down = clicks_.Down();
+    widgets::PaintPushButton(canvas, "\x95\xc2\x82\xb6\x82\xe9", LayoutOf(*this),
+                             {.focused = Fl::focus() == this, .pressed = down, .framed = down});
   }
   int handle(int event) override {
-    switch (event) {
-      case FL_PUSH:
-        down_ = true;
-        redraw();
-        return 1;
-      case FL_DRAG: {
-        bool inside = Fl::event_inside(this) != 0;
-        if (inside != down_) {
-          down_ = inside;
-          redraw();
-        }
-        return 1;
-      }
-      case FL_RELEASE:
-        if (down_) {
-          down_ = false;
-          redraw();
-          do_callback();
-        }
-        return 1;
-      case FL_FOCUS:
-      case FL_UNFOCUS:
-        redraw();
-        return 1;
-      case FL_KEYBOARD:
-        if (Fl::event_key() == FL_Enter || Fl::event_key() == ' ') {
-          do_callback();
-          return 1;
-        }
-        return 0;
-      default:
-        return Fl_Widget::handle(event);
+    if (IsMouse(event)) {
+      if (clicks_.Handle(event, *this, true)) do_callback();
+      return 1;
     }
+    if (event == FL_FOCUS || event == FL_UNFOCUS) {
+      redraw();
+      return 1;
+    }
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == ' ')) {
+      do_callback();
+      return 1;
+    }
+    return Fl_Widget::handle(event);
   }
 
  private:
-  bool down_ = false;
+  ClickTracker clicks_;
 };
 
 // The file's bytes when it is a regular file that can be read whole.
@@ -116,14 +90,16 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
   std::string path = DisplayText(help_file);
   LogEvent("help " + path);
   if (!window_) {
-    window_ = std::make_unique<ShownWindow>(kWidth, kHeight, "RUK Tolvane ヘルプ");
+    // Laid out at 96 DPI and scaled, as the main window is.
+    window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");
     int button_y = kHeight - kMargin - kButtonHeight;
-    view_ = new HelpView(kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin);
-    auto* close =
-        new CloseButton(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight);
+    view_ = new HelpView(0, 0, 0, 0);
+    Place(*view_, {kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin});
+    auto* close = new CloseButton;
+    Place(*close, {kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight});
     close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
-    window_->size_range(200, 150);
+    window_->size_range(Px(200), Px(150));
     window_->end();
     window_->CentreOnScreen();
   }

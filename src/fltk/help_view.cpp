@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "fltk/fltk_canvas.h"
+#include "fltk/scale.h"
+#include "fltk/views.h"
 #include "widgets/painters.h"
 // After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
 #include <FL/fl_draw.H>
@@ -15,6 +17,7 @@
 namespace rukt::fltk {
 namespace {
 
+// In layout pixels, as the main window's, scaled with it.
 constexpr int kBarWidth = 16;
 constexpr int kMargin = 10;
 constexpr int kTextSize = 13;
@@ -26,9 +29,9 @@ struct BlockFont {
 };
 
 BlockFont FontOf(int heading, bool bold) {
-  if (heading == 1) return {FL_HELVETICA_BOLD, 18};
-  if (heading == 2) return {FL_HELVETICA_BOLD, 15};
-  return {bold ? FL_HELVETICA_BOLD : FL_HELVETICA, kTextSize};
+  if (heading == 1) return {FL_HELVETICA_BOLD, Px(18)};
+  if (heading == 2) return {FL_HELVETICA_BOLD, Px(15)};
+  return {bold ? FL_HELVETICA_BOLD : FL_HELVETICA, Px(kTextSize)};
 }
 
 int CharWidth(char32_t c, int heading, bool bold) {
@@ -48,7 +51,7 @@ int CharWidth(char32_t c, int heading, bool bold) {
 int LineHeight(int heading) {
   BlockFont font = FontOf(heading, heading != 0);
   fl_font(font.face, font.size);
-  return fl_height() + (heading == 0 ? 3 : 4);
+  return fl_height() + Px(heading == 0 ? 3 : 4);
 }
 
 }  // namespace
@@ -62,13 +65,18 @@ void HelpView::SetBlocks(std::vector<help::Block> blocks) {
   redraw();
 }
 
-int HelpView::TextWidth() const { return std::max(1, w() - kBarWidth - 2 * kMargin - 2); }
+widgets::Rect HelpView::Field() const {
+  widgets::Rect where = LayoutOf(*this);
+  return {where.left + 1, where.top + 1, where.width - 2 - kBarWidth, where.height - 2};
+}
+
+int HelpView::TextWidth() const { return std::max(1, PxRect(Field()).width - 2 * Px(kMargin)); }
 
 void HelpView::Layout() {
   if (laid_out_width_ == TextWidth()) return;
   laid_out_width_ = TextWidth();
   placed_.clear();
-  int y = kMargin;
+  int y = Px(kMargin);
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     const help::Block& block = blocks_[b];
     int line_height = LineHeight(block.heading);
@@ -80,13 +88,13 @@ void HelpView::Layout() {
     }
     y += line_height / 2;
   }
-  total_height_ = y + kMargin;
+  total_height_ = y + Px(kMargin);
   top_ = std::clamp(top_, 0, MaxScroll());
 }
 
 int HelpView::MaxScroll() {
   Layout();
-  return std::max(0, total_height_ - (h() - 2));
+  return std::max(0, total_height_ - PxRect(Field()).height);
 }
 
 void HelpView::ScrollTo(int top) {
@@ -119,16 +127,16 @@ void HelpView::resize(int x, int y, int w, int h) {
 void HelpView::draw() {
   Layout();
   // A sunken field, as the window's edit boxes and list are.
-  FltkCanvas canvas = FltkCanvas::Unscaled();
-  widgets::DrawBevel(canvas, {x(), y(), w(), h()}, widgets::kShadow, widgets::kHighlight);
-  int inner_x = x() + 1, inner_y = y() + 1, inner_w = w() - 2 - kBarWidth, inner_h = h() - 2;
-  canvas.FillRect({inner_x, inner_y, inner_w, inner_h}, widgets::kWindow);
-  fl_push_clip(inner_x, inner_y, inner_w, inner_h);
+  FltkCanvas canvas;
+  widgets::DrawBevel(canvas, LayoutOf(*this), widgets::kShadow, widgets::kHighlight);
+  canvas.FillRect(Field(), widgets::kWindow);
+  widgets::Rect inner = PxRect(Field());
+  fl_push_clip(inner.left, inner.top, inner.width, inner.height);
   for (const Placed& placed : placed_) {
-    int top = inner_y + placed.y - top_;
-    if (top + placed.height < inner_y || top > inner_y + inner_h) continue;
+    int top = inner.top + placed.y - top_;
+    if (top + placed.height < inner.top || top > inner.top + inner.height) continue;
     const help::Block& block = blocks_[placed.block];
-    int pen = inner_x + kMargin;
+    int pen = inner.left + Px(kMargin);
     std::size_t i = placed.line.begin;
     while (i < placed.line.end) {
       // One run of characters in one font at a time.
@@ -145,57 +153,32 @@ void HelpView::draw() {
       fl_color(FlColour(block.heading != 0 ? widgets::kNavy : widgets::kWindowText));
       std::string utf8 = help::ToUtf8(run);
       fl_draw(utf8.c_str(), static_cast<int>(utf8.size()), pen,
-              top + placed.height - fl_descent() - 2);
+              top + placed.height - fl_descent() - Px(2));
       pen += run_width;
       i = j;
     }
   }
   fl_pop_clip();
-  DrawScrollBar();
+  widgets::PaintScrollBar(canvas, Bar(), press_);
 }
 
-void HelpView::Thumb(int* top, int* height) {
-  int track_top = y() + 1 + kBarWidth;
-  int track = std::max(0, h() - 2 - 2 * kBarWidth);
-  int visible = h() - 2;
-  int total = std::max(visible, total_height_);
-  *height = std::max(8, track * visible / std::max(1, total));
-  *height = std::min(*height, track);
-  int range = MaxScroll();
-  *top = track_top + (range == 0 ? 0 : (track - *height) * top_ / range);
-}
-
-void HelpView::DrawScrollBar() {
-  int bx = x() + w() - 1 - kBarWidth;
-  int by = y() + 1;
-  int bh = h() - 2;
-  bool usable = MaxScroll() > 0;
-  FltkCanvas canvas = FltkCanvas::Unscaled();
-  // The track: the light dither of the classic scroll bar.
-  canvas.FillRect({bx, by, kBarWidth, bh}, widgets::kLight);
-  for (Press part : {Press::kUp, Press::kDown}) {
-    int ay = part == Press::kUp ? by : by + bh - kBarWidth;
-    bool pressed = press_ == part;
-    widgets::Rect arrow{bx, ay, kBarWidth, kBarWidth};
-    canvas.FillRect(arrow, widgets::kFace);
-    widgets::DrawButtonEdge(canvas, arrow, pressed);
-    int shift = pressed ? 1 : 0;
-    widgets::DrawArrow(canvas, {bx + shift, ay + shift, kBarWidth, kBarWidth}, part == Press::kUp,
-                       usable);
-  }
-  if (!usable) return;
-  int thumb_top = 0, thumb_height = 0;
-  Thumb(&thumb_top, &thumb_height);
-  widgets::Rect thumb{bx, thumb_top, kBarWidth, thumb_height};
-  canvas.FillRect(thumb, widgets::kFace);
-  widgets::DrawButtonEdge(canvas, thumb, false);
+// The bar in layout pixels, as the folder list's; the text's measures in screen pixels.
+widgets::ScrollBar HelpView::Bar() {
+  Layout();
+  widgets::Rect where = LayoutOf(*this);
+  return {{where.left + where.width - 1 - kBarWidth, where.top + 1, kBarWidth, where.height - 2},
+          total_height_,
+          PxRect(Field()).height,
+          top_};
 }
 
 int HelpView::handle(int event) {
-  int page = std::max(kStep, h() - 2 - kStep);
+  const int step = Px(kStep);
+  int page = std::max(step, PxRect(Field()).height - step);
+  int ey = rukt::fltk::Layout(Fl::event_y());
   switch (event) {
     case FL_MOUSEWHEEL:
-      StepBy(Fl::event_dy() * 3 * kStep);
+      StepBy(Fl::event_dy() * 3 * step);
       return 1;
     case FL_FOCUS:
     case FL_UNFOCUS:
@@ -203,10 +186,10 @@ int HelpView::handle(int event) {
     case FL_KEYBOARD:
       switch (Fl::event_key()) {
         case FL_Up:
-          StepBy(-kStep);
+          StepBy(-step);
           return 1;
         case FL_Down:
-          StepBy(kStep);
+          StepBy(step);
           return 1;
         case FL_Page_Up:
           StepBy(-page);
@@ -226,41 +209,22 @@ int HelpView::handle(int event) {
       }
     case FL_PUSH: {
       Fl::focus(this);
-      int bx = x() + w() - 1 - kBarWidth;
-      if (Fl::event_x() < bx || MaxScroll() == 0) return 1;
-      int ey = Fl::event_y();
-      int thumb_top = 0, thumb_height = 0;
-      Thumb(&thumb_top, &thumb_height);
-      if (ey < y() + 1 + kBarWidth) {
-        press_ = Press::kUp;
-        StepBy(-kStep);
-      } else if (ey >= y() + h() - 1 - kBarWidth) {
-        press_ = Press::kDown;
-        StepBy(kStep);
-      } else if (ey < thumb_top) {
-        press_ = Press::kPageUp;
-        StepBy(-page);
-      } else if (ey >= thumb_top + thumb_height) {
-        press_ = Press::kPageDown;
-        StepBy(page);
-      } else {
-        press_ = Press::kThumb;
-        drag_offset_ = ey - thumb_top;
-      }
+      widgets::ScrollBar bar = Bar();
+      if (rukt::fltk::Layout(Fl::event_x()) < bar.where.left || MaxScroll() == 0) return 1;
+      press_ = bar.PartAt(ey);
+      if (press_ == widgets::ScrollPart::kUp) StepBy(-step);
+      if (press_ == widgets::ScrollPart::kDown) StepBy(step);
+      if (press_ == widgets::ScrollPart::kPageUp) StepBy(-page);
+      if (press_ == widgets::ScrollPart::kPageDown) StepBy(page);
+      if (press_ == widgets::ScrollPart::kThumb) drag_offset_ = ey - bar.ThumbTop();
       redraw();
       return 1;
     }
     case FL_DRAG:
-      if (press_ == Press::kThumb) {
-        int thumb_top = 0, thumb_height = 0;
-        Thumb(&thumb_top, &thumb_height);
-        int track_top = y() + 1 + kBarWidth;
-        int track = std::max(1, h() - 2 - 2 * kBarWidth - thumb_height);
-        ScrollTo((Fl::event_y() - drag_offset_ - track_top) * MaxScroll() / track);
-      }
+      if (press_ == widgets::ScrollPart::kThumb) ScrollTo(Bar().PositionAt(ey - drag_offset_));
       return 1;
     case FL_RELEASE:
-      press_ = Press::kNone;
+      press_ = widgets::ScrollPart::kNone;
       redraw();
       return 1;
     default:

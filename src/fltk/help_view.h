@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help/document.h"
+#include "widgets/painters.h"
 
 namespace rukt::fltk {
 
@@ -33,18 +34,18 @@ class HelpView : public Fl_Widget {
     int height;
   };
   void Layout();
+  // The text's sunken field inside the frame, left of the bar, in layout pixels.
+  widgets::Rect Field() const;
   int TextWidth() const;
-  void DrawScrollBar();
-  // The scroll bar's parts: the track between the arrows and the thumb in it.
-  void Thumb(int* top, int* height);
+  widgets::ScrollBar Bar();
   void StepBy(int pixels);
 
   std::vector<help::Block> blocks_;
   std::vector<Placed> placed_;
   int laid_out_width_ = -1;
   int total_height_ = 0;
-  int top_ = 0;
-  enum class Press { kNone, kUp, kDown, kThumb, kPageUp, kPageDown } press_ = Press::kNone;
+  int top_ = 0;  // the text's own measures (top_, total_height_) are screen pixels
+  widgets::ScrollPart press_ = widgets::ScrollPart::kNone;
   int drag_offset_ = 0;
 };
 

@@ -28,7 +28,6 @@ class MainWindow : public ShownWindow, public widgets::FormObserver, public View
   void Closed() override;
 
   // ViewHost
-  std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const override;
   const ImageSet& Images() const override { return images_; }
 
  protected:
@@ -41,7 +40,6 @@ class MainWindow : public ShownWindow, public widgets::FormObserver, public View
   widgets::Form& form_;
   const ImageSet& images_;
   std::unordered_map<const widgets::Control*, View*> views_;  // FLTK owns the views
-  std::vector<widgets::Control*> order_;                      // drawing order
   bool closed_ = false;
 };
 

@@ -86,8 +86,6 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(product < 0 ? -magnitude : magnitude);
 }
 
-int LayoutCeil(int px) { return (px * 96 + dpi - 1) / dpi; }
-
 widgets::Rect PxRect(const widgets::Rect& r) {
   int left = Px(r.left);
   int top = Px(r.top);

@@ -28,8 +28,6 @@ int MulDiv(int a, int b, int c);
 
 inline int Px(int layout) { return MulDiv(layout, Dpi(), 96); }
 inline int Layout(int px) { return MulDiv(px, 96, Dpi()); }
-// Layout pixels a measured width of `px` covers, rounded up so nothing is cut.
-int LayoutCeil(int px);
 
 // Edges are scaled, not sizes, so neighbours stay neighbours.
 widgets::Rect PxRect(const widgets::Rect& layout);

@@ -97,14 +97,7 @@ class BoxView : public Fl_Group, public View {
   virtual void DrawBox();
 };
 
-View* CreateLabelView(widgets::Control& control, ViewHost& host);
 View* CreateEditView(widgets::Control& control, ViewHost& host);
-View* CreateCheckBoxView(widgets::Control& control, ViewHost& host);
-View* CreateRadioView(widgets::Control& control, ViewHost& host);
-View* CreatePanelView(widgets::Control& control, ViewHost& host);
-View* CreateButtonView(widgets::Control& control, ViewHost& host);
-View* CreateImageView(widgets::Control& control, ViewHost& host);
-View* CreateUpDownView(widgets::Control& control, ViewHost& host);
 View* CreateDriveBoxView(widgets::Control& control, ViewHost& host);
 View* CreateFolderListView(widgets::Control& control, ViewHost& host);
 

@@ -5,8 +5,6 @@
 
 #include <FL/Fl_Widget.H>
 
-#include <vector>
-
 #include "fltk/fltk_canvas.h"
 #include "widgets/controls.h"
 
@@ -18,8 +16,6 @@ class ImageSet;
 class ViewHost {
  public:
   virtual ~ViewHost() = default;
-  // Controls drawn after `control` whose bounds overlap it, in drawing order.
-  virtual std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const = 0;
   virtual const ImageSet& Images() const = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <utility>
+
 #include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/x11.h"
@@ -23,6 +25,30 @@ int KeyHook(int event, Fl_Window* window) {
 }
 
 }  // namespace
+
+std::optional<widgets::KeyEvent> TranslateKey(bool with_modifiers) {
+  using widgets::Key;
+  using widgets::KeyEvent;
+  static constexpr std::pair<int, Key> kKeys[] = {
+      {FL_Up, Key::kUp},          {FL_Down, Key::kDown},          {FL_Left, Key::kLeft},
+      {FL_Right, Key::kRight},    {FL_Home, Key::kHome},          {FL_End, Key::kEnd},
+      {FL_Page_Up, Key::kPageUp}, {FL_Page_Down, Key::kPageDown}, {FL_Enter, Key::kEnter},
+      {FL_KP_Enter, Key::kEnter}, {FL_Escape, Key::kEscape},      {FL_F + 1, Key::kHelp},
+      {' ', Key::kSpace},
+  };
+  int state = Fl::event_state();
+  int key = Fl::event_key();
+  if (key == FL_Tab) return KeyEvent{(state & FL_SHIFT) ? Key::kShiftTab : Key::kTab};
+  for (auto [fl_key, ours] : kKeys) {
+    if (key == fl_key) return KeyEvent{ours};
+  }
+  if (!with_modifiers && (state & (FL_CTRL | FL_ALT | FL_META))) return std::nullopt;
+  const char* typed = Fl::event_text();
+  if (Fl::event_length() == 1 && typed[0] > ' ' && typed[0] < 0x7F) {
+    return KeyEvent{Key::kChar, typed[0]};
+  }
+  return std::nullopt;
+}
 
 void InstallKeyHook() { Fl::event_dispatch(KeyHook); }
 void RemoveKeyHook() { Fl::event_dispatch(nullptr); }

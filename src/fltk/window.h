@@ -4,7 +4,10 @@
 
 #include <FL/Fl_Double_Window.H>
 
+#include <optional>
 #include <string>
+
+#include "widgets/controls.h"
 
 namespace rukt::fltk {
 
@@ -28,6 +31,10 @@ class ShownWindow : public Fl_Double_Window {
   std::string caption_;
   bool drawn_ = false;
 };
+
+// The key of the event in hand as the model knows it. A typed character with Ctrl, Alt or
+// Meta held counts only `with_modifiers` (a box's Alt+Y).
+std::optional<widgets::KeyEvent> TranslateKey(bool with_modifiers);
 
 // Installs the hook that gives our windows their keys first (the tab cycle, arrows, Esc
 // kept from closing the main window).

@@ -476,6 +476,9 @@ class Form : public Control {
   // the focused control uses them; Esc does nothing; F1 runs OnHelp wherever the focus is;
   // other keys go to the focused control. Returns true when the key was used.
   bool KeyPress(const KeyEvent& key) override;
+  // Whether a key pressed in the window is the form's (KeyPress) rather than the focused
+  // control's own: an edit box keeps every key that edits its text.
+  bool TakesKey(Key key) const;
   Control* Find(std::string_view name) const;
 
   // Closes the window: runs OnClose, then tells the observer. Any close (the Exit button
@@ -502,6 +505,11 @@ class Form : public Control {
   std::function<void(const std::exception&)> error_handler_;
   bool closed_ = false;
 };
+
+// The visible controls drawn after `control` (creation order, each container before its own
+// controls) that overlap it: what a renderer must draw again after it. Its own controls are
+// drawn with it and are left out.
+std::vector<Control*> ControlsAbove(const Control& control);
 
 // Label2's text: `folder` whole when it fits `max_width`; otherwise leading folders are
 // replaced by "..." and the delimiter one at a time, then the drive or volume `root` is

@@ -41,6 +41,35 @@ void WrapParagraph(std::string_view line, int max_width, const WidthFunction& wi
 
 }  // namespace
 
+DialogKeyResult DialogKey(const KeyEvent& key, const std::vector<char>& keys, int focused,
+                          int escape_index) {
+  const int count = static_cast<int>(keys.size());
+  if (count == 0) return {};
+  switch (key.key) {
+    case Key::kEscape:
+      return {.finish = escape_index};
+    case Key::kEnter:
+    case Key::kSpace:
+      return {.finish = focused};
+    case Key::kTab:
+    case Key::kRight:
+    case Key::kDown:
+      return {.focus = (focused + 1) % count};
+    case Key::kShiftTab:
+    case Key::kLeft:
+    case Key::kUp:
+      return {.focus = (focused + count - 1) % count};
+    case Key::kChar: {
+      char c = key.ch >= 'A' && key.ch <= 'Z' ? static_cast<char>(key.ch - 'A' + 'a') : key.ch;
+      auto found = std::find(keys.begin(), keys.end(), c);
+      if (c != 0 && found != keys.end()) return {.finish = static_cast<int>(found - keys.begin())};
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
 Accelerator ParseAccelerator(std::string_view caption) {
   Accelerator result;
   for (std::size_t pos = 0; pos < caption.size();) {

@@ -22,6 +22,17 @@ struct Accelerator {
 };
 Accelerator ParseAccelerator(std::string_view caption);
 
+// What a key does in a box whose buttons have the accelerator keys `keys` (0 for none) and
+// `focused` the focus: Esc ends it with `escape_index`, Enter and Space with the focused
+// button, a button's key with that button; Tab, Shift+Tab and the arrows move the focus round
+// the buttons. Both -1: the key is not the box's.
+struct DialogKeyResult {
+  int finish = -1;
+  int focus = -1;
+};
+DialogKeyResult DialogKey(const KeyEvent& key, const std::vector<char>& keys, int focused,
+                          int escape_index);
+
 using WidthFunction = std::function<int(std::string_view)>;
 
 // Splits at line breaks ("\n", "\r\n") and wraps lines wider than `max_width`: at the last

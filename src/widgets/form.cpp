@@ -20,7 +20,43 @@ void CollectInOrder(const Control& parent, std::vector<Control*>& out) {
   }
 }
 
+void CollectDrawn(const Control& parent, std::vector<Control*>& out) {
+  for (Control* child : parent.Children()) {
+    out.push_back(child);
+    CollectDrawn(*child, out);
+  }
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+bool IsWithin(const Control* control, const Control& ancestor) {
+  for (const Control* p = control; p; p = p->Parent()) {
+    if (p == &ancestor) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<Control*> ControlsAbove(const Control& control) {
+  std::vector<Control*> above;
+  const Form* form = FormOf(&control);
+  if (!form) return above;
+  std::vector<Control*> drawn;
+  CollectDrawn(*form, drawn);
+  Rect bounds = control.ScreenBounds();
+  auto after = std::find(drawn.begin(), drawn.end(), &control);
+  if (after == drawn.end()) return above;
+  for (auto it = after + 1; it != drawn.end(); ++it) {
+    Control* other = *it;
+    if (other->Visible() && !IsWithin(other, control) && Overlap(bounds, other->ScreenBounds()))
+      above.push_back(other);
+  }
+  return above;
+}
 
 // Form
 
@@ -90,6 +126,12 @@ bool Form::KeyPress(const KeyEvent& key) {
     if (candidate->TakeArrowFocus()) break;
   }
   return true;
+}
+
+bool Form::TakesKey(Key key) const {
+  if (!focused_ || focused_->kind() != Kind::kEdit) return true;
+  return key == Key::kTab || key == Key::kShiftTab || key == Key::kUp || key == Key::kDown ||
+         key == Key::kEscape || key == Key::kEnter || key == Key::kHelp;
 }
 
 Control* Form::Find(std::string_view name) const {

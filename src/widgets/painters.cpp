@@ -337,6 +337,50 @@ void PaintFolderList(Canvas& canvas, const FolderList& list, const Rect& where, 
   canvas.PopClip();
 }
 
+int ScrollBar::ThumbLength() const {
+  int length = TrackLength() * page / std::max(1, std::max(page, total));
+  return std::min(std::max(8, length), TrackLength());
+}
+
+int ScrollBar::ThumbTop() const {
+  int range = Range();
+  return TrackTop() + (range == 0 ? 0 : (TrackLength() - ThumbLength()) * position / range);
+}
+
+ScrollPart ScrollBar::PartAt(int y) const {
+  if (y < TrackTop()) return ScrollPart::kUp;
+  if (y >= TrackTop() + TrackLength()) return ScrollPart::kDown;
+  if (y < ThumbTop()) return ScrollPart::kPageUp;
+  if (y >= ThumbTop() + ThumbLength()) return ScrollPart::kPageDown;
+  return ScrollPart::kThumb;
+}
+
+int ScrollBar::PositionAt(int thumb_top) const {
+  int travel = TrackLength() - ThumbLength();
+  if (travel <= 0) return position;
+  int offset = std::clamp(thumb_top - TrackTop(), 0, travel);
+  return (offset * Range() + travel / 2) / travel;
+}
+
+void PaintScrollBar(Canvas& canvas, const ScrollBar& bar, ScrollPart pressed) {
+  const Rect& r = bar.where;
+  bool usable = bar.Range() > 0;
+  // The track: the light dither of the classic scroll bar.
+  canvas.FillRect(r, kLight);
+  for (ScrollPart part : {ScrollPart::kUp, ScrollPart::kDown}) {
+    bool up = part == ScrollPart::kUp;
+    Rect arrow{r.left, up ? r.top : r.top + r.height - r.width, r.width, r.width};
+    canvas.FillRect(arrow, kFace);
+    DrawButtonEdge(canvas, arrow, pressed == part);
+    int shift = pressed == part ? 1 : 0;
+    DrawArrow(canvas, {arrow.left + shift, arrow.top + shift, r.width, r.width}, up, usable);
+  }
+  if (!usable) return;
+  Rect thumb{r.left, bar.ThumbTop(), r.width, bar.ThumbLength()};
+  canvas.FillRect(thumb, kFace);
+  DrawButtonEdge(canvas, thumb, false);
+}
+
 std::string_view DialogIconName(DialogIcon icon) {
   switch (icon) {
     case DialogIcon::kStop:

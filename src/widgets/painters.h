@@ -3,6 +3,7 @@
 // calls make the Linux and the Windows window. `where` is the control's rectangle on the
 // canvas; what only a view knows (a button held down, a list dropped) comes as a parameter.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,29 @@ void PaintFolderRow(Canvas& canvas, const FolderList& list, int index, const Rec
 // The list's frame and the rows in sight from its top row, in `where` less `bar_width` at the
 // right (the scroll bar is the system's).
 void PaintFolderList(Canvas& canvas, const FolderList& list, const Rect& where, int bar_width);
+
+// A classic vertical scroll bar in `where` (square arrow buttons as wide as the bar) over
+// `total` units, `page` of them in sight from `position` (0 to Range()): the folder list's
+// and the help's where the bar is ours.
+enum class ScrollPart { kNone, kUp, kDown, kPageUp, kPageDown, kThumb };
+struct ScrollBar {
+  Rect where;
+  int total = 0;
+  int page = 0;
+  int position = 0;
+
+  int Range() const { return std::max(0, total - page); }
+  int TrackTop() const { return where.top + where.width; }
+  int TrackLength() const { return std::max(0, where.height - 2 * where.width); }
+  int ThumbLength() const;
+  int ThumbTop() const;
+  ScrollPart PartAt(int y) const;
+  // The position that puts the thumb's top at `thumb_top`, rounded, within the range; the
+  // position as it is while the thumb fills the track.
+  int PositionAt(int thumb_top) const;
+};
+// The arrows grey while there is nothing to scroll, and the thumb is left out.
+void PaintScrollBar(Canvas& canvas, const ScrollBar& bar, ScrollPart pressed);
 
 // The names Canvas::Picture knows the boxes' icons by: each system draws its own.
 std::string_view DialogIconName(DialogIcon icon);

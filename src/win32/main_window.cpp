@@ -58,12 +58,6 @@ std::optional<KeyEvent> TranslateKey(WPARAM vk) {
   }
 }
 
-// The keys an edit box leaves to the form; the rest edit its text.
-bool FormKeyInEdit(Key key) {
-  return key == Key::kTab || key == Key::kShiftTab || key == Key::kUp || key == Key::kDown ||
-         key == Key::kEscape || key == Key::kEnter || key == Key::kHelp;
-}
-
 bool IsPress(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
          message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_LBUTTONUP ||
@@ -118,7 +112,6 @@ void MainWindow::Build(Control& parent) {
     if (!view) continue;
     owned_.emplace_back(view);
     views_[child] = view;
-    order_.push_back(child);
     by_handle_[view->Handle()] = view;
     if (IsBox(child->kind())) Build(*child);
   }
@@ -127,24 +120,6 @@ void MainWindow::Build(Control& parent) {
 HWND MainWindow::ParentWindow(const Control& control) const {
   auto found = views_.find(control.Parent());
   return found != views_.end() ? found->second->Handle() : hwnd_;
-}
-
-std::vector<Control*> MainWindow::ControlsAbove(const Control& control) const {
-  auto overlap = [](const widgets::Rect& a, const widgets::Rect& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-  };
-  std::vector<Control*> above;
-  widgets::Rect bounds = control.ScreenBounds();
-  bool after = false;
-  for (Control* other : order_) {
-    if (other == &control) {
-      after = true;
-      continue;
-    }
-    if (after && other->Visible() && overlap(bounds, other->ScreenBounds())) above.push_back(other);
-  }
-  return above;
 }
 
 HWND MainWindow::HandleOf(const Control& control) const {
@@ -232,7 +207,7 @@ bool MainWindow::HandleKey(const MSG& msg) {
     TranslateMessage(&msg);
     return true;
   }
-  if (in_edit && !FormKeyInEdit(key->key)) return false;
+  if (!form_.TakesKey(key->key)) return false;
   form_.KeyPress(*key);
   return true;
 }

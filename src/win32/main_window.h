@@ -41,7 +41,6 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   HWND ParentWindow(const widgets::Control& control) const override;
   const Fonts& GetFonts() const override { return fonts_; }
   const ImageSet& Images() const override { return images_; }
-  std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const override;
 
   static void RegisterWindowClass();
 
@@ -66,7 +65,6 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   std::vector<std::unique_ptr<View>> owned_;
   std::unordered_map<const widgets::Control*, View*> views_;
   std::unordered_map<HWND, View*> by_handle_;
-  std::vector<widgets::Control*> order_;  // the order the controls were made in
   bool closed_ = false;
   bool drawn_ = false;
 };

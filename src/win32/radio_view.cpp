@@ -14,7 +14,7 @@ class RadioView : public PaintedButtonView {
 
  protected:
   void Paint(widgets::Canvas& canvas, bool pressed) override {
-    widgets::PaintRadio(canvas, control_, Client(), pressed, host_.ControlsAbove(control_));
+    widgets::PaintRadio(canvas, control_, Client(), pressed, widgets::ControlsAbove(control_));
   }
   LRESULT CheckState() const override {
     bool checked = control_.kind() == widgets::Kind::kRadioItem

@@ -24,8 +24,6 @@ class ViewHost {
   virtual HWND ParentWindow(const widgets::Control& control) const = 0;
   virtual const Fonts& GetFonts() const = 0;
   virtual const ImageSet& Images() const = 0;
-  // Controls made after `control` whose places overlap it, in the order they were made.
-  virtual std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const = 0;
 };
 
 // True while views write the model into their controls: notifications then are echoes.

@@ -2,8 +2,8 @@
 # The real window on a desktop that asks for 144 DPI (Xft.dpi in the server's resources):
 # the client area, every place and the pointer scale by 1.5. Clicks at the scaled places of
 # CheckBox5, CheckBox3, RadioGroup3's third item and Start reach them, and a pointer 45 screen pixels
-# into Panel1 is 30 layout pixels in, over the hidden icon. The resource belongs to the
-# server, so the check sets it on a server of its own.
+# into Panel1 is 30 layout pixels in, over the hidden icon; the help window scales alike.
+# The resource belongs to the server, so the check sets it on a server of its own.
 if [ -z "${RUKT_OWN_SERVER:-}" ]; then
   RUKT_OWN_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
 fi
@@ -48,6 +48,23 @@ wait_log '^dialog 確認'
 answer_dialog n
 for _ in $(seq 100); do [ -s "$work/generator.txt" ] && break; sleep 0.05; done
 [ "$(head -1 "$work/generator.txt")" = "$start/alpha" ] || fail "generator ran in $(head -1 "$work/generator.txt")"
+# The help window is laid out as at 96 DPI and scaled: its size, its scroll bar 24 pixels
+# wide (its up arrow's face 22 pixels in from the right), its heading's font, its close button.
+click 658 15  # BitBtn1
+wait_log '^shown RUK Tolvane ヘルプ'
+help_window=$(dialog_window)
+[ -n "$help_window" ] || fail "no help window"
+geometry=$(xwininfo -id "$help_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "780x690" ] || fail "help window is $geometry"
+import -window "$help_window" "$work/help.png"
+face=$(convert "$work/help.png" -format "%[pixel:p{746,20}]" info:)
+[ "$face" = "srgb(192,192,192)" ] || fail "no scaled scroll bar at (746, 20): $face"
+heading=$(convert "$work/help.png" -crop 400x45+20+25 +repage -fuzz 10% -trim -format "%h" info:)
+[ "$heading" -ge 24 ] || fail "the help's heading is $heading pixels high, not scaled"
+xdotool mousemove --window "$help_window" 711 660 click 1
+for _ in $(seq 100); do [ -z "$(dialog_window || true)" ] && break; sleep 0.05; done
+[ -z "$(dialog_window || true)" ] || fail "the scaled close button left the help open"
+
 click 622 390  # Exit
 wait_exit || fail "exit code $?"
 

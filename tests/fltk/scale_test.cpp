@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fltk/fltk_canvas.h"
+#include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "widgets/controls.h"
 // After gtest and the model's header: X11's macros (None, KeyPress) would clash with them.
@@ -60,7 +61,6 @@ TEST(Scale, RoundsAsMulDivAndKeepsNeighboursTouching) {
     EXPECT_EQ(Px(-1), -2);
     EXPECT_EQ(Layout(675), 450);
     EXPECT_EQ(Layout(479), 319);
-    EXPECT_EQ(LayoutCeil(19), 13);  // a measured width is never cut
     widgets::Rect a = PxRect({1, 1, 2, 1});
     EXPECT_EQ(a.left, 2);
     EXPECT_EQ(a.top, 2);
@@ -117,13 +117,13 @@ class CanvasOnSurface : public ::testing::Test {
     fl_open_display();
   }
 
-  // Draws on a white 40x40 surface and returns its pixels (RGB).
+  // Draws on a white surface (40x40 unless told) and returns its pixels (RGB).
   template <typename Draw>
-  std::vector<unsigned char> Render(Draw draw) {
-    Fl_Image_Surface surface(40, 40);
+  std::vector<unsigned char> Render(Draw draw, int width = 40, int height = 40) {
+    Fl_Image_Surface surface(width, height);
     surface.set_current();
     fl_color(FL_WHITE);
-    fl_rectf(0, 0, 40, 40);
+    fl_rectf(0, 0, width, height);
     ImageSet images(Dpi());
     FltkCanvas canvas(images);
     draw(canvas);
@@ -131,7 +131,7 @@ class CanvasOnSurface : public ::testing::Test {
     Fl_Display_Device::display_device()->set_current();
     const auto* data = reinterpret_cast<const unsigned char*>(image->data()[0]);
     std::vector<unsigned char> rgb;
-    for (int i = 0; i < 40 * 40; ++i)
+    for (int i = 0; i < width * height; ++i)
       rgb.insert(rgb.end(), data + i * image->d(), data + i * image->d() + 3);
     return rgb;
   }
@@ -177,6 +177,39 @@ TEST_F(CanvasOnSurface, LayoutRectanglesAndLinesLandOnScaledPixels) {
     EXPECT_EQ(line.top, c.line.top) << c.dpi;
     EXPECT_EQ(line.width, c.line.width) << c.dpi;
     EXPECT_EQ(line.height, c.line.height) << c.dpi;
+  }
+}
+
+// A scaled font rounds each character's width on its own: drawn as one string, a caption
+// came out wider than its scaled place, and CheckBox7 lost the ")" of "(Jpn)" to its clip.
+TEST_F(CanvasOnSurface, ATextCoversAtScaleWhatItCoversAt96) {
+  SetUpFonts();
+  constexpr int kWidth = 400;
+  const std::string_view caption = "YYYY/MM/DD(Jpn)";
+  auto ink_right = [&](int dpi, int* layout_width) {
+    AtDpi at(dpi);
+    std::vector<unsigned char> rgb = Render(
+        [&](FltkCanvas& canvas) {
+          *layout_width = canvas.TextWidth(caption, widgets::FontRole::kNormal);
+          canvas.Text(caption, 2, 2, widgets::FontRole::kNormal, widgets::kBlack);
+        },
+        kWidth, 60);
+    int right = -1;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      if (rgb[i] < 160) right = std::max(right, static_cast<int>(i / 3 % kWidth));
+    }
+    return right;
+  };
+  int width_96 = 0;
+  int right_96 = ink_right(96, &width_96);
+  ASSERT_GT(right_96, 2 + width_96 / 2);
+  for (int dpi : {120, 144, 192}) {
+    int width = 0;
+    int right = ink_right(dpi, &width);
+    EXPECT_EQ(width, width_96) << dpi;  // the layout is the 96-DPI one
+    AtDpi at(dpi);
+    EXPECT_LE(right, Px(right_96 + 1))
+        << dpi << ": ink to " << right << " past " << Px(right_96 + 1) - 1;
   }
 }
 

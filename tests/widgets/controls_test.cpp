@@ -701,6 +701,63 @@ TEST(Keyboard, UpAndDownInAnEditStepItsUpDown) {
   EXPECT_EQ(w.ud2->Position(), 5);
 }
 
+TEST(Keyboard, AnEditBoxKeepsTheKeysThatEditItsTextAndLeavesTheRestToTheForm) {
+  Window w;
+  struct Case {
+    Control* focus;
+    Key key;
+    bool form;
+  } cases[] = {
+      {w.edit5, Key::kTab, true},       {w.edit5, Key::kShiftTab, true},
+      {w.edit5, Key::kUp, true},        {w.edit5, Key::kDown, true},
+      {w.edit5, Key::kEscape, true},    {w.edit5, Key::kEnter, true},
+      {w.edit5, Key::kHelp, true},      {w.edit5, Key::kLeft, false},
+      {w.edit5, Key::kRight, false},    {w.edit5, Key::kHome, false},
+      {w.edit5, Key::kEnd, false},      {w.edit5, Key::kPageUp, false},
+      {w.edit5, Key::kPageDown, false}, {w.edit5, Key::kSpace, false},
+      {w.edit5, Key::kChar, false},     {w.cb1, Key::kLeft, true},
+      {w.cb1, Key::kSpace, true},       {w.list, Key::kChar, true},
+      {nullptr, Key::kChar, true},      {nullptr, Key::kHome, true},
+  };
+  for (const Case& c : cases) {
+    w.form.SetFocus(c.focus);
+    ASSERT_EQ(w.form.FocusedControl(), c.focus);
+    EXPECT_EQ(w.form.TakesKey(c.key), c.form)
+        << (c.focus ? c.focus->Name() : "no focus") << " key " << static_cast<int>(c.key);
+  }
+}
+
+TEST(DrawingOrder, ControlsAboveAreLaterVisibleOverlappingAndNotTheControlsOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> change;
+    std::string above;
+  } cases[] = {
+      // Edit1 lies on the first item over the blanks of its caption.
+      {"RadioGroup1[0]", nullptr, "Edit1"},
+      {"RadioGroup1[1]", nullptr, ""},
+      // A box's own items and controls are drawn with it.
+      {"RadioGroup1", nullptr, "Edit1"},
+      {"GroupBox4", nullptr, ""},
+      {"Panel1", nullptr, ""},
+      // CheckBox6 hangs two rows above GroupBox5 into GroupBox3's last row.
+      {"GroupBox3", nullptr, "CheckBox6"},
+      // Earlier controls lie below, whatever they overlap.
+      {"Edit1", nullptr, ""},
+      {"RadioGroup1[0]", [](Window& w) { w.edit1->SetVisible(false); }, ""},
+      {"RadioGroup1[0]", [](Window& w) { w.edit1->SetEnabled(false); }, "Edit1"},
+  };
+  for (const Case& c : cases) {
+    Window fresh;
+    if (c.change) c.change(fresh);
+    Control* control = fresh.form.Find(c.name);
+    ASSERT_NE(control, nullptr) << c.name;
+    EXPECT_EQ(Names(ControlsAbove(*control)), c.above) << c.name;
+  }
+  Label outside("outside", nullptr, Rect{0, 0, 450, 319});
+  EXPECT_THAT(ControlsAbove(outside), IsEmpty());
+}
+
 struct EditCase {
   const char* name;
   std::size_t max_bytes;
@@ -904,8 +961,8 @@ TEST(PanelMouseMove, AReportAtThePlaceOfTheLastOneIsNoMove) {
   w.panel->MouseMove(11, 10);
   w.panel->MouseLeave();
   w.panel->MouseMove(11, 10);
-  EXPECT_THAT(moves, ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10),
-                                 std::make_pair(11, 10)));
+  EXPECT_THAT(moves,
+              ElementsAre(std::make_pair(40, 30), std::make_pair(11, 10), std::make_pair(11, 10)));
 }
 
 class RecordingObserver : public FormObserver {

@@ -111,5 +111,44 @@ TEST(LayoutDialog, SizesTheBoxToItsTextAndCentresTheButtons) {
   EXPECT_EQ(wrapped.buttons[0].top, kDialogMargin + 3 * 15 + 14);
 }
 
+TEST(DialogKey, EscEnterAcceleratorsAndTheFocusRound) {
+  const std::vector<char> yes_no = {'y', 'n'};
+  const std::vector<char> ok = {0};
+  struct Case {
+    KeyEvent key;
+    const std::vector<char>* keys;
+    int focused;
+    int finish;
+    int focus;
+  } cases[] = {
+      {{Key::kEscape}, &yes_no, 0, 1, -1},  // Esc is No, whichever button has the focus
+      {{Key::kEscape}, &ok, 0, 0, -1},
+      {{Key::kEnter}, &yes_no, 0, 0, -1},
+      {{Key::kEnter}, &yes_no, 1, 1, -1},
+      {{Key::kSpace}, &yes_no, 1, 1, -1},
+      {{Key::kChar, 'y'}, &yes_no, 1, 0, -1},
+      {{Key::kChar, 'N'}, &yes_no, 0, 1, -1},
+      {{Key::kChar, 'x'}, &yes_no, 0, -1, -1},
+      {{Key::kChar, 'o'}, &ok, 0, -1, -1},  // "OK" has no accelerator
+      {{Key::kTab}, &yes_no, 0, -1, 1},
+      {{Key::kTab}, &yes_no, 1, -1, 0},
+      {{Key::kShiftTab}, &yes_no, 0, -1, 1},
+      {{Key::kRight}, &yes_no, 1, -1, 0},
+      {{Key::kLeft}, &yes_no, 1, -1, 0},
+      {{Key::kUp}, &yes_no, 0, -1, 1},
+      {{Key::kDown}, &ok, 0, -1, 0},
+      {{Key::kHome}, &yes_no, 0, -1, -1},
+      {{Key::kHelp}, &yes_no, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    DialogKeyResult result = DialogKey(c.key, *c.keys, c.focused, c.keys->size() == 2 ? 1 : 0);
+    std::string name = std::to_string(static_cast<int>(c.key.key)) + "/" +
+                       std::string(1, c.key.ch ? c.key.ch : '-') + " from " +
+                       std::to_string(c.focused);
+    EXPECT_EQ(result.finish, c.finish) << name;
+    EXPECT_EQ(result.focus, c.focus) << name;
+  }
+}
+
 }  // namespace
 }  // namespace rukt::widgets

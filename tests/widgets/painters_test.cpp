@@ -372,6 +372,62 @@ TEST(Painters, FolderListDrawsTheRowsInSightOnly) {
              "list");
 }
 
+TEST(Painters, ScrollBarPartsAndLook) {
+  // The folder list's bar: 16 wide inside the frame, the track between two square arrows.
+  const Rect where{128, 37, 16, 235};
+  struct Case {
+    int total, page, position;
+    int thumb_top, thumb_length;
+    std::vector<std::pair<int, ScrollPart>> parts;
+    std::vector<std::pair<int, int>> positions;  // thumb top -> position
+  } cases[] = {
+      {40,
+       14,
+       0,
+       53,
+       71,
+       {{37, ScrollPart::kUp},
+        {52, ScrollPart::kUp},
+        {53, ScrollPart::kThumb},
+        {123, ScrollPart::kThumb},
+        {124, ScrollPart::kPageDown},
+        {255, ScrollPart::kPageDown},
+        {256, ScrollPart::kDown},
+        {271, ScrollPart::kDown}},
+       {{53, 0}, {0, 0}, {119, 13}, {121, 13}, {122, 14}, {185, 26}, {1000, 26}}},
+      {40, 14, 13, 119, 71, {{100, ScrollPart::kPageUp}, {119, ScrollPart::kThumb}}, {}},
+      {40, 14, 26, 185, 71, {{184, ScrollPart::kPageUp}, {255, ScrollPart::kThumb}}, {}},
+      // A thumb keeps 8 pixels however long the text.
+      {10000, 10, 0, 53, 8, {{61, ScrollPart::kPageDown}}, {{248, 9990}}},
+      // Nothing to scroll: the thumb fills the track and the position stays.
+      {5, 14, 0, 53, 203, {{200, ScrollPart::kThumb}}, {{100, 0}}},
+  };
+  for (const Case& c : cases) {
+    ScrollBar bar{where, c.total, c.page, c.position};
+    std::string name = std::to_string(c.total) + "/" + std::to_string(c.position);
+    EXPECT_EQ(bar.ThumbTop(), c.thumb_top) << name;
+    EXPECT_EQ(bar.ThumbLength(), c.thumb_length) << name;
+    for (auto [y, part] : c.parts) EXPECT_EQ(bar.PartAt(y), part) << name << " at " << y;
+    for (auto [top, position] : c.positions) {
+      EXPECT_EQ(bar.PositionAt(top), position) << name << " thumb at " << top;
+    }
+  }
+
+  RecordingCanvas pressed;
+  PaintScrollBar(pressed, {where, 40, 14, 13}, ScrollPart::kDown);
+  ExpectLook(pressed.calls,
+             {{"fill 128,37 16x235 dfdfdf", "fill 128,37 16x16 c0c0c0", "line 128,37-143,37 ffffff",
+               "fill 128,256 16x16 c0c0c0", "line 128,256-143,256 000000",
+               "fill 128,119 16x71 c0c0c0", "line 128,119-143,119 ffffff"}},
+             "pressed down arrow");
+  RecordingCanvas idle;
+  PaintScrollBar(idle, {where, 5, 14, 0}, ScrollPart::kNone);
+  ExpectLook(
+      idle.calls,
+      {{"fill 128,37 16x16 c0c0c0", "line 135,47-139,47 ffffff"}, {"fill 128,53 16x203 c0c0c0"}},
+      "nothing to scroll");
+}
+
 TEST(Painters, DriveBoxAndItsRows) {
   Picker picker;
   ASSERT_EQ(picker.drive->ItemIndex(), 0);
