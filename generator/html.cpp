@@ -429,16 +429,14 @@ bool InImageGrid(const Options& options, const ListedFile& file) {
   return options.thumb_size > 0 && file.entry.kind == EntryKind::kImage;
 }
 
-namespace {
-int IndexGroup(const Options& options, const ListedFile& file) {
-  if (file.entry.kind == EntryKind::kFolder) return 0;
-  return InImageGrid(options, file) ? 2 : 1;
+int IndexGroup(const Options& options, const Entry& entry) {
+  if (entry.kind == EntryKind::kFolder) return 0;
+  return options.thumb_size > 0 && entry.kind == EntryKind::kImage ? 2 : 1;
 }
-}  // namespace
 
 void OrderForIndex(const Options& options, std::vector<ListedFile>* files) {
   std::stable_sort(files->begin(), files->end(), [&](const ListedFile& a, const ListedFile& b) {
-    return IndexGroup(options, a) < IndexGroup(options, b);
+    return IndexGroup(options, a.entry) < IndexGroup(options, b.entry);
   });
 }
 
@@ -464,7 +462,7 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
                      const Navigation* navigation) {
   const Options& options = *context.options;
   std::vector<const ListedFile*> groups[3];
-  for (const ListedFile& file : files) groups[IndexGroup(options, file)].push_back(&file);
+  for (const ListedFile& file : files) groups[IndexGroup(options, file.entry)].push_back(&file);
 
   HeadParts head;
   std::string title = EscapeHTML(context.title);
