@@ -12,6 +12,7 @@
 #include "generator/files.h"
 #include "generator/html.h"
 #include "generator/listing.h"
+#include "generator/thumbnail_key.h"
 #include "generator/thumbnails.h"
 #include "protocol/pages.h"
 #include "text/cp932.h"
@@ -334,6 +335,11 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
     };
   }
   request.stop = hooks.cancel;
+  if ((request.thumbnails || request.viewing_images) && !jobs.empty()) {
+    std::string warning;
+    request.key = &UserThumbnailKey(&warning);
+    if (!warning.empty()) errors << "ruk.exe: " << MessageText(warning) << "\n";
+  }
   // The written pages, until they take their own names.
   std::vector<PendingPage> written;
   auto drop_written = [&] {
