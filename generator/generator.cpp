@@ -338,7 +338,10 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
   if ((request.thumbnails || request.viewing_images) && !jobs.empty()) {
     std::string warning;
     request.key = &UserThumbnailKey(&warning);
-    if (!warning.empty()) errors << "ruk.exe: " << MessageText(warning) << "\n";
+    if (!warning.empty()) {
+      say(MessageText(warning),
+          "サムネイルの鍵を保存できません。今回作るサムネイルは次の実行で作り直します");
+    }
   }
   // The written pages, until they take their own names.
   std::vector<PendingPage> written;
