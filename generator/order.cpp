@@ -153,8 +153,6 @@ void FoldNext(std::string_view name, std::size_t* pos, char* ascii, std::string*
       }
     }
   }
-  if (c == 0xFF9E) c = 0x309B;
-  if (c == 0xFF9F) c = 0x309C;
   AppendUtf8(c, text);
 }
 
