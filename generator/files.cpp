@@ -80,9 +80,11 @@ std::optional<std::string> ReadPrefix(int fd, std::size_t limit) { return ReadUp
 std::optional<std::string> ReadPrefixAt(const Folder& folder, const std::string& name,
                                         std::size_t limit) {
   std::string ignored;
-  UniqueFd fd = OpenRegularAt(folder, name, &ignored);
+  FileStamp stamp;
+  UniqueFd fd = OpenRegularAt(folder, name, &ignored, &stamp);
   if (!fd) return std::nullopt;
-  return ReadUpTo(fd.get(), limit);
+  // No read past the end just to find it: a listing reads the heads of many small files.
+  return ReadUpTo(fd.get(), static_cast<std::size_t>(std::min<std::uint64_t>(limit, stamp.size)));
 }
 
 std::optional<std::string> ReadPrefix(const std::filesystem::path& path, std::size_t limit) {

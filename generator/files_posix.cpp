@@ -280,8 +280,8 @@ UniqueFd OpenRegularIn(int dir_fd, const std::string& name, std::string* error, 
     return UniqueFd();
   }
   if (stamp) *stamp = StampFrom(st);
-  int now = ::fcntl(fd.get(), F_GETFL);
-  if (now >= 0) ::fcntl(fd.get(), F_SETFL, now & ~O_NONBLOCK);
+  // F_SETFL changes only the status flags, of which this sets none but the one it clears.
+  ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

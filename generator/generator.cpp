@@ -12,6 +12,7 @@
 #include "generator/files.h"
 #include "generator/html.h"
 #include "generator/listing.h"
+#include "generator/thumbnail_key.h"
 #include "generator/thumbnails.h"
 #include "protocol/pages.h"
 #include "text/cp932.h"
@@ -242,8 +243,7 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
       break;
     case RunLock::State::kHeld: {
       // No other run writes here now, so what temporary files there are were left by a
-      // run that was killed.
-      RemoveTemporaryFiles(*target, IsOwnPageFile);
+      // run that was killed; the target folder's own go once it is listed.
       SystemError ignored;
       if (auto thumbs = target->OpenChild(std::string(kThumbnailFolder), false, &ignored)) {
         RemoveTemporaryFiles(*thumbs, IsOwnThumbnail);
@@ -262,6 +262,11 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
   if (numbered) {
     rules.is_series_name = [&](std::string_view name) { return IsNumberedPage(name, prefix); };
   }
+  // Sizes and times only where the pages show them, or the thumbnails take the image's time.
+  rules.stamp_others = options.date != DateForm::kNone || (options.image_info && !star);
+  rules.stamp_images = rules.stamp_others || options.image_info || !star || options.thumb_size > 0;
+  // An index lists folders, other files and images in groups, each in name order.
+  if (star) rules.group = [&](const Entry& entry) { return IndexGroup(options, entry); };
   // What the first page is as the run begins: what the front end asked about.
   const std::optional<FileStatus> first_seen = StatAt(*target, first_page, /*follow_links=*/false);
   std::vector<Entry> entries;
@@ -270,15 +275,17 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
     say(MessageText(error.text), JapaneseMessage("フォルダーを読めません", error));
     return kExitNotWritten;
   }
+  if (lock_state == RunLock::State::kHeld) {
+    for (const std::string& name : series.temporary) {
+      RemoveOwnFileAt(*target, name, IsOwnPageFile);
+    }
+  }
 
-  // An index shows folders, other files and images in groups; the page split follows them.
+  // The page split follows the index's groups.
   std::vector<ListedFile> files(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) files[i].entry = std::move(entries[i]);
   std::vector<std::size_t> starts;
-  if (star) {
-    OrderForIndex(options, &files);
-    starts = IndexPageStarts(options, files);
-  }
+  if (star) starts = IndexPageStarts(options, files);
   const std::vector<std::string> names =
       PageNames(options, numbered, prefix, star ? starts.size() : files.size());
   const std::unordered_set<std::string_view> planned(names.begin(), names.end());
@@ -328,6 +335,14 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
     };
   }
   request.stop = hooks.cancel;
+  if ((request.thumbnails || request.viewing_images) && !jobs.empty()) {
+    std::string warning;
+    request.key = &UserThumbnailKey(&warning);
+    if (!warning.empty()) {
+      say(MessageText(warning),
+          "サムネイルの鍵を保存できません。今回作るサムネイルは次の実行で作り直します");
+    }
+  }
   // The written pages, until they take their own names.
   std::vector<PendingPage> written;
   auto drop_written = [&] {

@@ -189,8 +189,10 @@ std::string Head(const PageContext& context, const HeadParts& parts) {
 
 // The bar of a split index: first, previous, the page numbers around this one, next, last.
 // The numbers are a window, so that a long series does not grow with the square of its
-// length.
-std::string PageBar(const PageContext& context, const Navigation& navigation) {
+// length. The bars above and below the list have names of their own, so that a screen
+// reader's list of landmarks tells them apart.
+std::string PageBar(const PageContext& context, const Navigation& navigation,
+                    std::string_view label) {
   constexpr std::size_t kAround = 2;
   const std::size_t count = navigation.pages.size();
   const std::size_t here = navigation.index;
@@ -203,7 +205,7 @@ std::string PageBar(const PageContext& context, const Navigation& navigation) {
     out += "</a>";
     return out;
   };
-  std::string out = "<nav class=\"pages\" aria-label=\"ページ\">";
+  std::string out = "<nav class=\"pages\"" + Attribute("aria-label", label) + ">";
   out += link(0, "first", "最初", "");
   out += here > 0 ? link(here - 1, "prev", "前へ", "prev") : "<span class=\"prev off\">前へ</span>";
   std::size_t low = here > kAround ? here - kAround : 0;
@@ -429,16 +431,14 @@ bool InImageGrid(const Options& options, const ListedFile& file) {
   return options.thumb_size > 0 && file.entry.kind == EntryKind::kImage;
 }
 
-namespace {
-int IndexGroup(const Options& options, const ListedFile& file) {
-  if (file.entry.kind == EntryKind::kFolder) return 0;
-  return InImageGrid(options, file) ? 2 : 1;
+int IndexGroup(const Options& options, const Entry& entry) {
+  if (entry.kind == EntryKind::kFolder) return 0;
+  return options.thumb_size > 0 && entry.kind == EntryKind::kImage ? 2 : 1;
 }
-}  // namespace
 
 void OrderForIndex(const Options& options, std::vector<ListedFile>* files) {
   std::stable_sort(files->begin(), files->end(), [&](const ListedFile& a, const ListedFile& b) {
-    return IndexGroup(options, a) < IndexGroup(options, b);
+    return IndexGroup(options, a.entry) < IndexGroup(options, b.entry);
   });
 }
 
@@ -464,7 +464,7 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
                      const Navigation* navigation) {
   const Options& options = *context.options;
   std::vector<const ListedFile*> groups[3];
-  for (const ListedFile& file : files) groups[IndexGroup(options, file)].push_back(&file);
+  for (const ListedFile& file : files) groups[IndexGroup(options, file.entry)].push_back(&file);
 
   HeadParts head;
   std::string title = EscapeHTML(context.title);
@@ -479,7 +479,7 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
   if (!groups[2].empty()) head.css += GridCSS(options, GridCellOf(options, groups[2]));
   std::string out = Head(context, head);
   out += "<h1>" + title + "</h1>\n";
-  if (navigation) out += PageBar(context, *navigation);
+  if (navigation) out += PageBar(context, *navigation, "ページ送り（上）");
   out += "<main>\n";
   if (files.empty()) out += "<p class=\"empty\">ファイルがありません。</p>\n";
   out += EntryList(context, "folders", groups[0]);
@@ -490,7 +490,8 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
     out += "</div>\n";
   }
   out += "</main>\n";
-  if (navigation) out += PageBar(context, *navigation);
+  if (navigation) out += PageBar(context, *navigation, "ページ送り（下）");
+  if (head.previous || head.next) out += kArrowKeys;
   out += "</body>\n</html>\n";
   return out;
 }

@@ -52,6 +52,9 @@ struct Navigation {
 // Whether an index shows `file` in its image grid rather than in a list by name.
 bool InImageGrid(const Options& options, const ListedFile& file);
 
+// The group of an index `entry` stands in: 0 folders, 1 the other files, 2 the image grid.
+int IndexGroup(const Options& options, const Entry& entry);
+
 // Puts `files` in the order an index shows them: folders, then the other files, then the
 // image grid, each group in the order it had.
 void OrderForIndex(const Options& options, std::vector<ListedFile>* files);

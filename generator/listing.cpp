@@ -6,6 +6,7 @@
 
 #include "generator/files.h"
 #include "generator/image.h"
+#include "protocol/pages.h"
 #include "text/cp932.h"
 
 namespace rukt::generator {
@@ -15,46 +16,6 @@ constexpr std::array<std::string_view, 7> kStandardExtensions = {"htm",  "html",
                                                                  "jpeg", "gif",  "png"};
 constexpr std::size_t kMarkWindow = 1024;
 
-unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// -1, 0, 1 by natural order; equal only for names that differ in nothing but case and
-// leading zeros, which the caller then orders by bytes.
-int NaturalCompare(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    auto ca = static_cast<unsigned char>(a[i]);
-    auto cb = static_cast<unsigned char>(b[j]);
-    if (IsDigit(ca) && IsDigit(cb)) {
-      std::size_t i_end = i;
-      std::size_t j_end = j;
-      while (i_end < a.size() && IsDigit(static_cast<unsigned char>(a[i_end]))) ++i_end;
-      while (j_end < b.size() && IsDigit(static_cast<unsigned char>(b[j_end]))) ++j_end;
-      std::string_view da = a.substr(i, i_end - i);
-      std::string_view db = b.substr(j, j_end - j);
-      da.remove_prefix(std::min(da.find_first_not_of('0'), da.size()));
-      db.remove_prefix(std::min(db.find_first_not_of('0'), db.size()));
-      if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-      if (int c = da.compare(db); c != 0) return c < 0 ? -1 : 1;
-      i = i_end;
-      j = j_end;
-      continue;
-    }
-    ca = Fold(ca);
-    cb = Fold(cb);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 bool IsListedType(std::string_view name, std::string_view type_code) {
   if (type_code.empty()) {
     return std::any_of(kStandardExtensions.begin(), kStandardExtensions.end(),
@@ -63,10 +24,6 @@ bool IsListedType(std::string_view name, std::string_view type_code) {
   if (text::EqualsIgnoreCase(type_code, "ALL")) return true;
   if (text::EqualsIgnoreCase(type_code, "GRA")) return IsImageName(name);
   return HasExtension(name, type_code);
-}
-
-bool IsHtmlName(std::string_view name) {
-  return HasExtension(name, "htm") || HasExtension(name, "html");
 }
 
 // A page of ours under a name of the run's series: a regular file of its own, never a
@@ -101,12 +58,6 @@ bool ReadOwnSeriesPage(const Folder& folder, const FolderItem& item, OwnPage* pa
 }
 
 }  // namespace
-
-bool NaturalLess(std::string_view a, std::string_view b) {
-  int c = NaturalCompare(a, b);
-  if (c != 0) return c < 0;
-  return a < b;
-}
 
 bool HasExtension(std::string_view name, std::string_view extension) {
   std::size_t dot = name.rfind('.');
@@ -225,10 +176,21 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
   std::vector<FolderItem> items;
   if (!ReadFolder(folder, &items, error)) return false;
   const bool all = text::EqualsIgnoreCase(rules.type_code, "ALL");
-  entries->clear();
-  for (const FolderItem& item : items) {
+  struct Listed {
+    int group;
+    std::uint64_t head[2];  // the key's first bytes, which decide most comparisons alone
+    std::string key;
+    Entry entry;
+  };
+  std::vector<Listed> listed;
+  for (FolderItem& item : items) {
     std::string_view name = item.name;
-    if (name.empty() || name[0] == '.') continue;  // hidden
+    if (name.empty() || name[0] == '.') {  // hidden
+      if (series && IsTemporaryName(name) && item.hint != FolderItem::Hint::kLink) {
+        series->temporary.push_back(std::move(item.name));
+      }
+      continue;
+    }
     if (text::EqualsIgnoreCase(name, "RUKT.CFG") || text::EqualsIgnoreCase(name, "ruk.exe")) {
       continue;
     }
@@ -243,30 +205,61 @@ bool ListFolder(const Folder& folder, const ListingRules& rules, std::vector<Ent
       if (series) series->foreign.emplace_back(name);
     }
     using Hint = FolderItem::Hint;
-    bool maybe_folder =
-        item.hint == Hint::kFolder || item.hint == Hint::kLink || item.hint == Hint::kUnknown;
-    if (!maybe_folder && !IsListedType(name, rules.type_code)) continue;
+    if (item.hint == Hint::kOther) continue;  // devices, sockets, pipes
+    if (item.hint == Hint::kFolder && (!all || name == kThumbnailFolder)) continue;
+    if (item.hint == Hint::kFile && !IsListedType(name, rules.type_code)) continue;
 
-    auto status = StatAt(folder, item.name);
-    if (!status) continue;  // vanished or a broken link
     Entry entry;
-    if (status->kind == FileKind::kFolder) {
+    // The directory entry tells a file from a folder; a link or an entry of no known kind
+    // is looked at, and so is any entry whose size or time the pages need.
+    const bool known = item.hint == Hint::kFile || item.hint == Hint::kFolder;
+    const bool image = IsImageName(name);
+    FileKind kind = item.hint == Hint::kFolder ? FileKind::kFolder : FileKind::kRegular;
+    const bool stamped = image ? rules.stamp_images : rules.stamp_others;
+    if (!known || stamped) {
+      auto status = StatAt(folder, item.name);
+      if (!status) continue;  // vanished or a broken link
+      kind = status->kind;
+      entry.size = status->stamp.size;
+      entry.mtime_ns = status->stamp.mtime_ns;
+    }
+    if (kind == FileKind::kFolder) {
       if (!all || name == kThumbnailFolder) continue;
       entry.kind = EntryKind::kFolder;
-    } else if (status->kind == FileKind::kRegular) {
+    } else if (kind == FileKind::kRegular) {
       if (!IsListedType(name, rules.type_code)) continue;
-      if (IsHtmlName(name) && IsOwnPage(folder, item.name)) continue;
-      entry.kind = IsImageName(name) ? EntryKind::kImage : EntryKind::kFile;
+      // Every page of ours ends in the one extension the runs write: only those are read.
+      if (name.ends_with(protocol::kPageExtension) && IsOwnPage(folder, item.name)) continue;
+      entry.kind = image ? EntryKind::kImage : EntryKind::kFile;
     } else {
-      continue;  // devices, sockets, pipes
+      continue;
     }
-    entry.name = item.name;
-    entry.size = status->stamp.size;
-    entry.mtime_ns = status->stamp.mtime_ns;
-    entries->push_back(std::move(entry));
+    if (!stamped) entry.size = 0, entry.mtime_ns = 0;
+    entry.name = std::move(item.name);
+    const int group = rules.group ? rules.group(entry) : 0;
+    std::string key = NaturalKey(entry.name);
+    Listed one{group, {0, 0}, std::move(key), std::move(entry)};
+    for (std::size_t i = 0; i < 16; ++i) {
+      std::uint64_t byte = i < one.key.size() ? static_cast<unsigned char>(one.key[i]) : 0;
+      one.head[i / 8] = (one.head[i / 8] << 8) | byte;
+    }
+    listed.push_back(std::move(one));
   }
-  std::sort(entries->begin(), entries->end(),
-            [](const Entry& a, const Entry& b) { return NaturalLess(a.name, b.name); });
+  // One sort, of places rather than of the entries themselves.
+  std::vector<std::uint32_t> order(listed.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+    const Listed& a = listed[i];
+    const Listed& b = listed[j];
+    if (a.group != b.group) return a.group < b.group;
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    if (int c = a.key.compare(b.key); c != 0) return c < 0;
+    return a.entry.name < b.entry.name;
+  });
+  entries->clear();
+  entries->reserve(listed.size());
+  for (std::uint32_t i : order) entries->push_back(std::move(listed[i].entry));
   return true;
 }
 

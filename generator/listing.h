@@ -1,7 +1,7 @@
 #pragma once
-// Which entries of the target folder the pages list, and in which order. Reads names,
-// file status and (for .htm/.html files) the first bytes that carry the generator mark;
-// never decodes images.
+// Which entries of the target folder the pages list, and in which order. Reads names, the
+// status of those whose kind, size or time is needed, and (for *.HTM files) the first bytes
+// that carry the generator mark; never decodes images.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generator/files.h"
+#include "generator/order.h"
 
 namespace rukt::generator {
 
@@ -36,6 +37,12 @@ struct ListingRules {
   // that carries our mark is a page of ours: it is not listed. Any other is the user's and
   // is listed like any file.
   std::function<bool(std::string_view)> is_series_name;
+  // Which entries get their size and time (a look at each, beyond the folder's own list):
+  // the images, and the other files and folders. The others have 0 for both.
+  bool stamp_images = true;
+  bool stamp_others = true;
+  // The entries sort by this first, then by name. May be empty.
+  std::function<int(const Entry&)> group;
 };
 
 // Our own pages are read this far at most; none this program writes comes near it.
@@ -55,6 +62,9 @@ struct OwnPage {
 struct SeriesFound {
   std::vector<OwnPage> own;
   std::vector<std::string> foreign;
+  // Hidden files of the names WriteFileAt writes under first: what a killed run left, if
+  // they carry our mark.
+  std::vector<std::string> temporary;
 };
 
 std::uint64_t ContentDigest(std::string_view bytes);
@@ -82,9 +92,6 @@ inline constexpr std::size_t kOwnPagePiece = std::size_t{1} << 20;
 // is read (kTooLarge); a file that grows past it while being read is kTooLarge as well.
 OwnPageRead ReadOwnPage(int fd, std::uint64_t limit,
                         const std::function<void(std::string_view)>& take);
-
-// Natural, ASCII case-insensitive order: "img2" < "img10" < "IMG11".
-bool NaturalLess(std::string_view a, std::string_view b);
 
 // Extension test exactly as the listing does it: ".JPG" matches "jpg", ".jpeg" not "jpe".
 bool HasExtension(std::string_view name, std::string_view extension);

@@ -2,8 +2,10 @@
 // What the generator asks of the system beyond files: CPUs, memory, local time and its
 // own command line.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +34,14 @@ std::optional<std::string> ExactParameterText();
 
 // True when the standard error is a terminal (where progress is shown).
 bool ErrorsGoToTerminal();
+
+// Fills `buffer` from the system's source of unpredictable bytes; false when it cannot.
+bool RandomBytes(void* buffer, std::size_t size);
+
+// The folder where this user's state of the program is kept, outside any folder it
+// publishes: $XDG_STATE_HOME/rukt (~/.local/state/rukt when that is not set or not absolute)
+// on Linux, %LOCALAPPDATA%\RUK Tolvane on Windows. nullopt when the system names no such
+// place. Not made here.
+std::optional<std::filesystem::path> UserStateFolder();
 
 }  // namespace rukt::generator

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -23,6 +24,28 @@
 namespace rukt::generator {
 
 SystemCause CauseOfSystemCode(int code) { return CauseOfErrno(code); }
+
+bool RandomBytes(void* buffer, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    ssize_t n = ::getrandom(out, size, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> UserStateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::filesystem::path(state) / "rukt";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "state" / "rukt";
+  return std::nullopt;
+}
 
 std::optional<unsigned> AffinityCpus() {
   cpu_set_t set;

@@ -1,9 +1,13 @@
+// rand_s is declared only with this.
+#define _CRT_RAND_S
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "generator/causes.h"
@@ -81,6 +85,27 @@ std::optional<unsigned> AffinityCpus() {
 
 // A job object's CPU rate is no count of CPUs; none is taken as a limit.
 std::optional<unsigned> QuotaCpus() { return std::nullopt; }
+
+bool RandomBytes(void* buffer, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  for (std::size_t i = 0; i < size; i += sizeof(unsigned int)) {
+    unsigned int value = 0;
+    if (::rand_s(&value) != 0) return false;
+    std::memcpy(out + i, &value, std::min(sizeof value, size - i));
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> UserStateFolder() {
+  DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring folder(size, L'\0');
+  size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size);
+  folder.resize(size);
+  std::filesystem::path path(folder);
+  if (!path.is_absolute()) return std::nullopt;
+  return path / L"RUK Tolvane";
+}
 
 std::optional<std::uint64_t> PhysicalMemory() {
   MEMORYSTATUSEX status{};

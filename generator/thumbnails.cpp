@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "generator/files.h"
 #include "generator/listing.h"
 #include "generator/system.h"
+#include "generator/thumbnail_key.h"
 #include "text/cp932.h"
 
 namespace rukt::generator {
@@ -60,9 +62,21 @@ struct Job {
 
 constexpr std::string_view kSourceKeyStart = "ruk source ";
 
-// The start of the source record that names the file itself (device, inode).
-std::string SourceFileKey(const FileStamp& stamp) {
-  return std::string(kSourceKeyStart) + Hex64(stamp.volume) + " " + Hex64(stamp.file_id) + " ";
+// `what` and the numbers, eight bytes each, lowest first: the same bytes on every system.
+std::uint64_t DigestOf(const ThumbnailKey& key, char what,
+                       std::initializer_list<std::uint64_t> numbers) {
+  std::string bytes(1, what);
+  for (std::uint64_t number : numbers) {
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+  }
+  return KeyedDigest(key, bytes);
+}
+
+// The start of the source record that names the file itself. The file number alone: the
+// sources of a folder's thumbnails are on its volume, and a copy that another system reads
+// in place is then the same file to it.
+std::string SourceFileKey(const ThumbnailKey& key, const FileStamp& stamp) {
+  return std::string(kSourceKeyStart) + Hex64(DigestOf(key, 'f', {stamp.file_id})) + " ";
 }
 
 // The source record of the file open at its start; empty when it has none.
@@ -74,18 +88,13 @@ std::string RecordedSource(int fd) {
   return comment.starts_with(kSourceKeyStart) ? comment : std::string();
 }
 
-// What a thumbnail records of the source it was made from: the file (device, inode), its
-// size and time. A file replaced by another of the same time is then still seen.
-std::string SourceKey(const FileStamp& stamp) {
-  // Seconds and nanoseconds as the first thumbnails had them, so those stay current.
-  std::int64_t seconds = stamp.mtime_ns / 1'000'000'000;
-  std::int64_t nanoseconds = stamp.mtime_ns % 1'000'000'000;
-  if (nanoseconds < 0) {
-    seconds -= 1;
-    nanoseconds += 1'000'000'000;
-  }
-  return SourceFileKey(stamp) + std::to_string(stamp.size) + " " + std::to_string(seconds) + "." +
-         std::to_string(nanoseconds);
+// What a thumbnail records of the source it was made from: digests of the file, and of the
+// file with its size and time, so that a file replaced by another of the same time is still
+// seen. Only the user's own runs, who hold the key, can tell what they stand for.
+std::string SourceKey(const ThumbnailKey& key, const FileStamp& stamp) {
+  return SourceFileKey(key, stamp) +
+         Hex64(DigestOf(key, 'v',
+                        {stamp.file_id, stamp.size, static_cast<std::uint64_t>(stamp.mtime_ns)}));
 }
 
 enum class ProductKind { kThumbnail, kDouble, kViewing };
@@ -179,7 +188,7 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
   }
   // One choice of format for all of an image's files, so that they look alike.
   const bool opaque = IsOpaque(decoded.image);
-  const std::string key = SourceKey(stamp);
+  const std::string key = SourceKey(*job.request.key, stamp);
   for (Product* product : missing) {
     auto size = ProductSize(product->kind, shown, job.request);
     if (!size) continue;
@@ -199,8 +208,8 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
       return false;
     }
     // The other format's file goes only when it was made from this very source file.
-    RemoveOwnFileAt(*job.thumb_folder, other, [&stamp](int other_fd) {
-      return RecordedSource(other_fd).starts_with(SourceFileKey(stamp));
+    RemoveOwnFileAt(*job.thumb_folder, other, [&](int other_fd) {
+      return RecordedSource(other_fd).starts_with(SourceFileKey(*job.request.key, stamp));
     });
     product->name = name;
     product->size = {made.width, made.height};
@@ -215,7 +224,7 @@ void RunJob(Job& job) {
   if (!products.empty()) {
     auto status = StatAt(job.folder, job.image.source_name);
     bool regular = status && status->kind == FileKind::kRegular;
-    std::string key = regular ? SourceKey(status->stamp) : "";
+    std::string key = regular ? SourceKey(*request.key, status->stamp) : "";
     for (Product& product : products) {
       if (!regular || !FindCurrent(job, product, key)) missing.push_back(&product);
     }
@@ -420,6 +429,7 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
   facts->assign(jobs.size(), ImageFacts{});
   GatherRequest effective = request;
   auto makes_files = [&] { return effective.thumbnails || effective.viewing_images; };
+  if (makes_files() && !effective.key) effective.key = &UserThumbnailKey(nullptr);
   auto wants_anything = [&] {
     return makes_files() || effective.want_pixels || effective.want_capture_date;
   };

@@ -1,8 +1,9 @@
 #pragma once
 // What the pages show of the listed images, kept in the thumbnail folder: thumbnails at
 // the shown size and at twice it, and viewing images for the tour pages. Each file records
-// the source version it was made from and is made again only when the source changed
-// (another file, size or time); the size options are part of the thumbnails' names. Also
+// the source version it was made from, as digests under the user's ThumbnailKey, and is
+// made again only when the source changed (another file, size or time) or the key is
+// another's; the size options are part of the thumbnails' names. Also
 // the pixel sizes and capture dates the pages show. The work runs on every usable CPU, one
 // file per job, within one memory budget for the decodes. None of the files carries the
 // source's metadata.
@@ -17,6 +18,7 @@
 
 #include "generator/files.h"
 #include "generator/image.h"
+#include "generator/thumbnail_key.h"
 
 namespace rukt::generator {
 
@@ -76,9 +78,10 @@ struct GatherRequest {
   bool want_pixels = false;
   bool viewing_images = false;  // tour pages show a viewing image instead of the original
   bool want_capture_date = false;
-  ProgressFunction progress;       // may be empty; called from the worker threads, one at a time
-  MemoryBudget* budget = nullptr;  // null: the process-wide DecodeBudget()
-  std::function<bool()> stop;      // may be empty; true leaves the jobs not yet begun undone
+  ProgressFunction progress;          // may be empty; called from the worker threads, one at a time
+  MemoryBudget* budget = nullptr;     // null: the process-wide DecodeBudget()
+  std::function<bool()> stop;         // may be empty; true leaves the jobs not yet begun undone
+  const ThumbnailKey* key = nullptr;  // of the source records; null: the user's
 };
 
 // The CPUs this process may run on: its affinity mask, lowered by a cgroup CPU quota

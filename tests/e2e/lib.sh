@@ -14,6 +14,7 @@ work=$(mktemp -d)
 export RUKT_EVENT_LOG=$work/events.log
 # The window keeps a compose cache under the user's cache folder; not the real one here.
 export XDG_CACHE_HOME=$work/cache
+export XDG_STATE_HOME=$work/state  # where ruk.exe keeps its thumbnail key
 : >"$RUKT_EVENT_LOG"
 app_pid=
 main_window=

@@ -13,6 +13,7 @@ if [ -z "$browser" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME=$work/state  # where ruk.exe keeps its thumbnail key
 chrome() {
   # Root has no user namespace sandbox here; the pages are our own.
   timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \

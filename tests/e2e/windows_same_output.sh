@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# One Japanese-named folder of photographs, copied twice: the Linux ruk.exe runs in one copy,
-# the Windows ruk.exe under Wine in the other, and Index.HTM must come out byte for byte the
-# same, the thumbnails too. A thumbnail records which file it was made from (device and inode
-# on Linux, volume and file index on Windows), which no two copies share: those two fields
-# are masked, with the same length, before the comparison; every other byte counts.
+# One Japanese-named folder of photographs: the Linux ruk.exe runs in it, its page and
+# thumbnails are moved aside, then the Windows ruk.exe runs in it under Wine, and Index.HTM
+# must come out byte for byte the same, the thumbnails too, every byte of them. A thumbnail
+# records its source only as digests under the user's key, so both runs are given the same
+# key (the Linux one's, copied to where the Windows one keeps it) and read the same files.
 #   windows_same_output.sh LINUX_RUK MAKE_PHOTOS WINDOWS_RUK WORK_FOLDER WINE_COMMAND...
 set -euo pipefail
 linux_ruk=$1
@@ -23,28 +23,31 @@ mv "$source/photo000.jpg" "$source/夏の海.jpg"
 mv "$source/photo001.png" "$source/ソフト 表.png"
 # Whole seconds: Windows keeps file times in steps of 100 ns, Linux in nanoseconds.
 touch -d @1700000000 "$source"/*
-for side in linux windows; do
-  mkdir -p "$work/$side"
-  cp -a "$source" "$work/$side/"
-done
 
-(cd "$work/linux/$album" && "$linux_ruk" "${args[@]}")
-(cd "$work/windows/$album" && "$@" "$windows_ruk" "${args[@]}")
+linux=$work/linux
+windows=$work/windows
+mkdir -p "$linux" "$windows"
+(cd "$source" && XDG_STATE_HOME=$work/state "$linux_ruk" "${args[@]}")
+mv "$source/Index.HTM" "$source/ruk_thumbs" "$linux/"
+key=$work/state/rukt/thumbnail-key
+[ -s "$key" ] || { echo "The Linux run kept no thumbnail key in $key" >&2; exit 1; }
+local_app_data=$("$@" cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+windows_state=$("$@" winepath -u "$local_app_data\\RUK Tolvane" | tr -d '\r')
+mkdir -p "$windows_state"
+cp "$key" "$windows_state/thumbnail-key"
+(cd "$source" && "$@" "$windows_ruk" "${args[@]}")
+mv "$source/Index.HTM" "$source/ruk_thumbs" "$windows/"
+cmp "$windows_state/thumbnail-key" "$key"
 
-linux=$work/linux/$album
-windows=$work/windows/$album
 cmp "$linux/Index.HTM" "$windows/Index.HTM"
 if ! diff <(ls "$linux/ruk_thumbs") <(ls "$windows/ruk_thumbs"); then
   echo "The two runs made thumbnails of other names" >&2
   exit 1
 fi
-masked() {
-  LC_ALL=C sed -E 's/ruk source [0-9a-f]{16} [0-9a-f]{16} /ruk source ################################# /' "$1"
-}
 count=0
 for thumbnail in "$linux"/ruk_thumbs/*; do
   name=$(basename "$thumbnail")
-  if ! cmp <(masked "$thumbnail") <(masked "$windows/ruk_thumbs/$name"); then
+  if ! cmp "$thumbnail" "$windows/ruk_thumbs/$name"; then
     echo "The thumbnail $name differs" >&2
     exit 1
   fi

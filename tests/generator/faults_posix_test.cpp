@@ -156,12 +156,16 @@ TEST(FolderFaults, LinkToItsOwnFolderIsListedOnceAndNotFollowed) {
 
 // Root reads everything, so these runs happen in a child that became an unprivileged user.
 RunOutcome RunAsNobody(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  // That user's own state folder, where the run keeps its thumbnail key.
+  TempFolder state;
+  std::filesystem::permissions(state.path(), std::filesystem::perms::all);
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_fds[0]);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     RunOutcome outcome = RunGenerator(folder, args);
     ssize_t ignored = ::write(pipe_fds[1], outcome.errors.data(), outcome.errors.size());
     (void)ignored;

@@ -20,16 +20,6 @@ constexpr std::string_view kMarkedHead =
     "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"generator\" content=\"ruk.exe 1.3.0\">\n";
 
-TEST(NaturalOrder, NumbersByValueLettersWithoutCase) {
-  std::vector<std::string> names = {"img10.jpg", "IMG11.jpg", "img2.jpg", "b.txt",    "A.txt",
-                                    "img02.jpg", "x9y10",     "x9y9",     "写真.png", "z.txt"};
-  std::sort(names.begin(), names.end(), NaturalLess);
-  std::vector<std::string> expected = {"A.txt",     "b.txt", "img02.jpg", "img2.jpg", "img10.jpg",
-                                       "IMG11.jpg", "x9y9",  "x9y10",     "z.txt",    "写真.png"};
-  EXPECT_EQ(names, expected);
-  EXPECT_FALSE(NaturalLess("a", "a"));
-}
-
 TEST(Extensions, CompareWholeAndWithoutCase) {
   struct Case {
     const char* name;
@@ -104,6 +94,59 @@ TEST_F(ListingTest, OwnPagesAreRecognisedByTheirMarkNotTheirName) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "old.HTM"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "Index.HTM"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "notes.htm"), 1);
+}
+
+// Pages of ours are only ever named *.HTM, so no other name is opened to look for the mark.
+TEST_F(ListingTest, OnlyNamesOfTheRunsPagesAreReadForTheMark) {
+  WriteBytes(folder_ / "kept.htm", kMarkedHead);
+  WriteBytes(folder_ / "kept.HTML", kMarkedHead);
+  WriteBytes(folder_ / "Other.HTM", kMarkedHead);
+  auto names = List("");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "kept.htm"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "kept.HTML"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Other.HTM"), 0);
+}
+
+// Sizes and times are looked up only for the entries asked for; kinds never depend on it.
+TEST_F(ListingTest, SizesOnlyWhereAskedAndOneSortByGroupThenName) {
+  WriteBytes(folder_ / "c.txt", "three");
+  WriteBytes(folder_ / "d.JPG", "four");
+  struct Case {
+    bool images;
+    bool others;
+    std::uintmax_t image_size;
+    std::uintmax_t file_size;
+  } cases[] = {{true, true, 4, 5}, {true, false, 4, 0}, {false, true, 0, 5}, {false, false, 0, 0}};
+  for (const Case& c : cases) {
+    ListingRules rules;
+    rules.type_code = "ALL";
+    rules.stamp_images = c.images;
+    rules.stamp_others = c.others;
+    // Images first, then folders, then the rest: not an order names alone would give.
+    rules.group = [](const Entry& e) {
+      return e.kind == EntryKind::kImage ? 0 : e.kind == EntryKind::kFolder ? 1 : 2;
+    };
+    std::vector<Entry> entries;
+    SystemError error;
+    ASSERT_TRUE(ListFolder(folder_.path(), rules, &entries, &error)) << error.text;
+    std::vector<std::string> names;
+    for (const Entry& e : entries) names.push_back(e.name);
+    std::vector<std::string> expected = {"d.JPG",  "e.jpeg", "f.gif", "g.png", "sub",   "a.htm",
+                                         "b.HTML", "c.txt",  "h.doc", "i.jpe", "j.webp"};
+#ifdef RUKT_HAVE_WEBP
+    expected.erase(std::find(expected.begin(), expected.end(), "j.webp"));
+    expected.insert(expected.begin() + 4, "j.webp");
+#endif
+    EXPECT_EQ(names, expected);
+    auto find = [&](const std::string& name) {
+      return *std::find_if(entries.begin(), entries.end(),
+                           [&](const Entry& e) { return e.name == name; });
+    };
+    EXPECT_EQ(find("d.JPG").size, c.image_size);
+    EXPECT_EQ(find("c.txt").size, c.file_size);
+    EXPECT_EQ(find("sub").kind, EntryKind::kFolder);
+    EXPECT_EQ(find("c.txt").mtime_ns != 0, c.others);
+  }
 }
 
 TEST_F(ListingTest, KindsSizesAndFolders) {

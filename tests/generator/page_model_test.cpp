@@ -242,7 +242,13 @@ TEST(IndexModel, PageBarHasFirstPreviousNumbersNextLast) {
     Navigation navigation{pages, c.index};
     std::string html = StarPage(PageContext{&options, "", "x"}, {}, &navigation);
     EXPECT_EQ(Bar(html), c.bar);
-    EXPECT_EQ(FindTagsWithClass(html, "nav", "pages").size(), 2u);  // above and below
+    // Above and below, each with a name of its own; the arrow keys page as in a tour.
+    auto bars = FindTagsWithClass(html, "nav", "pages");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_FALSE(bars[0].Get("aria-label").empty());
+    EXPECT_FALSE(bars[1].Get("aria-label").empty());
+    EXPECT_NE(bars[0].Get("aria-label"), bars[1].Get("aria-label"));
+    EXPECT_NE(html.find("ArrowLeft"), std::string::npos);
     // Browsers and crawlers find the neighbours in the head too.
     auto links = FindTags(html.substr(0, html.find("</head>")), "link");
     std::vector<std::string> rels;
