@@ -39,7 +39,7 @@ class ProgressView : public widgets::ProgressWindow {
   ProgressView(const Fonts& fonts, std::string folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
     RegisterOurClass(kProgressClass, Proc, Brush(kFace));
-    // The Cancel button is the system's own, which the painter must not cover.
+    // The Cancel button is a real button, which paints its own part of the picture.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     RECT frame{0, 0, fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -91,10 +91,12 @@ class ProgressView : public widgets::ProgressWindow {
     cancel_();
   }
 
-  void Paint(HDC dc) {
-    GdiCanvas canvas(dc, fonts_);
-    widgets::PaintProgress(
-        canvas, {.folder = folder_, .done = done_, .total = total_, .cancelled = cancelled_});
+  void Paint(widgets::Canvas& canvas, bool pressed) {
+    widgets::PaintProgress(canvas, {.folder = folder_,
+                                    .done = done_,
+                                    .total = total_,
+                                    .pressed = pressed,
+                                    .cancelled = cancelled_});
   }
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -115,13 +117,18 @@ class ProgressView : public widgets::ProgressWindow {
         // Shown inactive; the checks wait for a click to make it the window keys go to.
         if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
         return DefWindowProcW(hwnd, message, wparam, lparam);
-      case WM_CTLCOLORBTN:
-        SetBkColor(reinterpret_cast<HDC>(wparam), kFace);
-        return reinterpret_cast<LRESULT>(Brush(kFace));
+      case WM_NOTIFY: {
+        const widgets::Rect place = widgets::ProgressButton();
+        return CustomDrawButton(
+            *reinterpret_cast<const NMHDR*>(lparam), self->fonts_, nullptr,
+            [&](widgets::Canvas& canvas, bool pressed) { self->Paint(canvas, pressed); },
+            {place.left, place.top});
+      }
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
-        self->Paint(dc);
+        PaintOn(dc, self->fonts_, nullptr,
+                [&](widgets::Canvas& canvas) { self->Paint(canvas, false); });
         EndPaint(hwnd, &paint);
         return 0;
       }

@@ -57,15 +57,6 @@ std::wstring ButtonText(const std::string& cp932) {
   return out;
 }
 
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour) { FillRect(dc, &rect, Brush(colour)); }
-
-void DrawBevel(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) {
-  FillSolid(dc, {r.left, r.top, r.right - 1, r.top + 1}, top_left);
-  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
-  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
-  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottom_right);
-}
-
 PaintedButtonView::PaintedButtonView(Control& control, ViewHost& host, DWORD style)
     : View(control, host) {
   Create(L"BUTTON", style);
@@ -77,12 +68,8 @@ void PaintedButtonView::Command(int code) {
 }
 
 LRESULT PaintedButtonView::Notify(const NMHDR& header) {
-  if (header.code != NM_CUSTOMDRAW) return 0;
-  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
-  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  GdiCanvas canvas(draw.hdc, host_.GetFonts(), host_.Images());
-  Paint(canvas, (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0);
-  return CDRF_SKIPDEFAULT;
+  return CustomDrawButton(header, host_.GetFonts(), &host_.Images(),
+                          [&](widgets::Canvas& canvas, bool pressed) { Paint(canvas, pressed); });
 }
 
 void PaintedButtonView::SyncContent() {

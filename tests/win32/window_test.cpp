@@ -31,6 +31,7 @@ using widgets::Control;
 using widgets::DriveBox;
 using widgets::Edit;
 using widgets::FolderList;
+using widgets::FontRole;
 using widgets::Form;
 using widgets::GroupBox;
 using widgets::Panel;
@@ -233,6 +234,65 @@ TEST(NativeWindow, ButtonsAreButtonsWithTheirCaptionAndStatePaintedByUs) {
     EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0)) << enabled;
     EXPECT_EQ(canvas.At(1, 2), enabled ? RGB(255, 255, 255) : RGB(0xC0, 0xC0, 0xC0)) << enabled;
     EXPECT_EQ(canvas.At(59, 0), RGB(0xC0, 0xC0, 0xC0)) << enabled;
+  }
+}
+
+// Labels stay static texts and the spinner the system's own, for screen readers, but both
+// look as the painters draw them: Label2's aqua on black, a disabled label embossed, the
+// spinner's arrows black while it is enabled and grey over white while it is not.
+TEST(NativeWindow, LabelsAndTheSpinnerAreSystemControlsPaintedByThePainters) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  auto* path = form.Create<widgets::Label>("Path", &form, Rect{0, 0, 60, 12}, FontRole::kPath);
+  auto* unit = form.Create<widgets::Label>("Unit", &form, Rect{0, 20, 60, 12});
+  Edit* edit = form.Create<Edit>("Edit", &form, Rect{10, 40, 30, 18}, 4);
+  auto* up_down = form.Create<UpDown>("Up", &form, Rect{40, 40, 15, 18}, edit, 1, 9, 5);
+  path->SetCaption("C:\\Photos");
+  unit->SetCaption("dots");
+  unit->SetEnabled(false);
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+
+  auto count = [](const Canvas& canvas, int width, int height, COLORREF colour) {
+    int n = 0;
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y) n += canvas.At(x, y) == colour;
+    return n;
+  };
+  struct LabelCase {
+    widgets::Label* label;
+    const wchar_t* text;
+    COLORREF back, ink;
+  };
+  for (LabelCase c : {LabelCase{path, L"C:\\Photos", RGB(0, 0, 0), RGB(0, 0xFF, 0xFF)},
+                      LabelCase{unit, L"dots", RGB(0xC0, 0xC0, 0xC0), RGB(255, 255, 255)}}) {
+    HWND hwnd = window.HandleOf(*c.label);
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    EXPECT_STREQ(name, L"Static");
+    EXPECT_EQ(TextOf(hwnd), c.text);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    Canvas canvas(client.right, client.bottom);
+    DRAWITEMSTRUCT item{ODT_STATIC, 0, 0, ODA_DRAWENTIRE, 0, hwnd, canvas.dc, client, 0};
+    SendMessageW(window.Handle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(canvas.At(0, 0), c.back) << c.label->Name();
+    EXPECT_GT(count(canvas, client.right, client.bottom, c.ink), 5) << c.label->Name();
+  }
+
+  HWND spinner = window.HandleOf(*up_down);
+  wchar_t name[32] = {};
+  GetClassNameW(spinner, name, 32);
+  EXPECT_STREQ(name, UPDOWN_CLASSW);
+  for (bool enabled : {true, false}) {
+    up_down->SetEnabled(enabled);
+    Canvas canvas(15, 18);
+    SendMessageW(spinner, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
+    EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255)) << enabled;  // the raised edge
+    EXPECT_EQ(canvas.At(1, 1), RGB(0xDF, 0xDF, 0xDF)) << enabled;
+    EXPECT_EQ(canvas.At(7, 5), enabled ? RGB(0, 0, 0) : RGB(0x80, 0x80, 0x80)) << enabled;
+    EXPECT_EQ(canvas.At(8, 6), enabled ? RGB(0xC0, 0xC0, 0xC0) : RGB(255, 255, 255)) << enabled;
   }
 }
 
