@@ -43,7 +43,7 @@ class Box {
   Box(const Fonts& fonts, std::string_view text, std::string_view caption, DialogIcon icon,
       const std::vector<std::string_view>& buttons, int escape_index)
       : fonts_(fonts), icon_(icon), escape_index_(escape_index) {
-    RegisterOurClass(kBoxClass, Proc, nullptr);
+    RegisterOurClass(kBoxClass, OwnProc<Box>, nullptr);
     Win32TextMetrics metrics(fonts);
     auto width = [&](std::string_view cp932) {
       return metrics.TextWidth(cp932, FontRole::kNormal);
@@ -55,29 +55,22 @@ class Box {
     layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths, width(caption),
                                     max_text, kLineHeight, width);
 
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, fonts.Px(layout_.width), fonts.Px(layout_.height)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    int w = frame.right - frame.left;
-    int h = frame.bottom - frame.top;
     owner_ = Owner();
     RECT area{};
-    if (owner_) {
-      GetWindowRect(owner_, &area);
-    } else {
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    }
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kBoxClass, text::WideForShowing(caption).c_str(),
-                            style, area.left + (area.right - area.left - w) / 2,
-                            area.top + (area.bottom - area.top - h) / 2, w, h, owner_, nullptr,
-                            GetModuleHandleW(nullptr), this);
+    if (owner_) GetWindowRect(owner_, &area);
+    hwnd_ =
+        CreateOwnWindow(kBoxClass, text::WideForShowing(caption),
+                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
+                        {fonts.Px(layout_.width), fonts.Px(layout_.height)}, owner_, this, area);
     text_place_ = {layout_.text_x, layout_.text_y,
                    layout_.width - widgets::kDialogMargin - layout_.text_x,
                    static_cast<int>(layout_.lines.size()) * kLineHeight};
-    Child(L"STATIC", text, SS_OWNERDRAW | SS_NOPREFIX, text_place_);
+    CreateChild(hwnd_, fonts, L"STATIC", text::WideForShowing(text), SS_OWNERDRAW | SS_NOPREFIX,
+                text_place_);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       captions_.emplace_back(buttons[i]);
-      buttons_.push_back(Child(L"BUTTON", buttons[i], BS_PUSHBUTTON, layout_.buttons[i]));
+      buttons_.push_back(CreateChild(hwnd_, fonts, L"BUTTON", text::WideForShowing(buttons[i]),
+                                     BS_PUSHBUTTON, layout_.buttons[i]));
     }
   }
   ~Box() { DestroyWindow(hwnd_); }
@@ -109,18 +102,48 @@ class Box {
     return result_;
   }
 
- private:
-  HWND Child(const wchar_t* window_class, std::string_view cp932, DWORD style,
-             const widgets::Rect& r) {
-    HWND child = CreateWindowExW(0, window_class, text::WideForShowing(cp932).c_str(),
-                                 WS_CHILD | WS_VISIBLE | style, fonts_.Px(r.left), fonts_.Px(r.top),
-                                 fonts_.Px(r.left + r.width) - fonts_.Px(r.left),
-                                 fonts_.Px(r.top + r.height) - fonts_.Px(r.top), hwnd_, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontRole::kNormal)), FALSE);
-    return child;
+  HWND Handle() const { return hwnd_; }
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wparam) == BN_CLICKED) Finish(IndexOf(reinterpret_cast<HWND>(lparam)));
+        return 0;
+      case WM_CLOSE:
+        Finish(kClosedByBox);
+        return 0;
+      case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+        int index = IndexOf(header.hwndFrom);
+        if (index == kClosedByBox) return 0;
+        const widgets::Rect& place = layout_.buttons[static_cast<std::size_t>(index)];
+        return CustomDrawButton(header, fonts_, nullptr,
+                                [&](widgets::Canvas& canvas, bool pressed) {
+                                  widgets::PaintDialogButton(
+                                      canvas, captions_[static_cast<std::size_t>(index)], place,
+                                      focused_ == index, pressed);
+                                },
+                                {place.left, place.top});
+      }
+      case WM_DRAWITEM:
+        PaintOn(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC, fonts_, nullptr,
+                [&](widgets::Canvas& canvas) { Paint(canvas); },
+                {text_place_.left, text_place_.top});
+        return TRUE;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        PaintOn(dc, fonts_, nullptr, [&](widgets::Canvas& canvas) { Paint(canvas); });
+        EndPaint(hwnd_, &paint);
+        return 0;
+      }
+      default:
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+    }
   }
 
+ private:
   int IndexOf(HWND button) const {
     auto found = std::find(buttons_.begin(), buttons_.end(), button);
     return found == buttons_.end() ? kClosedByBox : static_cast<int>(found - buttons_.begin());
@@ -182,56 +205,6 @@ class Box {
   }
 
   void Paint(widgets::Canvas& canvas) { widgets::PaintDialog(canvas, layout_, icon_); }
-
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-      case WM_COMMAND:
-        if (HIWORD(wparam) == BN_CLICKED) Finish(IndexOf(reinterpret_cast<HWND>(lparam)));
-        return 0;
-      case WM_CLOSE:
-        Finish(kClosedByBox);
-        return 0;
-      case WM_NOTIFY: {
-        const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
-        int index = IndexOf(header.hwndFrom);
-        if (index == kClosedByBox) return 0;
-        const widgets::Rect& place = layout_.buttons[static_cast<std::size_t>(index)];
-        return CustomDrawButton(header, fonts_, nullptr,
-                                [&](widgets::Canvas& canvas, bool pressed) {
-                                  widgets::PaintDialogButton(
-                                      canvas, captions_[static_cast<std::size_t>(index)], place,
-                                      focused_ == index, pressed);
-                                },
-                                {place.left, place.top});
-      }
-      case WM_DRAWITEM:
-        PaintOn(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC, fonts_, nullptr,
-                [&](widgets::Canvas& canvas) { Paint(canvas); },
-                {text_place_.left, text_place_.top});
-        return TRUE;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd_, &paint);
-        PaintOn(dc, fonts_, nullptr, [&](widgets::Canvas& canvas) { Paint(canvas); });
-        EndPaint(hwnd_, &paint);
-        return 0;
-      }
-      default:
-        return DefWindowProcW(hwnd_, message, wparam, lparam);
-    }
-  }
-
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Box*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->hwnd_) return DefWindowProcW(hwnd, message, wparam, lparam);
-    return self->OnMessage(message, wparam, lparam);
-  }
 
   const Fonts& fonts_;
   DialogIcon icon_;

@@ -44,10 +44,10 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const override;
 
   static void RegisterWindowClass();
+  // The window's messages (OwnProc).
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void Build(widgets::Control& parent);
   // The view whose control is `hwnd` or holds it (a combo box's parts).
   View* ViewOf(HWND hwnd) const;

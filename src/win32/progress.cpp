@@ -17,7 +17,6 @@ namespace {
 
 constexpr wchar_t kProgressClass[] = L"RuktProgress";
 constexpr UINT kTickMs = 50;
-constexpr int kCancelId = 1;
 
 // In layout pixels, scaled when the window is made.
 using Layout = widgets::ProgressLayout;
@@ -38,29 +37,15 @@ class ProgressView : public widgets::ProgressWindow {
  public:
   ProgressView(const Fonts& fonts, std::string folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
-    RegisterOurClass(kProgressClass, Proc, Brush(kFace));
-    // The Cancel button is a real button, which paints its own part of the picture.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RegisterOurClass(kProgressClass, OwnProc<ProgressView>, Brush(kFace));
     // Owned by the active window (the main one), so it stays above it, which keeps its input.
-    HWND owner = GetActiveWindow();
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, L"RUK Tolvane", style,
-                            area.left + (area.right - area.left - w) / 2,
-                            area.top + (area.bottom - area.top - h) / 2, w, h, owner, nullptr,
-                            GetModuleHandleW(nullptr), this);
-    const widgets::Rect place = widgets::ProgressButton();
-    button_ = CreateWindowExW(0, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB",
-                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, fonts.Px(place.left),
-                              fonts.Px(place.top), fonts.Px(place.width), fonts.Px(place.height),
-                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
-                              GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(button_, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)), FALSE);
+    hwnd_ = CreateOwnWindow(
+        kProgressClass, L"RUK Tolvane", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+        WS_EX_DLGMODALFRAME, {fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)},
+        GetActiveWindow(), this);
+    // The Cancel button is a real button, which paints its own part of the picture.
+    button_ = CreateChild(hwnd_, fonts, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB", BS_PUSHBUTTON,
+                          widgets::ProgressButton());
     LogEvent("progress shown");
     // Shown without taking the focus from the window the user works in.
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
@@ -81,6 +66,38 @@ class ProgressView : public widgets::ProgressWindow {
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
+  HWND Handle() const { return hwnd_; }
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lparam) == button_ && HIWORD(wparam) == BN_CLICKED) Cancel();
+        return 0;
+      case WM_CLOSE:
+        Cancel();
+        return 0;
+      case WM_ACTIVATE:
+        // Shown inactive; the checks wait for a click to make it the window keys go to.
+        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+      case WM_NOTIFY: {
+        const widgets::Rect place = widgets::ProgressButton();
+        return CustomDrawButton(
+            *reinterpret_cast<const NMHDR*>(lparam), fonts_, nullptr,
+            [&](widgets::Canvas& canvas, bool pressed) { Paint(canvas, pressed); },
+            {place.left, place.top});
+      }
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        PaintOn(dc, fonts_, nullptr, [&](widgets::Canvas& canvas) { Paint(canvas, false); });
+        EndPaint(hwnd_, &paint);
+        return 0;
+      }
+      default:
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+    }
+  }
+
  private:
   void Cancel() {
     if (cancelled_) return;
@@ -99,44 +116,7 @@ class ProgressView : public widgets::ProgressWindow {
                                     .cancelled = cancelled_});
   }
 
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<ProgressView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-    switch (message) {
-      case WM_COMMAND:
-        if (LOWORD(wparam) == kCancelId && HIWORD(wparam) == BN_CLICKED) self->Cancel();
-        return 0;
-      case WM_CLOSE:
-        self->Cancel();
-        return 0;
-      case WM_ACTIVATE:
-        // Shown inactive; the checks wait for a click to make it the window keys go to.
-        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-      case WM_NOTIFY: {
-        const widgets::Rect place = widgets::ProgressButton();
-        return CustomDrawButton(
-            *reinterpret_cast<const NMHDR*>(lparam), self->fonts_, nullptr,
-            [&](widgets::Canvas& canvas, bool pressed) { self->Paint(canvas, pressed); },
-            {place.left, place.top});
-      }
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        PaintOn(dc, self->fonts_, nullptr,
-                [&](widgets::Canvas& canvas) { self->Paint(canvas, false); });
-        EndPaint(hwnd, &paint);
-        return 0;
-      }
-      default:
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-    }
-  }
-
+ private:
   const Fonts& fonts_;
   std::string folder_;  // CP932
   std::function<void()> cancel_;

@@ -30,6 +30,28 @@ HBRUSH Brush(COLORREF colour);
 // Registering a name again changes nothing.
 void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style = 0);
 
+// A top-level window of ours whose client area is `client` screen pixels, centred in `area`,
+// or in the work area when `area` is empty; `self` reaches OwnProc with WM_NCCREATE.
+HWND CreateOwnWindow(const wchar_t* window_class, const std::wstring& caption, DWORD style,
+                     DWORD ex_style, SIZE client, HWND owner, void* self, RECT area = {});
+
+// A control in one of our windows at `place` (layout pixels), in the window's font.
+HWND CreateChild(HWND parent, const Fonts& fonts, const wchar_t* window_class,
+                 const std::wstring& text, DWORD style, const widgets::Rect& place);
+
+// The procedure of our top-level windows: once the window is made, its messages go to
+// `OnMessage` of the object CreateOwnWindow was given.
+template <class T>
+LRESULT CALLBACK OwnProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || !self->Handle()) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->OnMessage(message, wparam, lparam);
+}
+
 // A caption for a BUTTON: "&" is its mnemonic prefix, so a literal one is doubled.
 std::wstring ButtonText(const std::string& cp932);
 
