@@ -37,6 +37,7 @@ class ProgressView : public widgets::ProgressWindow {
  public:
   ProgressView(const Fonts& fonts, std::string folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
+    state_.folder = folder_;
     RegisterOurClass(kProgressClass, OwnProc<ProgressView>, Brush(kFace));
     // Owned by the active window (the main one), so it stays above it, which keeps its input.
     hwnd_ = CreateOwnWindow(
@@ -59,10 +60,10 @@ class ProgressView : public widgets::ProgressWindow {
   ProgressView& operator=(const ProgressView&) = delete;
 
   void SetProgress(int done, int total) override {
-    if (done == done_ && total == total_) return;
-    done_ = done;
-    total_ = total;
-    LogEvent("progress " + widgets::ProgressText(done_, total_));
+    if (done == state_.done && total == state_.total) return;
+    state_.done = done;
+    state_.total = total;
+    LogEvent("progress " + widgets::ProgressText(done, total));
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
@@ -100,8 +101,8 @@ class ProgressView : public widgets::ProgressWindow {
 
  private:
   void Cancel() {
-    if (cancelled_) return;
-    cancelled_ = true;
+    if (state_.cancelled) return;
+    state_.cancelled = true;
     LogEvent("progress cancel");
     EnableWindow(button_, FALSE);
     // The window stays until the run has stopped; the owner closes it then.
@@ -109,11 +110,9 @@ class ProgressView : public widgets::ProgressWindow {
   }
 
   void Paint(widgets::Canvas& canvas, bool pressed) {
-    widgets::PaintProgress(canvas, {.folder = folder_,
-                                    .done = done_,
-                                    .total = total_,
-                                    .pressed = pressed,
-                                    .cancelled = cancelled_});
+    widgets::ProgressState state = state_;
+    state.pressed = pressed;
+    widgets::PaintProgress(canvas, state);
   }
 
  private:
@@ -122,9 +121,7 @@ class ProgressView : public widgets::ProgressWindow {
   std::function<void()> cancel_;
   HWND hwnd_ = nullptr;
   HWND button_ = nullptr;
-  int done_ = 0;
-  int total_ = 0;
-  bool cancelled_ = false;
+  widgets::ProgressState state_;  // the Cancel button's press comes from the button
 };
 
 }  // namespace
