@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "text/wide.h"
 #include "widgets/painters.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
@@ -20,6 +21,9 @@ constexpr UINT kTickMs = 50;
 
 // In layout pixels, scaled when the window is made.
 using Layout = widgets::ProgressLayout;
+// The folder's line.
+constexpr widgets::Rect kTextPlace{Layout::kMargin, Layout::kMargin,
+                                   Layout::kWidth - 2 * Layout::kMargin, 14};
 
 // The one display's ticks: a thread timer's procedure has no place for our own data.
 Win32RunDisplay* ticking = nullptr;
@@ -44,7 +48,9 @@ class ProgressView : public widgets::ProgressWindow {
         kProgressClass, L"RUK Tolvane", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
         WS_EX_DLGMODALFRAME, {fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)},
         GetActiveWindow(), this);
-    // The Cancel button is a real button, which paints its own part of the picture.
+    // The folder and the count are a static text too and the Cancel button a real button, for
+    // screen readers; each paints its own part of the picture.
+    text_ = CreateChild(hwnd_, fonts, L"STATIC", Text(), SS_OWNERDRAW | SS_NOPREFIX, kTextPlace);
     button_ = CreateChild(hwnd_, fonts, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB", BS_PUSHBUTTON,
                           widgets::ProgressButton());
     LogEvent("progress shown");
@@ -64,6 +70,7 @@ class ProgressView : public widgets::ProgressWindow {
     state_.done = done;
     state_.total = total;
     LogEvent("progress " + widgets::ProgressText(done, total));
+    SetWindowTextW(text_, Text().c_str());
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
@@ -87,6 +94,11 @@ class ProgressView : public widgets::ProgressWindow {
             [&](widgets::Canvas& canvas, bool pressed) { Paint(canvas, pressed); },
             {place.left, place.top});
       }
+      case WM_DRAWITEM:
+        PaintOn(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC, fonts_, nullptr,
+                [&](widgets::Canvas& canvas) { Paint(canvas, false); },
+                {kTextPlace.left, kTextPlace.top});
+        return TRUE;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd_, &paint);
@@ -109,6 +121,11 @@ class ProgressView : public widgets::ProgressWindow {
     cancel_();
   }
 
+  std::wstring Text() const {
+    std::string count = widgets::ProgressText(state_.done, state_.total);
+    return text::WideForShowing(folder_ + (count.empty() ? "" : "  " + count));
+  }
+
   void Paint(widgets::Canvas& canvas, bool pressed) {
     widgets::ProgressState state = state_;
     state.pressed = pressed;
@@ -120,6 +137,7 @@ class ProgressView : public widgets::ProgressWindow {
   std::string folder_;  // CP932
   std::function<void()> cancel_;
   HWND hwnd_ = nullptr;
+  HWND text_ = nullptr;
   HWND button_ = nullptr;
   widgets::ProgressState state_;  // the Cancel button's press comes from the button
 };

@@ -20,6 +20,7 @@
 #include "win32/help.h"
 #include "win32/images.h"
 #include "win32/main_window.h"
+#include "win32/progress.h"
 #include "win32/screen.h"
 
 namespace rukt::win32 {
@@ -428,6 +429,43 @@ TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
   EXPECT_TRUE(window.PreTranslate(wheel));
   EXPECT_GT(list->TopRow(), 0);
   EXPECT_EQ(native_top(), list->TopRow());
+}
+
+// Screen readers read the run's folder and count from a static text and find Cancel a real
+// button; both are painted by the progress painter, the button framed as the focused one.
+TEST(ProgressWindow, TheFolderAndCountAreAStaticTextAndCancelAButtonPaintedByUs) {
+  UseScreen();
+  Fonts fonts(96);
+  Win32RunDisplay runs(fonts);
+  std::unique_ptr<widgets::ProgressWindow> progress = runs.ShowProgress("C:\\Photos", [] {});
+  HWND window = FindWindowW(L"RuktProgress", nullptr);
+  ASSERT_NE(window, nullptr);
+  HWND text = FindWindowExW(window, nullptr, L"Static", nullptr);
+  HWND cancel = FindWindowExW(window, nullptr, L"Button", nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(TextOf(text), L"C:\\Photos");
+  progress->SetProgress(1, 4);
+  EXPECT_EQ(TextOf(text), L"C:\\Photos  1 / 4");
+  EXPECT_EQ(TextOf(cancel), L"\x30AD\x30E3\x30F3\x30BB\x30EB");  // キャンセル
+
+  Canvas button(75, 23);
+  NMCUSTOMDRAW draw{};
+  draw.hdr = {cancel, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.dwDrawStage = CDDS_PREPAINT;
+  draw.hdc = button.dc;
+  EXPECT_EQ(SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&draw)), CDRF_SKIPDEFAULT);
+  EXPECT_EQ(button.At(0, 0), RGB(0, 0, 0));
+  RECT place{};
+  GetClientRect(text, &place);
+  Canvas line(place.right, place.bottom);
+  DRAWITEMSTRUCT item{ODT_STATIC, 0, 0, ODA_DRAWENTIRE, 0, text, line.dc, place, 0};
+  SendMessageW(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(line.At(place.right - 1, 0), RGB(0xC0, 0xC0, 0xC0));
+  int inked = 0;
+  for (int x = 0; x < place.right; ++x)
+    for (int y = 0; y < place.bottom; ++y) inked += line.At(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(inked, 10) << "the folder is drawn";
 }
 
 TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
