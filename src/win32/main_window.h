@@ -31,6 +31,8 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   // arrows, Enter, Esc and (outside edit boxes) every key go to the model; a press on a
   // control that input does not reach is swallowed. Returns true when the message was used.
   bool PreTranslate(const MSG& msg);
+  // The window's messages (OwnProc).
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // FormObserver
   void Changed(widgets::Control& control) override;
@@ -44,8 +46,6 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   std::vector<widgets::Control*> ControlsAbove(const widgets::Control& control) const override;
 
   static void RegisterWindowClass();
-  // The window's messages (OwnProc).
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
   void Build(widgets::Control& parent);
