@@ -52,8 +52,8 @@ void BoxView::SyncContent() {
 }
 
 void BoxView::Paint(HDC dc, const RECT&) {
-  GdiCanvas canvas(dc, host_.GetFonts(), host_.Images());
-  widgets::PaintGroupFrame(canvas, control_, Client());
+  PaintOn(dc, host_.GetFonts(), &host_.Images(),
+          [&](widgets::Canvas& canvas) { widgets::PaintGroupFrame(canvas, control_, Client()); });
 }
 
 }  // namespace rukt::win32

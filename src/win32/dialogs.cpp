@@ -1,14 +1,20 @@
 #include "win32/dialogs.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
+#include <vector>
 
 #include "text/wide.h"
 #include "widgets/dialog_layout.h"
+#include "widgets/painters.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 
 namespace rukt::win32 {
@@ -17,101 +23,66 @@ namespace {
 
 using widgets::Answer;
 using widgets::DialogIcon;
+using widgets::FontRole;
 
-constexpr wchar_t kAskClass[] = L"RuktQuestion";
-constexpr int kYesId = 1;
-constexpr int kNoId = 2;
+constexpr wchar_t kBoxClass[] = L"RuktDialog";
+constexpr int kLineHeight = 15;
+constexpr int kClosedByBox = -1;
 
-// The dialog's layout in layout pixels, scaled when it is made; its text is wrapped and
-// placed by the system.
-constexpr int kMargin = widgets::kDialogMargin;
-constexpr int kIconSize = widgets::kDialogIconSize;
-constexpr int kGap = 12;
-constexpr int kButtonWidth = widgets::kDialogButtonMinWidth;
-constexpr int kButtonHeight = widgets::kDialogButtonHeight;
-constexpr int kButtonGap = widgets::kDialogButtonGap;
-constexpr int kMaxTextWidth = 400;
-
-const wchar_t* IconName(DialogIcon icon) {
-  switch (icon) {
-    case DialogIcon::kStop:
-      return IDI_HAND;
-    case DialogIcon::kExclamation:
-      return IDI_EXCLAMATION;
-    case DialogIcon::kQuestion:
-      return IDI_QUESTION;
-    case DialogIcon::kNone:
-      break;
-  }
-  return nullptr;
-}
-
-// The window the dialogs belong to: the program's active one, when it has one.
+// The window the boxes belong to: the program's active one, when it has one.
 HWND Owner() {
   HWND active = GetActiveWindow();
   return active && IsWindowVisible(active) ? active : nullptr;
 }
 
-class Question {
+// A message or question box of our own, laid out and painted as the Linux one. The text is a
+// static control holding the message and the answers are buttons, for screen readers; each
+// paints its own part of the box's one picture.
+class Box {
  public:
-  Question(const Fonts& fonts, std::wstring text, std::wstring caption, DialogIcon icon)
-      : fonts_(fonts), text_(std::move(text)), icon_(icon) {
-    RegisterOurClass(kAskClass, Proc, Brush(kFace));
-    const wchar_t* icon_name = IconName(icon);
-    icon_handle_ = icon_name ? LoadIconW(nullptr, icon_name) : nullptr;
+  Box(const Fonts& fonts, std::string_view text, std::string_view caption, DialogIcon icon,
+      const std::vector<std::string_view>& buttons, int escape_index)
+      : fonts_(fonts), icon_(icon), escape_index_(escape_index) {
+    RegisterOurClass(kBoxClass, OwnProc<Box>, nullptr);
+    Win32TextMetrics metrics(fonts);
+    auto width = [&](std::string_view cp932) {
+      return metrics.TextWidth(cp932, FontRole::kNormal);
+    };
+    std::vector<int> widths;
+    for (std::string_view button : buttons)
+      widths.push_back(width(widgets::ParseAccelerator(button).text));
+    int max_text = std::max(200, fonts.Layout(GetSystemMetrics(SM_CXSCREEN)) * 5 / 8 - 60);
+    layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths, width(caption),
+                                    max_text, kLineHeight, width);
+
     owner_ = Owner();
-
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, fonts.Get(widgets::FontRole::kNormal));
-    text_rect_ = {0, 0, fonts.Px(kMaxTextWidth), 0};
-    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text_rect_,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-
-    int margin = fonts.Px(kMargin);
-    int icon_w = icon_handle_ ? fonts.Px(kIconSize) + fonts.Px(kGap) : 0;
-    int buttons_w = 2 * fonts.Px(kButtonWidth) + fonts.Px(kButtonGap);
-    int body_h = std::max<int>(text_rect_.bottom, icon_handle_ ? fonts.Px(kIconSize) : 0);
-    int client_w = std::max<int>(icon_w + text_rect_.right, buttons_w) + 2 * margin;
-    int client_h = margin + body_h + fonts.Px(kGap) + fonts.Px(kButtonHeight) + margin;
-    OffsetRect(&text_rect_, margin + icon_w,
-               margin + (body_h - static_cast<int>(text_rect_.bottom)) / 2);
-
-    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, client_w, client_h};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    int w = frame.right - frame.left;
-    int h = frame.bottom - frame.top;
     RECT area{};
-    if (owner_) {
-      GetWindowRect(owner_, &area);
-    } else {
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    if (owner_) GetWindowRect(owner_, &area);
+    hwnd_ =
+        CreateOwnWindow(kBoxClass, text::WideForShowing(caption),
+                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
+                        {fonts.Px(layout_.width), fonts.Px(layout_.height)}, owner_, this, area);
+    text_place_ = {layout_.text_x, layout_.text_y,
+                   layout_.width - widgets::kDialogMargin - layout_.text_x,
+                   static_cast<int>(layout_.lines.size()) * kLineHeight};
+    CreateChild(hwnd_, fonts, L"STATIC", text::WideForShowing(text), SS_OWNERDRAW | SS_NOPREFIX,
+                text_place_);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      captions_.emplace_back(buttons[i]);
+      buttons_.push_back(CreateChild(hwnd_, fonts, L"BUTTON", text::WideForShowing(buttons[i]),
+                                     BS_PUSHBUTTON, layout_.buttons[i]));
     }
-    int x = area.left + (area.right - area.left - w) / 2;
-    int y = area.top + (area.bottom - area.top - h) / 2;
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kAskClass, caption.c_str(), style, x, y, w, h,
-                            owner_, nullptr, GetModuleHandleW(nullptr), this);
-    int top = client_h - margin - fonts.Px(kButtonHeight);
-    int left = (client_w - buttons_w) / 2;
-    yes_ = MakeButton(L"\x306F\x3044(&Y)", kYesId, left, top, BS_DEFPUSHBUTTON);
-    no_ = MakeButton(L"\x3044\x3044\x3048(&N)", kNoId,
-                     left + fonts.Px(kButtonWidth) + fonts.Px(kButtonGap), top, BS_PUSHBUTTON);
   }
+  ~Box() { DestroyWindow(hwnd_); }
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
 
-  ~Question() {
-    if (hwnd_) DestroyWindow(hwnd_);
-  }
-  Question(const Question&) = delete;
-  Question& operator=(const Question&) = delete;
-
-  Answer Run() {
+  // The index of the button that ended it, or kClosedByBox.
+  int Run() {
     if (owner_) EnableWindow(owner_, FALSE);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
-    SetFocus(yes_);
-    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
-                 0);
+    SetForegroundWindow(hwnd_);
+    Focus(0);
     MSG msg;
     while (!done_) {
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -128,129 +99,126 @@ class Question {
       SetActiveWindow(owner_);
     }
     ShowWindow(hwnd_, SW_HIDE);
-    return answer_;
+    return result_;
+  }
+
+  HWND Handle() const { return hwnd_; }
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wparam) == BN_CLICKED) Finish(IndexOf(reinterpret_cast<HWND>(lparam)));
+        return 0;
+      case WM_CLOSE:
+        Finish(kClosedByBox);
+        return 0;
+      case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+        int index = IndexOf(header.hwndFrom);
+        if (index == kClosedByBox) return 0;
+        const widgets::Rect& place = layout_.buttons[static_cast<std::size_t>(index)];
+        return CustomDrawButton(header, fonts_, nullptr,
+                                [&](widgets::Canvas& canvas, bool pressed) {
+                                  widgets::PaintDialogButton(
+                                      canvas, captions_[static_cast<std::size_t>(index)], place,
+                                      focused_ == index, pressed);
+                                },
+                                {place.left, place.top});
+      }
+      case WM_DRAWITEM:
+        PaintOn(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC, fonts_, nullptr,
+                [&](widgets::Canvas& canvas) { Paint(canvas); },
+                {text_place_.left, text_place_.top});
+        return TRUE;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        PaintOn(dc, fonts_, nullptr, [&](widgets::Canvas& canvas) { Paint(canvas); });
+        EndPaint(hwnd_, &paint);
+        return 0;
+      }
+      default:
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+    }
   }
 
  private:
-  HWND MakeButton(const wchar_t* label, int id, int x, int y, DWORD style) {
-    HWND button = CreateWindowExW(0, L"BUTTON", label, WS_CHILD | WS_VISIBLE | style, x, y,
-                                  fonts_.Px(kButtonWidth), fonts_.Px(kButtonHeight), hwnd_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(button, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)), FALSE);
-    return button;
+  int IndexOf(HWND button) const {
+    auto found = std::find(buttons_.begin(), buttons_.end(), button);
+    return found == buttons_.end() ? kClosedByBox : static_cast<int>(found - buttons_.begin());
   }
 
-  void Finish(Answer answer) {
-    answer_ = answer;
+  void Finish(int result) {
+    result_ = result;
     done_ = true;
   }
 
-  // The dialog's keys, ours: Esc is No, Enter the focused button, Y and N their buttons,
-  // Tab and the arrows move between the two.
+  // A button pressed takes the focus, as the form's buttons do.
+  void Focus(int index) {
+    focused_ = index;
+    SetFocus(buttons_[static_cast<std::size_t>(index)]);
+    for (HWND button : buttons_) InvalidateRect(button, nullptr, FALSE);
+  }
+
+  // The box's keys, ours: Esc is the escape answer, Enter the focused button's, a letter the
+  // button it marks (also with Alt), Tab and the arrows move the focus; Space is left to the
+  // focused button, which presses itself.
   bool Key(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    if (msg.message == WM_SYSCHAR || msg.message == WM_CHAR) {
-      wchar_t c = static_cast<wchar_t>(towupper(static_cast<wint_t>(msg.wParam)));
-      if (c == L'Y') Finish(Answer::kYes);
-      if (c == L'N') Finish(Answer::kNo);
-      return c == L'Y' || c == L'N' || msg.message == WM_CHAR;
-    }
-    if (msg.message != WM_KEYDOWN) return false;
-    switch (msg.wParam) {
-      case VK_ESCAPE:
-        Finish(Answer::kNo);
-        return true;
-      case VK_RETURN:
-        Finish(GetFocus() == no_ ? Answer::kNo : Answer::kYes);
-        return true;
-      case VK_TAB:
-      case VK_LEFT:
-      case VK_RIGHT:
-      case VK_UP:
-      case VK_DOWN: {
-        HWND next = GetFocus() == yes_ ? no_ : yes_;
-        SetFocus(next);
-        SendMessageW(yes_, BM_SETSTYLE, next == yes_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-        SendMessageW(no_, BM_SETSTYLE, next == no_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-        return true;
+    int count = static_cast<int>(buttons_.size());
+    if (msg.message == WM_LBUTTONDOWN && IndexOf(msg.hwnd) != kClosedByBox) {
+      Focus(IndexOf(msg.hwnd));
+    } else if (msg.message == WM_SYSCHAR || msg.message == WM_CHAR) {
+      auto c = static_cast<wchar_t>(towlower(static_cast<wint_t>(msg.wParam)));
+      for (int i = 0; i < count; ++i) {
+        char key = widgets::ParseAccelerator(captions_[static_cast<std::size_t>(i)]).key;
+        if (key != 0 && c == static_cast<wchar_t>(key)) {
+          Finish(i);
+          return true;
+        }
       }
-      case VK_SPACE:
-        return false;  // the focused button presses itself
-      default:
-        return false;
+      return msg.message == WM_CHAR;
+    } else if (msg.message == WM_KEYDOWN) {
+      switch (msg.wParam) {
+        case VK_ESCAPE:
+          Finish(escape_index_);
+          return true;
+        case VK_RETURN:
+          Finish(focused_);
+          return true;
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN: {
+          bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP ||
+                      (msg.wParam == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000));
+          Focus((focused_ + (back ? count - 1 : 1)) % count);
+          return true;
+        }
+        default:
+          break;
+      }
     }
+    return false;
   }
 
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Question*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-    switch (message) {
-      case WM_COMMAND:
-        if (HIWORD(wparam) == BN_CLICKED) {
-          self->Finish(LOWORD(wparam) == kYesId ? Answer::kYes : Answer::kNo);
-        }
-        return 0;
-      case WM_CLOSE:
-        self->Finish(Answer::kClosed);
-        return 0;
-      case WM_CTLCOLORBTN:
-        SetBkColor(reinterpret_cast<HDC>(wparam), kFace);
-        return reinterpret_cast<LRESULT>(Brush(kFace));
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        int margin = self->fonts_.Px(kMargin);
-        if (self->icon_handle_) {
-          DrawIconEx(dc, margin, margin, self->icon_handle_, self->fonts_.Px(kIconSize),
-                     self->fonts_.Px(kIconSize), 0, nullptr, DI_NORMAL);
-        }
-        HGDIOBJ old = SelectObject(dc, self->fonts_.Get(widgets::FontRole::kNormal));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kWindowText);
-        RECT text = self->text_rect_;
-        DrawTextW(dc, self->text_.c_str(), static_cast<int>(self->text_.size()), &text,
-                  DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-        SelectObject(dc, old);
-        EndPaint(hwnd, &paint);
-        return 0;
-      }
-      default:
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-    }
-  }
+  void Paint(widgets::Canvas& canvas) { widgets::PaintDialog(canvas, layout_, icon_); }
 
   const Fonts& fonts_;
-  std::wstring text_;
   DialogIcon icon_;
-  HICON icon_handle_ = nullptr;
+  int escape_index_;
+  widgets::DialogLayout layout_;
+  widgets::Rect text_place_;
+  std::vector<std::string> captions_;  // CP932, with their accelerator marks
   HWND owner_ = nullptr;
   HWND hwnd_ = nullptr;
-  HWND yes_ = nullptr;
-  HWND no_ = nullptr;
-  RECT text_rect_{};
+  std::vector<HWND> buttons_;
+  int focused_ = 0;  // the default button has the focus
+  int result_ = kClosedByBox;
   bool done_ = false;
-  Answer answer_ = Answer::kClosed;
 };
-
-UINT IconFlag(DialogIcon icon) {
-  switch (icon) {
-    case DialogIcon::kStop:
-      return MB_ICONSTOP;
-    case DialogIcon::kExclamation:
-      return MB_ICONEXCLAMATION;
-    case DialogIcon::kQuestion:
-      return MB_ICONQUESTION;
-    case DialogIcon::kNone:
-      break;
-  }
-  return 0;
-}
 
 std::string Logged(std::string_view cp932) {
   return text::Utf8FromWide(text::WideForShowing(cp932));
@@ -260,16 +228,17 @@ std::string Logged(std::string_view cp932) {
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
   LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
-  HWND owner = Owner();
-  MessageBoxW(owner, text::WideForShowing(text).c_str(), text::WideForShowing(caption).c_str(),
-              MB_OK | IconFlag(icon) | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
+  Box(fonts_, text, caption, icon, {"OK"}, 0).Run();
   LogEvent("answer " + Logged(caption) + " ok");
 }
 
 Answer Win32Dialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
   LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
-  Question question(fonts_, text::WideForShowing(text), text::WideForShowing(caption), icon);
-  Answer answer = question.Run();
+  // はい(&Y), いいえ(&N)
+  int result =
+      Box(fonts_, text, caption, icon, {"\x82\xcd\x82\xa2(&Y)", "\x82\xa2\x82\xa2\x82\xa6(&N)"}, 1)
+          .Run();
+  Answer answer = result == 0 ? Answer::kYes : result == 1 ? Answer::kNo : Answer::kClosed;
   LogEvent("answer " + Logged(caption) + " " +
            (answer == Answer::kYes  ? "yes"
             : answer == Answer::kNo ? "no"

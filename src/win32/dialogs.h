@@ -1,7 +1,7 @@
 #pragma once
-// The message boxes. A question is our own modal window: MessageBoxW labels its buttons in
-// the system's language, greys the close box of a Yes/No box and cannot tell Esc from the
-// close box. A plain message is MessageBoxW with OK.
+// The message and question boxes as our own modal windows, laid out and painted as the Linux
+// ones: MessageBoxW labels its buttons in the system's language, greys the close box of a
+// Yes/No box and cannot tell Esc from the close box.
 
 #include <string_view>
 

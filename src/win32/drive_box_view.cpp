@@ -37,19 +37,20 @@ class DriveBoxView : public View {
     const Fonts& f = host_.GetFonts();
     const RECT& r = item.rcItem;
     const std::vector<std::string>& captions = Model().Captions();
-    GdiCanvas canvas(item.hDC, f, host_.Images());
     widgets::Rect row{f.Layout(r.left), f.Layout(r.top), f.Layout(r.right - r.left),
                       f.Layout(r.bottom - r.top)};
-    if (item.itemID >= captions.size()) {
-      canvas.FillRect(row, widgets::kWindow);
-      return;
-    }
     // The closed box marks the focus around the text, as the Linux window does; the open
     // list marks the row under the pointer whole.
     bool closed_box = (item.itemState & ODS_COMBOBOXEDIT) != 0;
     bool marked = closed_box ? Model().Focused() : (item.itemState & ODS_SELECTED) != 0;
-    widgets::PaintDriveRow(canvas, captions[item.itemID], row, marked, !closed_box,
-                           Model().Enabled());
+    PaintOn(item.hDC, f, &host_.Images(), [&](widgets::Canvas& canvas) {
+      if (item.itemID >= captions.size()) {
+        canvas.FillRect(row, widgets::kWindow);
+      } else {
+        widgets::PaintDriveRow(canvas, captions[item.itemID], row, marked, !closed_box,
+                               Model().Enabled());
+      }
+    });
   }
 
   HBRUSH Colours(HDC dc) override {

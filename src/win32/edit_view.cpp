@@ -10,13 +10,6 @@ namespace {
 
 using widgets::Control;
 
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 class EditView : public View {
  public:
   EditView(Control& control, ViewHost& host) : View(control, host) {
@@ -27,7 +20,7 @@ class EditView : public View {
   // caret where it was before it.
   void Command(int code) override {
     if (code != EN_CHANGE) return;
-    std::wstring now = TextOf(hwnd_);
+    std::wstring now = WindowText(hwnd_);
     auto typed = text::Cp932FromWideExact(now);
     if (typed && Model().UserSetText(*typed)) {
       shown_ = now;
@@ -50,7 +43,7 @@ class EditView : public View {
  protected:
   void SyncContent() override {
     shown_ = text::WideForShowing(Model().Text());
-    if (TextOf(hwnd_) != shown_) SetWindowTextW(hwnd_, shown_.c_str());
+    if (WindowText(hwnd_) != shown_) SetWindowTextW(hwnd_, shown_.c_str());
   }
 
  private:

@@ -44,10 +44,11 @@ class FolderListView : public View {
   void DrawItem(const DRAWITEMSTRUCT& item) override {
     const Fonts& f = host_.GetFonts();
     const RECT& r = item.rcItem;
-    GdiCanvas canvas(item.hDC, f, host_.Images());
-    widgets::PaintFolderRow(
-        canvas, Model(), static_cast<int>(item.itemID),
-        {f.Layout(r.left), f.Layout(r.top), f.Layout(r.right - r.left), FolderList::kRowHeight});
+    PaintOn(item.hDC, f, &host_.Images(), [&](widgets::Canvas& canvas) {
+      widgets::PaintFolderRow(
+          canvas, Model(), static_cast<int>(item.itemID),
+          {f.Layout(r.left), f.Layout(r.top), f.Layout(r.right - r.left), FolderList::kRowHeight});
+    });
   }
 
   HBRUSH Colours(HDC dc) override {

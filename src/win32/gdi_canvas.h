@@ -1,10 +1,10 @@
 #pragma once
-// The painters' canvas on a GDI device context whose origin is the control's top left;
-// layout pixels are scaled by the window's DPI/96.
+// The painters' canvas on a GDI device context: layout pixels scaled by the window's DPI/96,
+// the context given back as it came. The boxes' icons are the system's own.
 
 #include <windows.h>
 
-#include <string_view>
+#include <functional>
 
 #include "widgets/canvas.h"
 
@@ -13,38 +13,18 @@ namespace rukt::win32 {
 class Fonts;
 class ImageSet;
 
-class GdiCanvas : public widgets::Canvas {
- public:
-  GdiCanvas(HDC dc, const Fonts& fonts, const ImageSet& images);
-  // Without our images: for the progress window and the boxes.
-  GdiCanvas(HDC dc, const Fonts& fonts);
-  ~GdiCanvas() override;
-  GdiCanvas(const GdiCanvas&) = delete;
-  GdiCanvas& operator=(const GdiCanvas&) = delete;
+using PaintFunction = std::function<void(widgets::Canvas&)>;
 
-  void FillRect(const widgets::Rect& rect, widgets::Colour colour) override;
-  void FrameRect(const widgets::Rect& rect, widgets::Colour colour) override;
-  void Line(widgets::Point from, widgets::Point to, widgets::Colour colour) override;
-  void Polygon(std::span<const widgets::Point> points, widgets::Colour fill,
-               widgets::Colour edge) override;
-  void Ellipse(const widgets::Rect& rect, widgets::Colour fill, widgets::Colour edge) override;
-  void Text(std::string_view cp932, int x, int top, widgets::FontRole role,
-            widgets::Colour colour) override;
-  int TextWidth(std::string_view cp932, widgets::FontRole role) override;
-  void FocusRect(const widgets::Rect& rect) override;
-  void PushClip(const widgets::Rect& rect) override;
-  void PopClip() override;
-  void Picture(std::string_view name, bool enabled, int x, int y) override;
-  widgets::Size PictureSize(std::string_view name) override;
+// `paint` draws on `dc`, whose top left is `origin` (layout pixels) of what it draws: a control
+// shows its part of the picture of the window it lies in. `images` may be null: the boxes and
+// the progress window show none of ours.
+void PaintOn(HDC dc, const Fonts& fonts, const ImageSet* images, const PaintFunction& paint,
+             widgets::Point origin = {});
 
- private:
-  RECT Scaled(const widgets::Rect& rect) const;
-  HBITMAP Find(std::string_view name, bool enabled) const;
-
-  HDC dc_;
-  const Fonts& fonts_;
-  const ImageSet* images_ = nullptr;
-  int saved_;  // the context as it came, given back at the end
-};
+// A BUTTON's custom draw: at the prepaint stage `paint` draws it, held down or not, where
+// PaintOn puts it, and the button's own drawing is skipped.
+LRESULT CustomDrawButton(const NMHDR& header, const Fonts& fonts, const ImageSet* images,
+                         const std::function<void(widgets::Canvas&, bool pressed)>& paint,
+                         widgets::Point origin = {});
 
 }  // namespace rukt::win32

@@ -28,7 +28,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kMargin = 8;
 constexpr int kTextMargin = 10;
-constexpr int kCloseId = 1;
 constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
 bool ReadFile(const std::wstring& path, std::string* contents) {
@@ -296,7 +295,7 @@ LRESULT CALLBACK TextProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wparam) == kCloseId && HIWORD(wparam) == BN_CLICKED) ShowWindow(hwnd, SW_HIDE);
+      if (HIWORD(wparam) == BN_CLICKED) ShowWindow(hwnd, SW_HIDE);  // its one button, Close
       return 0;
     case WM_CLOSE:
       ShowWindow(hwnd, SW_HIDE);
@@ -363,14 +362,10 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, margin, margin,
                                 client_w - 2 * margin, client_h - 3 * margin - button_h, window,
                                 nullptr, instance, pane);
-    HWND close =
-        CreateWindowExW(0, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
-                        WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
-                        client_w - margin - fonts_.Px(kButtonWidth), client_h - margin - button_h,
-                        fonts_.Px(kButtonWidth), button_h, window,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)), instance, nullptr);
-    SendMessageW(close, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(fonts_.Get(widgets::FontRole::kNormal)), FALSE);
+    HWND close = CreateChild(window, fonts_, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
+                             BS_PUSHBUTTON | WS_TABSTOP,
+                             {kWidth - kMargin - kButtonWidth, kHeight - kMargin - kButtonHeight,
+                              kButtonWidth, kButtonHeight});
     window_ = window;
     text_ = text;
     close_ = close;

@@ -17,8 +17,9 @@ class ImageView : public View {
     if (code == STN_CLICKED) control_.Click();
   }
   void DrawItem(const DRAWITEMSTRUCT& item) override {
-    GdiCanvas canvas(item.hDC, host_.GetFonts(), host_.Images());
-    widgets::PaintImage(canvas, static_cast<widgets::Image&>(control_), Client());
+    PaintOn(item.hDC, host_.GetFonts(), &host_.Images(), [&](widgets::Canvas& canvas) {
+      widgets::PaintImage(canvas, static_cast<widgets::Image&>(control_), Client());
+    });
   }
 };
 

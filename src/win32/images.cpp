@@ -2,12 +2,11 @@
 
 #include "art/pixel_art.h"
 #include "win32/resources.h"
+#include "win32/view_parts.h"
 
 namespace rukt::win32 {
 
 namespace {
-
-constexpr COLORREF kFace = RGB(0xC0, 0xC0, 0xC0);
 
 HICON IconFromPixels(const std::vector<unsigned char>& rgba) {
   HBITMAP colour = MakeBitmap(rgba, 32, 32, 0, 32, RGB(0, 0, 0), 1, 1);

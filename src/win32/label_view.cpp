@@ -1,5 +1,9 @@
+#include <algorithm>
+
 #include "text/wide.h"
+#include "widgets/painters.h"
 #include "win32/fonts.h"
+#include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
 
 namespace rukt::win32 {
@@ -7,31 +11,30 @@ namespace rukt::win32 {
 namespace {
 
 using widgets::Control;
-using widgets::FontRole;
+using widgets::Label;
 
+// A real static text, whose window text is the caption for screen readers, painted by us.
 // A label sizes itself to its text in the font we draw with, which may be wider than the
 // one the layout was made for; the model's bounds give its place.
 class LabelView : public View {
  public:
   LabelView(Control& control, ViewHost& host) : View(control, host) {
-    Create(L"STATIC", SS_LEFT | SS_NOPREFIX);
+    Create(L"STATIC", SS_OWNERDRAW | SS_NOPREFIX);
   }
-
-  HBRUSH Colours(HDC dc) override {
-    FontRole role = Role();
-    COLORREF back = role == FontRole::kPath ? kBlack : kFace;
-    COLORREF text = role == FontRole::kPath    ? kAqua
-                    : role == FontRole::kTitle ? kNavy
-                                               : kWindowText;
-    SetTextColor(dc, control_.Enabled() ? text : kShadow);
-    SetBkColor(dc, back);
-    return Brush(back);
+  void DrawItem(const DRAWITEMSTRUCT& item) override {
+    const Label& label = Model();
+    int width = Win32TextMetrics(host_.GetFonts()).TextWidth(label.Caption(), label.Font());
+    widgets::Rect where = Client();
+    where.width = std::max(where.width, width);
+    PaintOn(item.hDC, host_.GetFonts(), &host_.Images(),
+            [&](widgets::Canvas& canvas) { widgets::PaintLabel(canvas, label, where); });
   }
 
  protected:
   RECT Place() const override {
     RECT r = View::Place();
-    r.right = r.left + host_.GetFonts().TextWidth(text::WideForShowing(control_.Caption()), Role());
+    r.right = r.left +
+              host_.GetFonts().TextWidth(text::WideForShowing(control_.Caption()), Model().Font());
     return r;
   }
   void SyncContent() override {
@@ -40,7 +43,7 @@ class LabelView : public View {
   }
 
  private:
-  FontRole Role() const { return static_cast<const widgets::Label&>(control_).Font(); }
+  const Label& Model() const { return static_cast<const Label&>(control_); }
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "win32/main_window.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -71,23 +70,16 @@ bool IsBox(Kind kind) {
 }  // namespace
 
 void MainWindow::RegisterWindowClass() {
-  RegisterOurClass(kFormClass, Proc, Brush(kFace), CS_DBLCLKS);
+  RegisterOurClass(kFormClass, OwnProc<MainWindow>, Brush(kFace), CS_DBLCLKS);
   RegisterBoxClass();
 }
 
 MainWindow::MainWindow(widgets::Form& form, const Fonts& fonts, const ImageSet& images)
     : form_(form), fonts_(fonts), images_(images) {
   // The client area is the form's size, scaled; the frame goes around it.
-  RECT frame{0, 0, fonts.Px(form.Bounds().width), fonts.Px(form.Bounds().height)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  int width = frame.right - frame.left;
-  int height = frame.bottom - frame.top;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int left = work.left + std::max(0L, (work.right - work.left - width) / 2);
-  int top = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
-  hwnd_ = CreateWindowExW(0, kFormClass, text::WideForShowing(form.Caption()).c_str(), kStyle, left,
-                          top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateOwnWindow(kFormClass, text::WideForShowing(form.Caption()), kStyle, 0,
+                          {fonts.Px(form.Bounds().width), fonts.Px(form.Bounds().height)}, nullptr,
+                          this);
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(images.WindowIcon()));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(images.WindowIcon()));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)),
@@ -262,16 +254,6 @@ void MainWindow::Closed() {
   closed_ = true;
   LogEvent("closed");
   ShowWindow(hwnd_, SW_HIDE);
-}
-
-LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!window || !window->hwnd_) return DefWindowProcW(hwnd, message, wparam, lparam);
-  return window->OnMessage(message, wparam, lparam);
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

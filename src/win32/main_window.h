@@ -31,6 +31,8 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   // arrows, Enter, Esc and (outside edit boxes) every key go to the model; a press on a
   // control that input does not reach is swallowed. Returns true when the message was used.
   bool PreTranslate(const MSG& msg);
+  // The window's messages (OwnProc).
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // FormObserver
   void Changed(widgets::Control& control) override;
@@ -45,8 +47,6 @@ class MainWindow : public widgets::FormObserver, public ViewHost {
   static void RegisterWindowClass();
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void Build(widgets::Control& parent);
   // The view whose control is `hwnd` or holds it (a combo box's parts).
   View* ViewOf(HWND hwnd) const;

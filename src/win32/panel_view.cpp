@@ -14,8 +14,8 @@ class PanelView : public BoxView {
  public:
   using BoxView::BoxView;
   void Paint(HDC dc, const RECT&) override {
-    GdiCanvas canvas(dc, host_.GetFonts(), host_.Images());
-    widgets::PaintPanel(canvas, Client());
+    PaintOn(dc, host_.GetFonts(), &host_.Images(),
+            [&](widgets::Canvas& canvas) { widgets::PaintPanel(canvas, Client()); });
   }
 };
 

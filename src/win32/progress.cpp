@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "text/wide.h"
 #include "widgets/painters.h"
 #include "win32/event_log.h"
 #include "win32/fonts.h"
@@ -17,10 +18,12 @@ namespace {
 
 constexpr wchar_t kProgressClass[] = L"RuktProgress";
 constexpr UINT kTickMs = 50;
-constexpr int kCancelId = 1;
 
 // In layout pixels, scaled when the window is made.
 using Layout = widgets::ProgressLayout;
+// The folder's line.
+constexpr widgets::Rect kTextPlace{Layout::kMargin, Layout::kMargin,
+                                   Layout::kWidth - 2 * Layout::kMargin, 14};
 
 // The one display's ticks: a thread timer's procedure has no place for our own data.
 Win32RunDisplay* ticking = nullptr;
@@ -38,29 +41,18 @@ class ProgressView : public widgets::ProgressWindow {
  public:
   ProgressView(const Fonts& fonts, std::string folder, std::function<void()> cancel)
       : fonts_(fonts), folder_(std::move(folder)), cancel_(std::move(cancel)) {
-    RegisterOurClass(kProgressClass, Proc, Brush(kFace));
-    // The Cancel button is the system's own, which the painter must not cover.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    state_.folder = folder_;
+    RegisterOurClass(kProgressClass, OwnProc<ProgressView>, Brush(kFace));
     // Owned by the active window (the main one), so it stays above it, which keeps its input.
-    HWND owner = GetActiveWindow();
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, L"RUK Tolvane", style,
-                            area.left + (area.right - area.left - w) / 2,
-                            area.top + (area.bottom - area.top - h) / 2, w, h, owner, nullptr,
-                            GetModuleHandleW(nullptr), this);
-    const widgets::Rect place = widgets::ProgressButton();
-    button_ = CreateWindowExW(0, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB",
-                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, fonts.Px(place.left),
-                              fonts.Px(place.top), fonts.Px(place.width), fonts.Px(place.height),
-                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
-                              GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(button_, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)), FALSE);
+    hwnd_ = CreateOwnWindow(
+        kProgressClass, L"RUK Tolvane", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+        WS_EX_DLGMODALFRAME, {fonts.Px(Layout::kWidth), fonts.Px(Layout::kHeight)},
+        GetActiveWindow(), this);
+    // The folder and the count are a static text too and the Cancel button a real button, for
+    // screen readers; each paints its own part of the picture.
+    text_ = CreateChild(hwnd_, fonts, L"STATIC", Text(), SS_OWNERDRAW | SS_NOPREFIX, kTextPlace);
+    button_ = CreateChild(hwnd_, fonts, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB", BS_PUSHBUTTON,
+                          widgets::ProgressButton());
     LogEvent("progress shown");
     // Shown without taking the focus from the window the user works in.
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
@@ -74,70 +66,80 @@ class ProgressView : public widgets::ProgressWindow {
   ProgressView& operator=(const ProgressView&) = delete;
 
   void SetProgress(int done, int total) override {
-    if (done == done_ && total == total_) return;
-    done_ = done;
-    total_ = total;
-    LogEvent("progress " + widgets::ProgressText(done_, total_));
+    if (done == state_.done && total == state_.total) return;
+    state_.done = done;
+    state_.total = total;
+    LogEvent("progress " + widgets::ProgressText(done, total));
+    SetWindowTextW(text_, Text().c_str());
     InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
+  HWND Handle() const { return hwnd_; }
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lparam) == button_ && HIWORD(wparam) == BN_CLICKED) Cancel();
+        return 0;
+      case WM_CLOSE:
+        Cancel();
+        return 0;
+      case WM_ACTIVATE:
+        // Shown inactive; the checks wait for a click to make it the window keys go to.
+        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+      case WM_NOTIFY: {
+        const widgets::Rect place = widgets::ProgressButton();
+        return CustomDrawButton(
+            *reinterpret_cast<const NMHDR*>(lparam), fonts_, nullptr,
+            [&](widgets::Canvas& canvas, bool pressed) { Paint(canvas, pressed); },
+            {place.left, place.top});
+      }
+      case WM_DRAWITEM:
+        PaintOn(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC, fonts_, nullptr,
+                [&](widgets::Canvas& canvas) { Paint(canvas, false); },
+                {kTextPlace.left, kTextPlace.top});
+        return TRUE;
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        PaintOn(dc, fonts_, nullptr, [&](widgets::Canvas& canvas) { Paint(canvas, false); });
+        EndPaint(hwnd_, &paint);
+        return 0;
+      }
+      default:
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+    }
   }
 
  private:
   void Cancel() {
-    if (cancelled_) return;
-    cancelled_ = true;
+    if (state_.cancelled) return;
+    state_.cancelled = true;
     LogEvent("progress cancel");
     EnableWindow(button_, FALSE);
     // The window stays until the run has stopped; the owner closes it then.
     cancel_();
   }
 
-  void Paint(HDC dc) {
-    GdiCanvas canvas(dc, fonts_);
-    widgets::PaintProgress(
-        canvas, {.folder = folder_, .done = done_, .total = total_, .cancelled = cancelled_});
+  std::wstring Text() const {
+    std::string count = widgets::ProgressText(state_.done, state_.total);
+    return text::WideForShowing(folder_ + (count.empty() ? "" : "  " + count));
   }
 
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<ProgressView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-    switch (message) {
-      case WM_COMMAND:
-        if (LOWORD(wparam) == kCancelId && HIWORD(wparam) == BN_CLICKED) self->Cancel();
-        return 0;
-      case WM_CLOSE:
-        self->Cancel();
-        return 0;
-      case WM_ACTIVATE:
-        // Shown inactive; the checks wait for a click to make it the window keys go to.
-        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-      case WM_CTLCOLORBTN:
-        SetBkColor(reinterpret_cast<HDC>(wparam), kFace);
-        return reinterpret_cast<LRESULT>(Brush(kFace));
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        self->Paint(dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-      }
-      default:
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-    }
+  void Paint(widgets::Canvas& canvas, bool pressed) {
+    widgets::ProgressState state = state_;
+    state.pressed = pressed;
+    widgets::PaintProgress(canvas, state);
   }
 
+ private:
   const Fonts& fonts_;
   std::string folder_;  // CP932
   std::function<void()> cancel_;
   HWND hwnd_ = nullptr;
+  HWND text_ = nullptr;
   HWND button_ = nullptr;
-  int done_ = 0;
-  int total_ = 0;
-  bool cancelled_ = false;
+  widgets::ProgressState state_;  // the Cancel button's press comes from the button
 };
 
 }  // namespace

@@ -14,15 +14,14 @@ namespace rukt::win32 {
 
 class Fonts;
 
-inline constexpr COLORREF kFace = RGB(0xC0, 0xC0, 0xC0);
-inline constexpr COLORREF kHighlight = RGB(0xFF, 0xFF, 0xFF);
-inline constexpr COLORREF kShadow = RGB(0x80, 0x80, 0x80);  // 3-D shadow, grey text
-inline constexpr COLORREF kWindow = RGB(0xFF, 0xFF, 0xFF);
-inline constexpr COLORREF kWindowText = RGB(0, 0, 0);
-inline constexpr COLORREF kSelection = RGB(0, 0, 0x80);
-inline constexpr COLORREF kNavy = RGB(0, 0, 0x80);
-inline constexpr COLORREF kAqua = RGB(0, 0xFF, 0xFF);
-inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The painters' colours as GDI has them.
+constexpr COLORREF Ref(widgets::Colour colour) {
+  return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+inline constexpr COLORREF kFace = Ref(widgets::kFace);
+inline constexpr COLORREF kWindow = Ref(widgets::kWindow);
+inline constexpr COLORREF kWindowText = Ref(widgets::kWindowText);
+inline constexpr COLORREF kShadow = Ref(widgets::kShadow);
 
 // One solid brush per colour, kept for the life of the process.
 HBRUSH Brush(COLORREF colour);
@@ -31,12 +30,30 @@ HBRUSH Brush(COLORREF colour);
 // Registering a name again changes nothing.
 void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style = 0);
 
+// A top-level window of ours whose client area is `client` screen pixels, centred in `area`,
+// or in the work area when `area` is empty; `self` reaches OwnProc with WM_NCCREATE.
+HWND CreateOwnWindow(const wchar_t* window_class, const std::wstring& caption, DWORD style,
+                     DWORD ex_style, SIZE client, HWND owner, void* self, RECT area = {});
+
+// A control in one of our windows at `place` (layout pixels), in the window's font.
+HWND CreateChild(HWND parent, const Fonts& fonts, const wchar_t* window_class,
+                 const std::wstring& text, DWORD style, const widgets::Rect& place);
+
+// The procedure of our top-level windows: once the window is made, its messages go to
+// `OnMessage` of the object CreateOwnWindow was given.
+template <class T>
+LRESULT CALLBACK OwnProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || !self->Handle()) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->OnMessage(message, wparam, lparam);
+}
+
 // A caption for a BUTTON: "&" is its mnemonic prefix, so a literal one is doubled.
 std::wstring ButtonText(const std::string& cp932);
-
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
-// A one-pixel bevel: `top_left` on the top and left edges, `bottom_right` on the others.
-void DrawBevel(HDC dc, const RECT& rect, COLORREF top_left, COLORREF bottom_right);
 
 // A control's window text.
 std::wstring WindowText(HWND hwnd);

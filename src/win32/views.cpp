@@ -2,6 +2,7 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <map>
 
 #include "text/wide.h"
@@ -48,6 +49,37 @@ void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT
   RegisterClassW(&window_class);
 }
 
+HWND CreateOwnWindow(const wchar_t* window_class, const std::wstring& caption, DWORD style,
+                     DWORD ex_style, SIZE client, HWND owner, void* self, RECT area) {
+  RECT frame{0, 0, client.cx, client.cy};
+  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  bool on_screen = IsRectEmpty(&area);
+  if (on_screen) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  int left = area.left + (area.right - area.left - width) / 2;
+  int top = area.top + (area.bottom - area.top - height) / 2;
+  if (on_screen) {  // the title bar stays in sight
+    left = std::max<int>(left, area.left);
+    top = std::max<int>(top, area.top);
+  }
+  return CreateWindowExW(ex_style, window_class, caption.c_str(), style, left, top, width, height,
+                         owner, nullptr, GetModuleHandleW(nullptr), self);
+}
+
+HWND CreateChild(HWND parent, const Fonts& fonts, const wchar_t* window_class,
+                 const std::wstring& text, DWORD style, const widgets::Rect& r) {
+  // Edges are scaled, not sizes, as the canvas scales them.
+  HWND child = CreateWindowExW(0, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                               fonts.Px(r.left), fonts.Px(r.top),
+                               fonts.Px(r.left + r.width) - fonts.Px(r.left),
+                               fonts.Px(r.top + r.height) - fonts.Px(r.top), parent, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)),
+               FALSE);
+  return child;
+}
+
 std::wstring ButtonText(const std::string& cp932) {
   std::wstring out;
   for (wchar_t c : text::WideForShowing(cp932)) {
@@ -55,15 +87,6 @@ std::wstring ButtonText(const std::string& cp932) {
     out += c;
   }
   return out;
-}
-
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour) { FillRect(dc, &rect, Brush(colour)); }
-
-void DrawBevel(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) {
-  FillSolid(dc, {r.left, r.top, r.right - 1, r.top + 1}, top_left);
-  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
-  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
-  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottom_right);
 }
 
 PaintedButtonView::PaintedButtonView(Control& control, ViewHost& host, DWORD style)
@@ -77,12 +100,8 @@ void PaintedButtonView::Command(int code) {
 }
 
 LRESULT PaintedButtonView::Notify(const NMHDR& header) {
-  if (header.code != NM_CUSTOMDRAW) return 0;
-  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
-  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  GdiCanvas canvas(draw.hdc, host_.GetFonts(), host_.Images());
-  Paint(canvas, (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0);
-  return CDRF_SKIPDEFAULT;
+  return CustomDrawButton(header, host_.GetFonts(), &host_.Images(),
+                          [&](widgets::Canvas& canvas, bool pressed) { Paint(canvas, pressed); });
 }
 
 void PaintedButtonView::SyncContent() {

@@ -20,6 +20,7 @@
 #include "win32/help.h"
 #include "win32/images.h"
 #include "win32/main_window.h"
+#include "win32/progress.h"
 #include "win32/screen.h"
 
 namespace rukt::win32 {
@@ -31,6 +32,7 @@ using widgets::Control;
 using widgets::DriveBox;
 using widgets::Edit;
 using widgets::FolderList;
+using widgets::FontRole;
 using widgets::Form;
 using widgets::GroupBox;
 using widgets::Panel;
@@ -236,6 +238,65 @@ TEST(NativeWindow, ButtonsAreButtonsWithTheirCaptionAndStatePaintedByUs) {
   }
 }
 
+// Labels stay static texts and the spinner the system's own, for screen readers, but both
+// look as the painters draw them: Label2's aqua on black, a disabled label embossed, the
+// spinner's arrows black while it is enabled and grey over white while it is not.
+TEST(NativeWindow, LabelsAndTheSpinnerAreSystemControlsPaintedByThePainters) {
+  UseScreen();
+  Form form{"Form1", 450, 319};
+  auto* path = form.Create<widgets::Label>("Path", &form, Rect{0, 0, 60, 12}, FontRole::kPath);
+  auto* unit = form.Create<widgets::Label>("Unit", &form, Rect{0, 20, 60, 12});
+  Edit* edit = form.Create<Edit>("Edit", &form, Rect{10, 40, 30, 18}, 4);
+  auto* up_down = form.Create<UpDown>("Up", &form, Rect{40, 40, 15, 18}, edit, 1, 9, 5);
+  path->SetCaption("C:\\Photos");
+  unit->SetCaption("dots");
+  unit->SetEnabled(false);
+  Fonts fonts(96);
+  ImageSet images(96);
+  MainWindow window(form, fonts, images);
+
+  auto count = [](const Canvas& canvas, int width, int height, COLORREF colour) {
+    int n = 0;
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y) n += canvas.At(x, y) == colour;
+    return n;
+  };
+  struct LabelCase {
+    widgets::Label* label;
+    const wchar_t* text;
+    COLORREF back, ink;
+  };
+  for (LabelCase c : {LabelCase{path, L"C:\\Photos", RGB(0, 0, 0), RGB(0, 0xFF, 0xFF)},
+                      LabelCase{unit, L"dots", RGB(0xC0, 0xC0, 0xC0), RGB(255, 255, 255)}}) {
+    HWND hwnd = window.HandleOf(*c.label);
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    EXPECT_STREQ(name, L"Static");
+    EXPECT_EQ(TextOf(hwnd), c.text);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    Canvas canvas(client.right, client.bottom);
+    DRAWITEMSTRUCT item{ODT_STATIC, 0, 0, ODA_DRAWENTIRE, 0, hwnd, canvas.dc, client, 0};
+    SendMessageW(window.Handle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(canvas.At(0, 0), c.back) << c.label->Name();
+    EXPECT_GT(count(canvas, client.right, client.bottom, c.ink), 5) << c.label->Name();
+  }
+
+  HWND spinner = window.HandleOf(*up_down);
+  wchar_t name[32] = {};
+  GetClassNameW(spinner, name, 32);
+  EXPECT_STREQ(name, UPDOWN_CLASSW);
+  for (bool enabled : {true, false}) {
+    up_down->SetEnabled(enabled);
+    Canvas canvas(15, 18);
+    SendMessageW(spinner, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
+    EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255)) << enabled;  // the raised edge
+    EXPECT_EQ(canvas.At(1, 1), RGB(0xDF, 0xDF, 0xDF)) << enabled;
+    EXPECT_EQ(canvas.At(7, 5), enabled ? RGB(0, 0, 0) : RGB(0x80, 0x80, 0x80)) << enabled;
+    EXPECT_EQ(canvas.At(8, 6), enabled ? RGB(0xC0, 0xC0, 0xC0) : RGB(255, 255, 255)) << enabled;
+  }
+}
+
 TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
   UseScreen();
   Form form{"Form1", 450, 319};
@@ -370,6 +431,43 @@ TEST(NativeWindow, TheModelsTopRowFollowsTheListsBarAndWheel) {
   EXPECT_EQ(native_top(), list->TopRow());
 }
 
+// Screen readers read the run's folder and count from a static text and find Cancel a real
+// button; both are painted by the progress painter, the button framed as the focused one.
+TEST(ProgressWindow, TheFolderAndCountAreAStaticTextAndCancelAButtonPaintedByUs) {
+  UseScreen();
+  Fonts fonts(96);
+  Win32RunDisplay runs(fonts);
+  std::unique_ptr<widgets::ProgressWindow> progress = runs.ShowProgress("C:\\Photos", [] {});
+  HWND window = FindWindowW(L"RuktProgress", nullptr);
+  ASSERT_NE(window, nullptr);
+  HWND text = FindWindowExW(window, nullptr, L"Static", nullptr);
+  HWND cancel = FindWindowExW(window, nullptr, L"Button", nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(TextOf(text), L"C:\\Photos");
+  progress->SetProgress(1, 4);
+  EXPECT_EQ(TextOf(text), L"C:\\Photos  1 / 4");
+  EXPECT_EQ(TextOf(cancel), L"\x30AD\x30E3\x30F3\x30BB\x30EB");  // キャンセル
+
+  Canvas button(75, 23);
+  NMCUSTOMDRAW draw{};
+  draw.hdr = {cancel, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.dwDrawStage = CDDS_PREPAINT;
+  draw.hdc = button.dc;
+  EXPECT_EQ(SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&draw)), CDRF_SKIPDEFAULT);
+  EXPECT_EQ(button.At(0, 0), RGB(0, 0, 0));
+  RECT place{};
+  GetClientRect(text, &place);
+  Canvas line(place.right, place.bottom);
+  DRAWITEMSTRUCT item{ODT_STATIC, 0, 0, ODA_DRAWENTIRE, 0, text, line.dc, place, 0};
+  SendMessageW(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(line.At(place.right - 1, 0), RGB(0xC0, 0xC0, 0xC0));
+  int inked = 0;
+  for (int x = 0; x < place.right; ++x)
+    for (int y = 0; y < place.bottom; ++y) inked += line.At(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(inked, 10) << "the folder is drawn";
+}
+
 TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
   namespace fs = std::filesystem;
   const fs::path folder = rukt::testing::NewTempFolder("rukt-help");
@@ -402,17 +500,17 @@ TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
 
 // Answers the question box, once it is up, by `message` to its focused button or itself.
 struct Answering {
-  static inline UINT message = 0;
-  static inline WPARAM key = 0;
+  struct Key {
+    UINT message;
+    WPARAM key;
+  };
+  static inline std::vector<Key> keys;
   static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND question = FindWindowW(L"RuktQuestion", nullptr);
+    HWND question = FindWindowW(L"RuktDialog", nullptr);
     if (!question || !IsWindowVisible(question)) return;
     KillTimer(nullptr, id);
-    if (message == WM_CLOSE) {
-      PostMessageW(question, WM_CLOSE, 0, 0);
-    } else {
-      PostMessageW(GetFocus(), message, key, 0);
-    }
+    for (Key k : keys)
+      PostMessageW(k.message == WM_CLOSE ? question : GetFocus(), k.message, k.key, 0);
   }
 };
 
@@ -420,49 +518,108 @@ TEST(QuestionBox, EscIsNoEnterTheDefaultYesAndTheCloseBoxItsOwnResult) {
   Fonts fonts(96);
   Win32Dialogs dialogs(fonts);
   struct Case {
-    UINT message;
-    WPARAM key;
+    std::vector<Answering::Key> keys;
     Answer answer;
   };
-  for (Case c : {Case{WM_KEYDOWN, VK_ESCAPE, Answer::kNo},
-                 Case{WM_KEYDOWN, VK_RETURN, Answer::kYes}, Case{WM_CHAR, 'n', Answer::kNo},
-                 Case{WM_CHAR, 'y', Answer::kYes}, Case{WM_CLOSE, 0, Answer::kClosed}}) {
-    Answering::message = c.message;
-    Answering::key = c.key;
+  const Case cases[] = {
+      {{{WM_KEYDOWN, VK_ESCAPE}}, Answer::kNo},
+      {{{WM_KEYDOWN, VK_RETURN}}, Answer::kYes},
+      {{{WM_CHAR, 'n'}}, Answer::kNo},
+      {{{WM_CHAR, 'y'}}, Answer::kYes},
+      {{{WM_SYSCHAR, 'N'}}, Answer::kNo},  // Alt with the marked letter
+      {{{WM_KEYDOWN, VK_TAB}, {WM_KEYDOWN, VK_RETURN}}, Answer::kNo},
+      {{{WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_RETURN}}, Answer::kYes},
+      {{{WM_CLOSE, 0}}, Answer::kClosed},
+  };
+  for (const Case& c : cases) {
+    Answering::keys = c.keys;
     SetTimer(nullptr, 0, 10, Answering::Tick);
     EXPECT_EQ(dialogs.Ask("?", "caption", widgets::DialogIcon::kQuestion), c.answer)
-        << c.message << " " << c.key;
+        << c.keys.size() << " " << c.keys[0].message << " " << c.keys[0].key;
+  }
+}
+
+// What a box, once it is up, holds: each child's class, text, style and place, and how the
+// buttons paint themselves through custom draw, into a bitmap: the top left pixel of each.
+struct Inspecting {
+  struct Child {
+    std::wstring window_class, text;
+    LONG style;
+    RECT place;
+    LRESULT drawn;
+    COLORREF corner;
+  };
+  static inline std::vector<Child> children;
+  static BOOL CALLBACK Collect(HWND child, LPARAM) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    Child c{name, TextOf(child), GetWindowLongW(child, GWL_STYLE), {}, 0, 0};
+    GetWindowRect(child, &c.place);
+    if (c.window_class == L"Button") {
+      Canvas canvas(75, 23);
+      NMCUSTOMDRAW draw{};
+      draw.hdr = {child, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+      draw.dwDrawStage = CDDS_PREPAINT;
+      draw.hdc = canvas.dc;
+      draw.rc = {0, 0, 75, 23};
+      c.drawn = SendMessageW(GetParent(child), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&draw));
+      c.corner = canvas.At(0, 0);
+    }
+    children.push_back(c);
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowW(L"RuktDialog", nullptr);
+    if (!box || !IsWindowVisible(box)) return;
+    KillTimer(nullptr, id);
+    children.clear();
+    EnumChildWindows(box, Collect, 0);
+    PostMessageW(box, WM_CLOSE, 0, 0);
+  }
+};
+
+// Screen readers read the message from a real static text and the answers from real buttons,
+// which our painter draws: the focused default one framed in black, the other not.
+TEST(QuestionBox, TheTextIsAStaticAndTheAnswersAreButtonsPaintedByUs) {
+  Fonts fonts(96);
+  Win32Dialogs dialogs(fonts);
+  struct Case {
+    bool question;
+    std::vector<const wchar_t*> buttons;
+  };
+  for (const Case& c :
+       {Case{true, {L"\x306F\x3044(&Y)", L"\x3044\x3044\x3048(&N)"}}, Case{false, {L"OK"}}}) {
+    SetTimer(nullptr, 0, 10, Inspecting::Tick);
+    if (c.question) {
+      dialogs.Ask("Line one\nline two", "caption", widgets::DialogIcon::kQuestion);
+    } else {
+      dialogs.Message("Line one\nline two", "caption", widgets::DialogIcon::kStop);
+    }
+    const auto& children = Inspecting::children;
+    ASSERT_EQ(children.size(), c.buttons.size() + 1) << c.question;
+    EXPECT_EQ(children[0].window_class, L"Static");
+    EXPECT_EQ(children[0].text, L"Line one\nline two");
+    for (std::size_t i = 0; i < c.buttons.size(); ++i) {
+      const Inspecting::Child& button = children[i + 1];
+      EXPECT_EQ(button.window_class, L"Button");
+      EXPECT_EQ(button.text, c.buttons[i]);
+      EXPECT_EQ(button.style & BS_TYPEMASK, BS_PUSHBUTTON);
+      EXPECT_EQ(button.drawn, CDRF_SKIPDEFAULT);
+      EXPECT_EQ(button.corner, i == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255)) << i;
+    }
   }
 }
 
 // The two buttons stand as far apart as in the Linux box, scaled.
-struct Measuring {
-  static inline std::vector<RECT> buttons;
-  static BOOL CALLBACK Child(HWND child, LPARAM) {
-    RECT r;
-    GetWindowRect(child, &r);
-    buttons.push_back(r);
-    return TRUE;
-  }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND question = FindWindowW(L"RuktQuestion", nullptr);
-    if (!question || !IsWindowVisible(question)) return;
-    KillTimer(nullptr, id);
-    buttons.clear();
-    EnumChildWindows(question, Child, 0);
-    PostMessageW(question, WM_CLOSE, 0, 0);
-  }
-};
-
 TEST(QuestionBox, ButtonsAsFarApartAsInTheLinuxBox) {
   for (int dpi : {96, 144}) {
     Fonts fonts(dpi);
     Win32Dialogs dialogs(fonts);
-    SetTimer(nullptr, 0, 10, Measuring::Tick);
+    SetTimer(nullptr, 0, 10, Inspecting::Tick);
     dialogs.Ask("?", "caption", widgets::DialogIcon::kQuestion);
-    ASSERT_EQ(Measuring::buttons.size(), 2u) << dpi;
-    const RECT& yes = Measuring::buttons[0];
-    const RECT& no = Measuring::buttons[1];
+    ASSERT_EQ(Inspecting::children.size(), 3u) << dpi;
+    const RECT& yes = Inspecting::children[1].place;
+    const RECT& no = Inspecting::children[2].place;
     EXPECT_EQ(no.left - yes.right, MulDiv(widgets::kDialogButtonGap, dpi, 96)) << dpi;
     EXPECT_EQ(widgets::kDialogButtonGap, 6);
   }
