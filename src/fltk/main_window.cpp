@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "fltk/event_log.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "fltk/scale.h"
+#include "ui/event_log.h"
 
 namespace rukt::fltk {
 
@@ -139,6 +139,7 @@ void MainWindow::Changed(Control& control) {
   auto found = views_.find(&control);
   if (found == views_.end()) return;
   found->second->Sync();
+  ui::LogChanged(control);
   // FLTK repaints only the damaged widget: what lies on it must be painted after it.
   for (Control* above : ControlsAbove(control)) views_[above]->Widget().redraw();
 }
@@ -153,7 +154,7 @@ void MainWindow::FocusChanged(Control* old_focus, Control* new_focus) {
 void MainWindow::Closed() {
   if (closed_) return;
   closed_ = true;
-  LogEvent("closed");
+  ui::LogClosed();
   hide();
 }
 
@@ -172,6 +173,13 @@ std::vector<Control*> MainWindow::ControlsAbove(const Control& control) const {
   return above;
 }
 
-void MainWindow::FirstDrawn() { LogEvent("drawn"); }
+void MainWindow::FirstDrawn() {
+  ui::LogFirstDraw(form_, w(), h(), [this](const Control& control) -> std::optional<widgets::Rect> {
+    auto found = views_.find(&control);
+    if (found == views_.end()) return std::nullopt;
+    const Fl_Widget& widget = found->second->Widget();
+    return widgets::Rect{widget.x(), widget.y(), widget.w(), widget.h()};
+  });
+}
 
 }  // namespace rukt::fltk

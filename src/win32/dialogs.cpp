@@ -7,7 +7,6 @@
 
 #include "text/wide.h"
 #include "widgets/dialog_layout.h"
-#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
 
@@ -252,29 +251,17 @@ UINT IconFlag(DialogIcon icon) {
   return 0;
 }
 
-std::string Logged(std::string_view cp932) {
-  return text::Utf8FromWide(text::WideForShowing(cp932));
-}
-
 }  // namespace
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
-  LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
   HWND owner = Owner();
   MessageBoxW(owner, text::WideForShowing(text).c_str(), text::WideForShowing(caption).c_str(),
               MB_OK | IconFlag(icon) | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
-  LogEvent("answer " + Logged(caption) + " ok");
 }
 
 Answer Win32Dialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
-  LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
   Question question(fonts_, text::WideForShowing(text), text::WideForShowing(caption), icon);
-  Answer answer = question.Run();
-  LogEvent("answer " + Logged(caption) + " " +
-           (answer == Answer::kYes  ? "yes"
-            : answer == Answer::kNo ? "no"
-                                    : "closed"));
-  return answer;
+  return question.Run();
 }
 
 }  // namespace rukt::win32

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/event_log.h"
 #include "widgets/painters.h"
-#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
@@ -61,15 +61,11 @@ class ProgressView : public widgets::ProgressWindow {
                               GetModuleHandleW(nullptr), nullptr);
     SendMessageW(button_, WM_SETFONT,
                  reinterpret_cast<WPARAM>(fonts.Get(widgets::FontRole::kNormal)), FALSE);
-    LogEvent("progress shown");
     // Shown without taking the focus from the window the user works in.
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
   }
-  ~ProgressView() override {
-    DestroyWindow(hwnd_);
-    LogEvent("progress closed");
-  }
+  ~ProgressView() override { DestroyWindow(hwnd_); }
   ProgressView(const ProgressView&) = delete;
   ProgressView& operator=(const ProgressView&) = delete;
 
@@ -77,7 +73,6 @@ class ProgressView : public widgets::ProgressWindow {
     if (done == done_ && total == total_) return;
     done_ = done;
     total_ = total;
-    LogEvent("progress " + widgets::ProgressText(done_, total_));
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
@@ -85,7 +80,6 @@ class ProgressView : public widgets::ProgressWindow {
   void Cancel() {
     if (cancelled_) return;
     cancelled_ = true;
-    LogEvent("progress cancel");
     EnableWindow(button_, FALSE);
     // The window stays until the run has stopped; the owner closes it then.
     cancel_();
@@ -113,7 +107,7 @@ class ProgressView : public widgets::ProgressWindow {
         return 0;
       case WM_ACTIVATE:
         // Shown inactive; the checks wait for a click to make it the window keys go to.
-        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
+        if (LOWORD(wparam) != WA_INACTIVE) ui::LogEvent("progress active");
         return DefWindowProcW(hwnd, message, wparam, lparam);
       case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wparam), kFace);
