@@ -16,13 +16,21 @@ namespace {
 
 struct LogState {
   EventSink* sink = nullptr;
-  // The ticks last told, by check box; empty until the window is first drawn.
-  std::map<std::string, bool, std::less<>> ticks;
+  // The states last told, by control; empty until the window is first drawn.
+  std::map<std::string, bool, std::less<>> states;
 };
 
 LogState& State() {
   static LogState state;
   return state;
+}
+
+// The state "changed" tells: a check box's tick, an image's visibility.
+std::optional<bool> ToldState(const widgets::Control& control) {
+  if (control.kind() == widgets::Kind::kCheckBox)
+    return static_cast<const widgets::CheckBox&>(control).Checked();
+  if (control.kind() == widgets::Kind::kImage) return control.Visible();
+  return std::nullopt;
 }
 
 std::string PlaceLine(const std::string& name, const widgets::Rect& r) {
@@ -34,8 +42,7 @@ void LogPlaces(const widgets::Control& parent, const PlaceOf& place_of) {
   for (const widgets::Control* child : parent.Children()) {
     if (std::optional<widgets::Rect> place = place_of(*child))
       LogEvent(PlaceLine(child->Name(), *place));
-    if (child->kind() == widgets::Kind::kCheckBox)
-      State().ticks[child->Name()] = static_cast<const widgets::CheckBox*>(child)->Checked();
+    if (std::optional<bool> state = ToldState(*child)) State().states[child->Name()] = *state;
     LogPlaces(*child, place_of);
   }
 }
@@ -109,7 +116,7 @@ void FileSink::Write(std::string_view line) {
 
 void SetEventSink(EventSink* sink) {
   State().sink = sink;
-  State().ticks.clear();
+  State().states.clear();
 }
 
 bool EventLogOn() { return State().sink != nullptr; }
@@ -142,20 +149,18 @@ std::string LoggedText(std::string_view cp932) {
 void LogFirstDraw(const widgets::Control& form, int client_width, int client_height,
                   const PlaceOf& place_of) {
   if (!EventLogOn()) return;
-  State().ticks.clear();
+  State().states.clear();
   LogPlaces(form, place_of);
   LogEvent("client " + std::to_string(client_width) + "x" + std::to_string(client_height));
   LogEvent("drawn");
 }
 
 void LogChanged(const widgets::Control& control) {
-  if (control.kind() != widgets::Kind::kCheckBox) return;
-  auto told = State().ticks.find(control.Name());
-  if (told == State().ticks.end()) return;
-  const bool ticked = static_cast<const widgets::CheckBox&>(control).Checked();
-  if (told->second == ticked) return;
-  told->second = ticked;
-  LogEvent("changed " + control.Name() + (ticked ? " 1" : " 0"));
+  const std::optional<bool> state = ToldState(control);
+  auto told = State().states.find(control.Name());
+  if (!state || told == State().states.end() || told->second == *state) return;
+  told->second = *state;
+  LogEvent("changed " + control.Name() + (*state ? " 1" : " 0"));
 }
 
 void LogClosed() { LogEvent("closed"); }

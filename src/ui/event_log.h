@@ -65,12 +65,12 @@ std::string LoggedText(std::string_view cp932);
 using PlaceOf = std::function<std::optional<widgets::Rect>(const widgets::Control&)>;
 
 // The main window is on screen and drawn whole: "place NAME LEFT TOP WIDTH HEIGHT" for every
-// control under `form`, "client WIDTHxHEIGHT", then "drawn". The check boxes' ticks from
-// then on are told by LogChanged.
+// control under `form`, "client WIDTHxHEIGHT", then "drawn". From then on LogChanged tells
+// the check boxes' ticks and the images' visibility.
 void LogFirstDraw(const widgets::Control& form, int client_width, int client_height,
                   const PlaceOf& place_of);
 // The model changed `control`: "changed NAME 1" or "changed NAME 0" when it is a check box
-// whose tick differs from the one last told.
+// whose tick, or an image whose visibility, differs from the one last told.
 void LogChanged(const widgets::Control& control);
 // The main window was closed.
 void LogClosed();

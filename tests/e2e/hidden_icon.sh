@@ -25,15 +25,27 @@ wait_icon() {
   fail "the icon is not $1"
 }
 
+# CheckBox1 takes the focus, so that a key later ticks it: a line that comes after the
+# move FLTK reports after the release.
+click_control CheckBox1
+wait_log '^changed CheckBox1 0$'
 icon_shown && fail "the icon is shown at start"
 pointer_to Icon1 15 10
+wait_log '^changed Icon1 1$'
 wait_icon shown
 xdotool click 1  # automatic opening on
 # Moves over the shown icon reach the model too, so the place after the click is known.
 pointer_to Icon1 19 13
 xdotool click 1  # and off: the icon goes
+wait_log '^changed Icon1 0$'
+wait_icon hidden
+xdotool key space
+wait_log '^changed CheckBox1 1$'
+[ "$(sed -n "$(line_of '^changed Icon1 0$'),\$p" "$RUKT_EVENT_LOG" | grep -c '^changed Icon1 1$')" -eq 0 ] ||
+  fail "the move after the release showed the icon again"
 wait_icon hidden
 xdotool mousemove_relative 1 0
+wait_count '^changed Icon1 1$' 2
 wait_icon shown
 
 # Exit saves automatic opening off.

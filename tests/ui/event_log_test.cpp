@@ -182,7 +182,8 @@ TEST_F(EventLogTest, TheHelpIsLoggedOncePerRequest) {
 }
 
 // The first draw logs every control's place as the renderer gives it, then the client area
-// and "drawn"; from then on a check box's tick is logged when it changes, and nothing else.
+// and "drawn"; from then on a check box's tick and an image's visibility are logged when they
+// change, and nothing else.
 TEST_F(EventLogTest, TheFirstDrawLogsEveryPlaceAndThenTheTicks) {
   TForm1& window = Create();
   LoggingObserver observer;
@@ -218,8 +219,13 @@ TEST_F(EventLogTest, TheFirstDrawLogsEveryPlaceAndThenTheTicks) {
   window.CheckBox5->SetChecked(true);  // as it was
   window.RadioGroup3->SetItemIndex(2);
   window.CheckBox5->SetChecked(false);
+  window.Label9->SetVisible(false);
+  window.Icon1->SetVisible(true);
+  window.Icon1Click();  // automatic opening on: it stays
+  window.Icon1Click();  // and off: it goes
   window.OK->Click();
-  EXPECT_EQ(sink.lines, (Lines{"changed CheckBox3 0", "changed CheckBox5 0", "closed"}));
+  EXPECT_EQ(sink.lines, (Lines{"changed CheckBox3 0", "changed CheckBox5 0", "changed Icon1 1",
+                               "changed Icon1 0", "closed"}));
   window.SetObserver(nullptr);
 }
 
