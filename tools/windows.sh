@@ -279,16 +279,9 @@ if "$run_tests"; then
   # ---- The window, on a display of its own; Wine's services start again with it
   echo "== Windows window checks under Wine"
   "${wine_env[@]}" wineserver -k 2>/dev/null || true
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+  RUKT_LINUX_BIN="$linux_build/bin" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     ctest --test-dir "$build" --output-on-failure --timeout 300 -L window
   "${wine_env[@]}" wineserver -k 2>/dev/null || true
-  for check in tests/e2e/windows_window.sh tests/e2e/windows_dpi.sh \
-               tests/e2e/windows_same_window.sh tests/e2e/windows_run_progress.sh; do
-    RUKT_BIN="$build/bin" RUKT_RECORDER="$build/bin/windows_launch_recorder.exe" \
-      RUKT_CHANNEL_STUB="$build/bin/windows_channel_stub.exe" \
-      RUKT_LINUX_BIN="$linux_build/bin" WINEPREFIX="$build/wine" \
-      xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$check"
-  done
 
   # ---- The same pages and thumbnails from the Linux and the Windows generator
 

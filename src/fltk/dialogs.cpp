@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
@@ -146,20 +145,10 @@ void DialogButton::draw() {
   widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), clicks_.Down());
 }
 
-const char* AnswerWord(int result, int count) {
-  if (result == kClosedByBox) return "closed";
-  if (count == 1) return "ok";
-  return result == 0 ? "yes" : "no";
-}
-
 int ShowDialog(std::string_view text_cp932, std::string_view caption_cp932, DialogIcon icon,
                const std::vector<std::string_view>& buttons, int escape_index) {
-  std::string caption = DisplayText(caption_cp932);
-  LogEvent("dialog " + caption + " " + OneLine(DisplayText(text_cp932)));
-  DialogWindow window(text_cp932, caption, icon, buttons, escape_index);
-  int result = window.Run();
-  LogEvent("answer " + caption + " " + AnswerWord(result, static_cast<int>(buttons.size())));
-  return result;
+  DialogWindow window(text_cp932, DisplayText(caption_cp932), icon, buttons, escape_index);
+  return window.Run();
 }
 
 }  // namespace

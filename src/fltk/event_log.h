@@ -1,16 +1,10 @@
 #pragma once
-// The log real-window tests synchronise on: one line per event, flushed at once, appended
-// to the file named by RUKT_EVENT_LOG. Nothing is written when the variable is unset.
-
-#include <string>
-#include <string_view>
+// The event log's file on Linux: the one named by RUKT_EVENT_LOG, appended to. Without the
+// variable the log stays off.
 
 namespace rukt::fltk {
 
-void LogEvent(std::string_view line);
-bool EventLogEnabled();
-
-// A text on one log line: newlines become the two characters "\n".
-std::string OneLine(std::string_view text);
+// Opens the file and gives it to the event log, for the life of the process.
+void OpenEventLog();
 
 }  // namespace rukt::fltk

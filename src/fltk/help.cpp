@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help_view.h"
@@ -88,7 +87,6 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
                     const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
   std::string path = DisplayText(help_file);
-  LogEvent("help " + path);
   if (!window_) {
     // Laid out at 96 DPI and scaled, as the main window is.
     window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "fltk/event_log.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "fltk/scale.h"
+#include "ui/event_log.h"
 
 namespace rukt::fltk {
 
@@ -76,6 +76,7 @@ void MainWindow::Changed(Control& control) {
   auto found = views_.find(&control);
   if (found == views_.end()) return;
   found->second->Sync();
+  ui::LogChanged(control);
   // FLTK repaints only the damaged widget: what lies on it must be painted after it.
   for (Control* above : widgets::ControlsAbove(control)) views_[above]->Widget().redraw();
 }
@@ -90,10 +91,17 @@ void MainWindow::FocusChanged(Control* old_focus, Control* new_focus) {
 void MainWindow::Closed() {
   if (closed_) return;
   closed_ = true;
-  LogEvent("closed");
+  ui::LogClosed();
   hide();
 }
 
-void MainWindow::FirstDrawn() { LogEvent("drawn"); }
+void MainWindow::FirstDrawn() {
+  ui::LogFirstDraw(form_, w(), h(), [this](const Control& control) -> std::optional<widgets::Rect> {
+    auto found = views_.find(&control);
+    if (found == views_.end()) return std::nullopt;
+    const Fl_Widget& widget = found->second->Widget();
+    return widgets::Rect{widget.x(), widget.y(), widget.w(), widget.h()};
+  });
+}
 
 }  // namespace rukt::fltk

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
@@ -36,7 +35,6 @@ class ProgressView : public ShownWindow {
     if (done == done_ && total == total_) return;
     done_ = done;
     total_ = total;
-    LogEvent("progress " + widgets::ProgressText(done_, total_));
     redraw();
   }
 
@@ -88,7 +86,6 @@ class ProgressView : public ShownWindow {
   void Cancel() {
     if (cancelled_) return;
     cancelled_ = true;
-    LogEvent("progress cancel");
     redraw();
     // The window stays until the run has stopped; the owner closes it then.
     cancel_();
@@ -108,14 +105,10 @@ class FltkProgressWindow : public widgets::ProgressWindow {
  public:
   FltkProgressWindow(std::string folder, std::function<void()> cancel)
       : view_(std::move(folder), std::move(cancel)) {
-    LogEvent("progress shown");
     view_.CentreOnScreen();
     view_.show();
   }
-  ~FltkProgressWindow() override {
-    view_.hide();
-    LogEvent("progress closed");
-  }
+  ~FltkProgressWindow() override { view_.hide(); }
   void SetProgress(int done, int total) override { view_.SetProgress(done, total); }
 
  private:

@@ -4,6 +4,7 @@
 #include <FL/Fl_Window.H>
 
 #include "fltk/dialogs.h"
+#include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
 #include "fltk/help.h"
@@ -16,6 +17,7 @@
 namespace rukt::fltk {
 
 Screen::Screen() {
+  OpenEventLog();
   // First, or Fl::visual would open the display the usual way. And start no thread before
   // the input method is open: in a process with two threads every getc takes a lock, and
   // the input method reads the whole compose table with getc.

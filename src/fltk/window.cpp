@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "fltk/event_log.h"
 #include "fltk/fltk_canvas.h"
 #include "fltk/x11.h"
+#include "ui/event_log.h"
 
 namespace rukt::fltk {
 
@@ -74,9 +74,9 @@ void ShownWindow::flush() {
   Fl_Double_Window::flush();
   if (drawn_) {
     // Tests probe the screen after a change only once it is on the server.
-    if (damaged && EventLogEnabled()) {
+    if (damaged && ui::EventLogOn()) {
       SyncDisplay();
-      LogEvent("redrawn " + caption_);
+      ui::LogEvent("redrawn " + caption_);
     }
     return;
   }
@@ -85,7 +85,7 @@ void ShownWindow::flush() {
   if (!WindowViewable(*this)) return;
   SyncDisplay();
   drawn_ = true;
-  LogEvent("shown " + caption_);
+  ui::LogEvent("shown " + caption_);
   FirstDrawn();
   OpenInputMethod();
 }

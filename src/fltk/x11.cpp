@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fltk/compose_cache.h"
-#include "fltk/event_log.h"
+#include "ui/event_log.h"
 
 // FLTK's input context, exported by the library but not declared in its headers.
 extern XIC fl_xim_ic;
@@ -79,7 +79,7 @@ void OpenInputMethodNow(void*) {
   if (fl_xim_ic && window && window->shown()) Fl::enable_im();  // binds it to the focused window
   // FLTK's own warning was silenced on the first try and is not given on the second.
   if (!fl_xim_ic) Fl::warning("XOpenIM() failed");
-  LogEvent(fl_xim_ic ? "input method ready" : "input method none");
+  ui::LogEvent(fl_xim_ic ? "input method ready" : "input method none");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/event_log.h"
+
 namespace rukt::ui {
 
 WatchedRun::WatchedRun(std::unique_ptr<platform::Process> process, std::string folder,
@@ -33,6 +35,7 @@ void WatchedRun::Poll(std::int64_t now) {
   }
   if (window_ && (report_.done != done || report_.total != total))
     window_->SetProgress(report_.done, report_.total);
+  if (end_) LogRunEnded(*end_);
 }
 
 RunWatcher::RunWatcher(platform::Platform& platform, widgets::Dialogs& dialogs,
@@ -48,6 +51,7 @@ std::shared_ptr<WatchedRun> RunWatcher::Watch(std::unique_ptr<platform::Process>
   auto run =
       std::make_shared<WatchedRun>(std::move(process), std::move(folder), platform_.Milliseconds());
   runs_.push_back(run);
+  LogRunStarted(run->folder_);
   if (!ticking_) {
     ticking_ = true;
     display_.StartTicks([this] { Tick(); });
@@ -116,6 +120,7 @@ void RunWatcher::Present(WatchedRun& run) {
   }
   if (run::PageWritten(outcome) && run.open_after_)
     std::exchange(run.open_after_, nullptr)(run.OpeningOf(true));
+  LogRunDone(outcome);
 }
 
 }  // namespace rukt::ui

@@ -71,7 +71,16 @@ void Bind(const widgets::Form& form, T*& member, std::string_view name) {
 
 TForm1::TForm1(FormServices services)
     : Form("Form1", kClientWidth, kClientHeight),
-      services_(std::move(services)),
+      logged_dialogs_(services.dialogs),
+      logged_help_(services.help),
+      logged_runs_(services.runs),
+      services_{services.platform,
+                logged_dialogs_,
+                logged_help_,
+                services.metrics,
+                logged_runs_,
+                std::move(services.title),
+                std::move(services.help_file)},
       watcher_(services_.platform, services_.dialogs, services_.runs, services_.title) {
   SetCaption("RUK Tolvane Ver. 1.03J");
   BuildControls(*this);

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "settings/generator_settings.h"
+#include "ui/event_log.h"
 #include "ui/run_watcher.h"
 #include "widgets/controls.h"
 #include "widgets/services.h"
@@ -143,6 +144,10 @@ class TForm1 : public widgets::Form {
   // Opens LastOutputPage once the run that writes it has ended with it written.
   void OpenLastOutputPage();
 
+  // The dialogs, the help and the run display as the form uses them: through the event log.
+  LoggedDialogs logged_dialogs_;
+  LoggedHelp logged_help_;
+  LoggedRunDisplay logged_runs_;
   FormServices services_;
   Unit1State state_;
   std::function<void(const char*)> trace_;

@@ -12,7 +12,6 @@
 #include "text/wide.h"
 #include "widgets/dialog_layout.h"
 #include "widgets/painters.h"
-#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
@@ -220,30 +219,18 @@ class Box {
   bool done_ = false;
 };
 
-std::string Logged(std::string_view cp932) {
-  return text::Utf8FromWide(text::WideForShowing(cp932));
-}
-
 }  // namespace
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
-  LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
   Box(fonts_, text, caption, icon, {"OK"}, 0).Run();
-  LogEvent("answer " + Logged(caption) + " ok");
 }
 
 Answer Win32Dialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
-  LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
   // はい(&Y), いいえ(&N)
   int result =
       Box(fonts_, text, caption, icon, {"\x82\xcd\x82\xa2(&Y)", "\x82\xa2\x82\xa2\x82\xa6(&N)"}, 1)
           .Run();
-  Answer answer = result == 0 ? Answer::kYes : result == 1 ? Answer::kNo : Answer::kClosed;
-  LogEvent("answer " + Logged(caption) + " " +
-           (answer == Answer::kYes  ? "yes"
-            : answer == Answer::kNo ? "no"
-                                    : "closed"));
-  return answer;
+  return result == 0 ? Answer::kYes : result == 1 ? Answer::kNo : Answer::kClosed;
 }
 
 }  // namespace rukt::win32

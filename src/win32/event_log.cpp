@@ -7,42 +7,23 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/event_log.h"
+
 namespace rukt::win32 {
 
-namespace {
-
-std::FILE* LogFile() {
-  // Opened once and kept for the life of the process. Other processes read it while we
-  // write, so it is opened for shared reading.
-  static std::FILE* file = []() -> std::FILE* {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"RUKT_EVENT_LOG", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    return _wfsopen(path, L"ab", _SH_DENYNO);
-  }();
-  return file;
-}
-
-}  // namespace
-
-void LogEvent(std::string_view line) {
-  std::FILE* file = LogFile();
+void OpenEventLog() {
+  // The name in UTF-16, however long: the size asked for first.
+  DWORD size = GetEnvironmentVariableW(L"RUKT_EVENT_LOG", nullptr, 0);
+  if (size <= 1) return;
+  std::wstring path(size, L'\0');
+  DWORD length = GetEnvironmentVariableW(L"RUKT_EVENT_LOG", path.data(), size);
+  if (length == 0 || length >= size) return;
+  path.resize(length);
+  // The checks read it while we write.
+  std::FILE* file = _wfsopen(path.c_str(), L"ab", _SH_DENYNO);
   if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fputc('\n', file);
-  std::fflush(file);
-}
-
-std::string OneLine(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c != '\r') {
-      out += c;
-    }
-  }
-  return out;
+  static ui::FileSink sink(file);
+  ui::SetEventSink(&sink);
 }
 
 }  // namespace rukt::win32

@@ -1,15 +1,10 @@
 #pragma once
-// The log real-window tests synchronise on: one line per event, flushed at once, appended
-// to the file named by RUKT_EVENT_LOG. Nothing is written when the variable is unset.
-
-#include <string>
-#include <string_view>
+// The event log's file on Windows: the one named by RUKT_EVENT_LOG, appended to and open to
+// other readers. Without the variable the log stays off.
 
 namespace rukt::win32 {
 
-void LogEvent(std::string_view line);
-
-// A text on one log line: newlines become the two characters "\n".
-std::string OneLine(std::string_view text);
+// Opens the file and gives it to the event log, for the life of the process.
+void OpenEventLog();
 
 }  // namespace rukt::win32

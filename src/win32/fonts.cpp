@@ -3,7 +3,7 @@
 #include <array>
 
 #include "text/wide.h"
-#include "win32/event_log.h"
+#include "ui/event_log.h"
 
 namespace rukt::win32 {
 
@@ -56,7 +56,7 @@ Fonts::Fonts(int dpi) : dpi_(dpi), face_(kFaces[0]) {
   }
   normal_ = MakeFont(face_, Px(kNormalHeight), false);
   title_ = MakeFont(face_, Px(kTitleHeight), true);
-  LogEvent("font " + text::Utf8FromWide(face_));
+  ui::LogEvent("font " + text::Utf8FromWide(face_));
 }
 
 Fonts::~Fonts() {

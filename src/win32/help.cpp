@@ -12,7 +12,6 @@
 
 #include "help/document.h"
 #include "text/wide.h"
-#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/view_parts.h"
 
@@ -341,7 +340,6 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
                      const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
   std::wstring path = text::WideForShowing(help_file);
-  LogEvent("help " + text::Utf8FromWide(path));
   if (!window_) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));

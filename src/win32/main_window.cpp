@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/wide.h"
-#include "win32/event_log.h"
+#include "ui/event_log.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
 #include "win32/view_parts.h"
@@ -240,6 +240,7 @@ void MainWindow::ReportLeave(const MSG& msg) {
 void MainWindow::Changed(Control& control) {
   auto found = views_.find(&control);
   if (found != views_.end()) found->second->Sync();
+  ui::LogChanged(control);
 }
 
 void MainWindow::FocusChanged(Control* old_focus, Control* new_focus) {
@@ -252,7 +253,7 @@ void MainWindow::FocusChanged(Control* old_focus, Control* new_focus) {
 void MainWindow::Closed() {
   if (closed_) return;
   closed_ = true;
-  LogEvent("closed");
+  ui::LogClosed();
   ShowWindow(hwnd_, SW_HIDE);
 }
 
@@ -311,8 +312,16 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           drawn_ = true;
           RECT client{};
           GetClientRect(hwnd_, &client);
-          LogEvent("drawn");
-          LogEvent("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+          ui::LogFirstDraw(form_, client.right, client.bottom, [this](const Control& control) {
+            std::optional<widgets::Rect> place;
+            if (HWND handle = HandleOf(control)) {
+              RECT r{};
+              GetWindowRect(handle, &r);
+              MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+              place = widgets::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            }
+            return place;
+          });
         }
       }
       return 0;

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "text/wide.h"
+#include "ui/event_log.h"
 #include "widgets/painters.h"
-#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
@@ -53,15 +53,11 @@ class ProgressView : public widgets::ProgressWindow {
     text_ = CreateChild(hwnd_, fonts, L"STATIC", Text(), SS_OWNERDRAW | SS_NOPREFIX, kTextPlace);
     button_ = CreateChild(hwnd_, fonts, L"BUTTON", L"\x30AD\x30E3\x30F3\x30BB\x30EB", BS_PUSHBUTTON,
                           widgets::ProgressButton());
-    LogEvent("progress shown");
     // Shown without taking the focus from the window the user works in.
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
   }
-  ~ProgressView() override {
-    DestroyWindow(hwnd_);
-    LogEvent("progress closed");
-  }
+  ~ProgressView() override { DestroyWindow(hwnd_); }
   ProgressView(const ProgressView&) = delete;
   ProgressView& operator=(const ProgressView&) = delete;
 
@@ -69,7 +65,6 @@ class ProgressView : public widgets::ProgressWindow {
     if (done == state_.done && total == state_.total) return;
     state_.done = done;
     state_.total = total;
-    LogEvent("progress " + widgets::ProgressText(done, total));
     SetWindowTextW(text_, Text().c_str());
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
@@ -85,7 +80,7 @@ class ProgressView : public widgets::ProgressWindow {
         return 0;
       case WM_ACTIVATE:
         // Shown inactive; the checks wait for a click to make it the window keys go to.
-        if (LOWORD(wparam) != WA_INACTIVE) LogEvent("progress active");
+        if (LOWORD(wparam) != WA_INACTIVE) ui::LogEvent("progress active");
         return DefWindowProcW(hwnd_, message, wparam, lparam);
       case WM_NOTIFY: {
         const widgets::Rect place = widgets::ProgressButton();
@@ -115,7 +110,6 @@ class ProgressView : public widgets::ProgressWindow {
   void Cancel() {
     if (state_.cancelled) return;
     state_.cancelled = true;
-    LogEvent("progress cancel");
     EnableWindow(button_, FALSE);
     // The window stays until the run has stopped; the owner closes it then.
     cancel_();

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "win32/dialogs.h"
+#include "win32/event_log.h"
 #include "win32/fonts.h"
 #include "win32/help.h"
 #include "win32/images.h"
@@ -14,6 +15,7 @@
 namespace rukt::win32 {
 
 Screen::Screen() {
+  OpenEventLog();
   // The manifest says so as well; this holds for a copy run without it.
   SetProcessDPIAware();
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};

@@ -10,9 +10,10 @@ make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
 
 # The icon's middle against the face colour of the bare panel.
+read -r icon_x icon_y < <(point_of Icon1)
 icon_shown() {
   import -window "$main_window" "$work/icon.png"
-  [ "$(convert "$work/icon.png" -format "%[pixel:p{21,299}]" info:)" != "srgb(192,192,192)" ]
+  [ "$(convert "$work/icon.png" -format "%[pixel:p{$icon_x,$icon_y}]" info:)" != "srgb(192,192,192)" ]
 }
 # wait_icon shown|hidden: waits until the screen shows that state.
 wait_icon() {
@@ -24,19 +25,31 @@ wait_icon() {
   fail "the icon is not $1"
 }
 
+# CheckBox1 takes the focus, so that a key later ticks it: a line that comes after the
+# move FLTK reports after the release.
+click_control CheckBox1
+wait_log '^changed CheckBox1 0$'
 icon_shown && fail "the icon is shown at start"
-xdotool mousemove --window "$main_window" 20 293
+pointer_to Icon1 15 10
+wait_log '^changed Icon1 1$'
 wait_icon shown
 xdotool click 1  # automatic opening on
 # Moves over the shown icon reach the model too, so the place after the click is known.
-xdotool mousemove --window "$main_window" 24 296
+pointer_to Icon1 19 13
 xdotool click 1  # and off: the icon goes
+wait_log '^changed Icon1 0$'
+wait_icon hidden
+xdotool key space
+wait_log '^changed CheckBox1 1$'
+[ "$(sed -n "$(line_of '^changed Icon1 0$'),\$p" "$RUKT_EVENT_LOG" | grep -c '^changed Icon1 1$')" -eq 0 ] ||
+  fail "the move after the release showed the icon again"
 wait_icon hidden
 xdotool mousemove_relative 1 0
+wait_count '^changed Icon1 1$' 2
 wait_icon shown
 
 # Exit saves automatic opening off.
-click 415 260
+click_control OK
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 [ "$(od -An -tu1 -j 35 -N 1 "$start/RUKT.CFG" | tr -d ' ')" = 0 ] || fail "AutoOpen was saved on"

@@ -21,10 +21,10 @@ run_once() {
   drawn_at=$(grep -n '^drawn$' "$RUKT_EVENT_LOG" | head -1 | cut -d: -f1)
   im_at=$(grep -n '^input method' "$RUKT_EVENT_LOG" | head -1 | cut -d: -f1)
   [ "$drawn_at" -lt "$im_at" ] || fail "the input method opened before the first draw"
-  click 233 38  # Edit1
+  click_control Edit1
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$3"
-  click 336 260  # Start
+  click_control Start
   wait_log "^dialog RUK Tolvane $3 "
   answer_dialog Return
   wait_log '^dialog 確認'

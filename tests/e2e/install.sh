@@ -26,13 +26,13 @@ export XDG_CONFIG_HOME=$work/config
 
 start_program "$work" "$prefix/bin/rukt" Pictures  # relative: the launcher makes it absolute
 grep -q '^dialog RUK Tolvane RUK.EXE' "$RUKT_EVENT_LOG" && fail "the launcher's start folder has no ruk.exe"
-click 170 257  # CheckBox5, add image information
-click 336 260  # Start
+click_control CheckBox5  # add image information
+click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C /I $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
-for _ in $(seq 400); do [ -s "$photos/Index.HTM" ] && break; sleep 0.05; done
+wait_log '^run done written$' 60
 [ -s "$photos/Index.HTM" ] || fail "no Index.HTM"
 thumbs=$(grep -oE '<img [^>]*src="[^"]*"' "$photos/Index.HTM" | sed -E 's/.*src="([^"]*)"/\1/')
 [ "$(wc -l <<<"$thumbs")" -eq 3 ] || fail "expected 3 thumbnails, got: $thumbs"
@@ -40,19 +40,19 @@ while read -r thumb; do
   identify "$photos/$thumb" >/dev/null 2>&1 || fail "thumbnail $thumb does not decode"
 done <<<"$thumbs"
 grep -q 'readme.txt' "$photos/Index.HTM" || fail "the text file is not listed"
-click 415 260  # Exit
+click_control OK  # Exit
 wait_exit || fail "exit code $?"
 config=$XDG_CONFIG_HOME/rukt/RUKT.CFG
 [ "$(stat -c %s "$config")" -eq 48 ] || fail "RUKT.CFG is not 48 bytes"
 [ -L "$XDG_CONFIG_HOME/rukt/ruk.exe" ] || fail "no link to the installed ruk.exe"
 
 start_program "$work" "$prefix/bin/rukt" "$photos"
-click 336 260
+click_control Start
 wait_log '^dialog 警告'  # Index.HTM is there now
 answer_dialog n
 wait_log '^dialog 確認'
 answer_dialog n
-click 415 260
+click_control OK
 wait_exit || fail "exit code $?"
 [ "$(od -An -tx1 -j 34 -N 1 "$config" | tr -d ' ')" = "01" ] || fail "image information not kept"
 echo "PASS install"

@@ -28,11 +28,11 @@ mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
 wait_log '^input method ready$'
-click 233 38  # Edit1
+click_control Edit1
 xdotool key ctrl+a BackSpace
 xdotool key shift+space  # Anthy on
 xdotool type --delay 40 "ka"
 xdotool key Return  # commit the preedit
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane か /P100 '
 echo "PASS japanese_input"

@@ -13,14 +13,15 @@ make_stub_xdg_open "$work/opened.txt"
 target="$work/旅行〜2024"
 mkdir -p "$target"
 start_app "$start" "$target"
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog y
 wait_log '^answer 確認 yes'
-for _ in $(seq 100); do [ -s "$work/opened.txt" ] && [ -s "$work/generator.txt" ] && break; sleep 0.05; done
-[ "$(head -1 "$work/generator.txt")" = "$target" ] || fail "generator ran in: $(head -1 "$work/generator.txt")"
+wait_runs "$work/generator.txt" 1
+wait_lines "$work/opened.txt" 1
+[ "$(run_folder "$work/generator.txt")" = "$target" ] || fail "generator ran in: $(run_folder "$work/generator.txt")"
 [ "$(cat "$work/opened.txt")" = "$target" ] || fail "file browser got: $(cat "$work/opened.txt")"
 xdotool windowclose "$main_window" 2>/dev/null || true
 wait_exit || fail "exit code $?"
@@ -34,9 +35,8 @@ app_pid=$!
 wait_log '^dialog RUK Tolvane 不正なﾌｧｲﾙ名です\.$'
 answer_dialog Return
 wait_log '^drawn'
-main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
-[ -n "$main_window" ] || fail "main window not found"
-click 336 260  # Start
+find_main_window
+click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
 answer_dialog Return
 wait_log '^dialog 確認'
@@ -44,9 +44,15 @@ answer_dialog y
 wait_log '^answer 確認 yes'
 wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nruk\.exe を起動できませんでした（フォルダ .* を開けません）。$'
 answer_dialog Return
-sleep 0.5  # a launch, had there been one, is detached
-[ ! -s "$work/generator.txt" ] || fail "generator ran in: $(head -1 "$work/generator.txt")"
-[ ! -s "$work/opened.txt" ] || fail "file browser got: $(cat "$work/opened.txt")"
+[ "$(count_log '^run started')" -eq 0 ] || fail "the generator was started"
+# What comes after: the folder list's double-click opens the file browser on the start
+# folder, so whatever the Yes above had opened would stand before it.
+row=$(tr -cd '/' <<<"$start" | wc -c)
+pointer_to DirectoryListBox1 60 $((1 + row * 16 + 8))
+xdotool click --repeat 2 --delay 80 1
+wait_lines "$work/opened.txt" 1
+[ "$(cat "$work/opened.txt")" = "$start" ] || fail "file browser got: $(cat "$work/opened.txt")"
+[ ! -s "$work/generator.txt" ] || fail "generator ran in: $(run_folder "$work/generator.txt")"
 xdotool windowclose "$main_window" 2>/dev/null || true
 wait_exit || fail "exit code $?"
 echo "PASS odd_names"

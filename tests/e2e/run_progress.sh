@@ -29,40 +29,40 @@ STUB
 # Automatic opening on, through the hidden icon.
 stub_generator 'exit 0'
 start_app "$start" "$target"
-xdotool mousemove --window "$main_window" 20 293
+pointer_to Icon1
+read -r icon_x icon_y < <(point_of Icon1)
 for _ in $(seq 100); do
   import -window "$main_window" "$work/icon.png"
-  [ "$(convert "$work/icon.png" -format "%[pixel:p{21,299}]" info:)" != "srgb(192,192,192)" ] && break
+  [ "$(convert "$work/icon.png" -format "%[pixel:p{$icon_x,$icon_y}]" info:)" != "srgb(192,192,192)" ] && break
   sleep 0.05
 done
 xdotool click 1
 
-# A failing run: nothing of it before the question is answered, then its messages, the
-# cause it leaves to the window in the window's words. An older page is there, and stays
-# unopened.
+# A failing run: nothing of it before the question is answered, although the window saw
+# it end while the boxes were open; then its messages, the cause it leaves to the window in
+# the window's words. An older page is there, and stays unopened.
 touch "$target/Index.HTM"
 stub_generator 'say "progress 0 0"; say "message サイズ abc"
 say "$(printf "cause not-a-number\tsize\tabc\t1\t4096")"; say "end 2"; exit 2'
-click 336 260  # Start
+click_control Start
 wait_log '^dialog 警告 '
 answer_dialog y
 wait_log '^dialog RUK Tolvane Index '
-sleep 0.3  # the run ends meanwhile; its box must still wait
+wait_log '^run ended 2$'
 answer_dialog Return
 wait_log '^dialog 確認 '
-sleep 0.3
-[ "$(count_log 'ページを作成できませんでした')" -eq 0 ] || fail "the error box came before the question"
 answer_dialog n
 wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ abc\\nｻｲｽﾞ「abc」は数ではありません（1 から 4096 までの数字で書きます）。$'
+expect_order '^answer 確認 ' 'ページを作成できませんでした' "the error box came before the question"
 answer_dialog Return
-wait_count '^answer RUK Tolvane ok' 2
-sleep 0.3
+wait_log '^run done not-written$'
+# The next run opens its page once: an opening here would stand before it in the record.
 [ ! -s "$work/opened.txt" ] || fail "a page that was not written was opened: $(cat "$work/opened.txt")"
 
 # Start over the existing page: Yes to the overwrite question, the parameter message, then
 # ANSWER (y or n) to the open-folder question.
 start_over_the_page() {
-  click 336 260
+  click_control Start
   wait_log '^dialog 警告 '
   answer_dialog y
   wait_log '^dialog RUK Tolvane Index '
@@ -90,7 +90,8 @@ touch "$target/finish"
 wait_log '^progress 4 / 4$'
 [ ! -s "$work/opened.txt" ] || fail "the page was opened while the run was going"
 wait_log '^progress closed'
-for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
+wait_log '^run done written$'
+wait_lines "$work/opened.txt" 1
 [ "$(cat "$work/opened.txt")" = "$target/Index.HTM after the run" ] ||
   fail "page opening: $(cat "$work/opened.txt")"
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a run that succeeded added a box"
@@ -102,10 +103,11 @@ start_over_the_page y  # open the folder: nothing waits, the window comes after 
 wait_log '^progress shown'
 progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
 [ -n "$progress" ] || fail "no progress window"
+# The Cancel button, in the middle of the window's bottom part.
 xdotool mousemove --window "$progress" 170 87 click 1
 wait_log '^progress cancel'
 wait_log '^progress closed'
-sleep 0.3
+wait_log '^run done cancelled$'
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a cancelled run added a box"
 
 # Esc in the progress window cancels too; the page stays as it was.
@@ -122,7 +124,7 @@ xdotool windowfocus "$progress" 2>/dev/null || true
 xdotool key Escape
 wait_log '^progress cancel'
 wait_log '^progress closed'
-sleep 0.3
+wait_log '^run done cancelled$'
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a run cancelled by Esc added a box"
 [ "$(cat "$target/Index.HTM")" = 'old page' ] || fail "a cancelled run changed the page"
 
@@ -132,26 +134,32 @@ rm -f "$target/Index.HTM" "$target/finished"
 : >"$work/opened.txt"
 stub_generator "sleep 0.5; printf 'page' >Index.HTM; touch '$target/finished'; exit 0"
 : >"$RUKT_EVENT_LOG"
-click 336 260
+click_control Start
 wait_log '^dialog RUK Tolvane Index '
 answer_dialog Return
 wait_log '^dialog 確認 '
 answer_dialog n
-for _ in $(seq 100); do [ -s "$work/opened.txt" ] && break; sleep 0.05; done
+wait_log '^run done written$'
+wait_lines "$work/opened.txt" 1
 [ "$(cat "$work/opened.txt")" = "$target/Index.HTM after the run" ] ||
   fail "silent run's page: $(cat "$work/opened.txt")"
-rm -f "$target/Index.HTM"
+rm -f "$target/Index.HTM" "$target/finished"
 : >"$work/opened.txt"
 stub_generator "sleep 0.5; touch '$target/finished'; exit 0"
-click 336 260
+click_control Start
 wait_count '^dialog RUK Tolvane Index ' 2
 answer_dialog Return
 wait_count '^dialog 確認 ' 2
 answer_dialog n
-for _ in $(seq 40); do [ -e "$target/finished" ] && break; sleep 0.05; done
-sleep 0.5
-[ ! -s "$work/opened.txt" ] || fail "a page that is not there was opened: $(cat "$work/opened.txt")"
+wait_count '^run done written$' 2
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a silent run added a box"
+# The page written now, the result view opens it: an opening of the missing page by the run
+# would stand before it in the record.
+printf 'page' >"$target/Index.HTM"
+click_control BitBtn2
+wait_lines "$work/opened.txt" 1
+[ "$(cat "$work/opened.txt")" = "$target/Index.HTM after the run" ] ||
+  fail "a page that was not there was opened: $(cat "$work/opened.txt")"
 
 xdotool windowclose "$main_window" 2>/dev/null || xdotool key --window "$main_window" alt+F4
 wait_exit || fail "exit code $?"

@@ -10,13 +10,14 @@ make_stub_generator "$start" "$work/generator.txt"
 make_stub_xdg_open "$work/opened.txt"
 
 start_app "$start" "$target"
-click 165 215  # CheckBox4, split files
-click 336 260  # Start
+click_control CheckBox4  # split files
+wait_log '^changed CheckBox4 1$'
+click_control Start
 wait_log '^dialog RUK Tolvane Index GRA /D5 /P100 /M /R /L /S2 /C $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
-click 415 260  # Exit
+click_control OK  # Exit
 wait_exit || fail "exit code $?"
 [ "$(stat -c %s "$start/RUKT.CFG")" -eq 48 ] || fail "RUKT.CFG is not 48 bytes"
 bytes=$(od -An -tx1 -v "$start/RUKT.CFG" | tr -d ' \n')
@@ -24,7 +25,7 @@ bytes=$(od -An -tx1 -v "$start/RUKT.CFG" | tr -d ' \n')
 [ "${bytes:58:10}" = "0347524100" ] || fail "file type code not saved: $bytes"
 
 start_app "$start" "$target"
-click 336 260
+click_control Start
 wait_count '^dialog RUK Tolvane Index GRA /D5 /P100 /M /R /L /S2 /C $' 1
 answer_dialog Return
 wait_log '^dialog 確認'

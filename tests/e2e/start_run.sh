@@ -12,28 +12,30 @@ make_stub_generator "$start" "$work/generator.txt"
 make_stub_xdg_open "$work/opened.txt"
 
 start_app "$start" "$target"
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
 answer_dialog Return
 wait_log '^dialog 確認 対象フォルダを開きますか？'
 answer_dialog y
 wait_log '^answer 確認 yes'
-for _ in $(seq 100); do [ -s "$work/opened.txt" ] && [ -s "$work/generator.txt" ] && break; sleep 0.05; done
-expected=$(printf '%s\n' "$target" Index /P100 /M /R /L /S2 /C end)
-[ "$(cat "$work/generator.txt")" = "$expected" ] || fail "generator got: $(cat "$work/generator.txt")"
+wait_log '^run done written'
+wait_runs "$work/generator.txt" 1
+wait_lines "$work/opened.txt" 1
+expected=$(printf '%s\n' "cwd=$target" arg=Index arg=/P100 arg=/M arg=/R arg=/L arg=/S2 arg=/C end)
+[ "$(record_of "$work/generator.txt")" = "$expected" ] || fail "generator got: $(cat "$work/generator.txt")"
 [ "$(cat "$work/opened.txt")" = "$target" ] || fail "file browser got: $(cat "$work/opened.txt")"
 
-# A page of that name exists: the overwrite question first; Esc declines the run.
-: >"$work/generator.txt"
+# A page of that name exists: the overwrite question first; Esc declines the run, which
+# starts nothing before the open-folder question comes.
 touch "$target/Index.HTM"
-click 336 260
+click_control Start
 wait_log '^dialog 警告 同名のファイルがあるかもしれません。それでも実行しますか？'
 answer_dialog Escape
 wait_log '^answer 警告 no'
 wait_count '^dialog 確認' 2
 answer_dialog n
 wait_count '^answer 確認 no' 1
-[ ! -s "$work/generator.txt" ] || fail "a declined run launched the generator"
+[ "$(count_log '^run started')" -eq 1 ] || fail "a declined run launched the generator"
 [ "$(count_log '^dialog RUK Tolvane')" -eq 1 ] || fail "the parameter line was shown for a declined run"
 
 # Esc does nothing in the main window; the close box ends the program with code 0.

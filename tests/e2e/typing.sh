@@ -8,14 +8,14 @@ start=$work/start
 mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
-click 233 38  # Edit1
+click_control Edit1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "Photos2026x"
-click 168 187  # Edit5 (thumbnails per row)
+click_control Edit5  # thumbnails per row
 xdotool key Up Up
-click 345 195  # RadioButton2, height and width
+click_control RadioButton2  # height and width
 xdotool key Up
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Photos20 /P100 /R /L /S4 /C $'
 answer_dialog Return
 wait_log '^dialog 確認'

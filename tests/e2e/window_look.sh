@@ -21,6 +21,10 @@ shot() { import -window "$main_window" "$work/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
 
+# The places the window logs are the layout's, in window pixels (the clicks below go by them).
+[ "$(place Start)" = "304 248 65 25" ] || fail "Start is logged at $(place Start)"
+[ "$(place 'RadioGroup3[2]')" = "311 57 135 14" ] || fail "RadioGroup3's third item is logged at $(place 'RadioGroup3[2]')"
+
 shot created
 [ "$(pixel created 64 0)" = "srgb(0,0,0)" ] || fail "Label2 is not black at its corner: $(pixel created 64 0)"
 # Bottom-left corner of each box frame: RadioGroup1, RadioGroup2, GroupBox1, RadioGroup3,
@@ -31,23 +35,24 @@ for corner in 151,70 151,119 151,166 303,88 303,131 303,206 151,272 303,243; do
 done
 
 before=$(mean created 13x13+159+250)
-click 170 257  # CheckBox5, add image information
+click_control CheckBox5  # add image information
+wait_log '^changed CheckBox5 1$'
 wait_log '^redrawn'
 shot ticked
 after=$(mean ticked 13x13+159+250)
 awk -v a="$after" -v b="$before" 'BEGIN{exit !(a < b - 0.05)}' || fail "no tick drawn ($before -> $after)"
 
-click 320 140  # CheckBox3: thumbnails off
-click 320 64   # RadioGroup3's third item: image files only
-click 336 260  # Start
+click_control CheckBox3         # thumbnails off
+click_control 'RadioGroup3[2]'  # image files only
+click_control Start
 wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C /I $'
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
 
-click 165 215  # CheckBox4, split files
-click 170 57   # RadioGroup1's second item: the ring form
-click 415 260  # Exit saves the ring form with split files
+click_control CheckBox4         # split files
+click_control 'RadioGroup1[1]'  # the ring form
+click_control OK                # Exit saves the ring form with split files
 wait_exit || fail "exit code $?"
 start_app "$start"
 shot ring

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window at 144 DPI (Wine's LogPixels): the client area and every place are the
-# layout's scaled by 1.5, so a click at CheckBox3's scaled place reaches it.
+# layout's scaled by 1.5, as the window logs them, so a click at CheckBox3's logged place
+# reaches it.
 source "$(dirname "$0")/windows_lib.sh"
 
 set_dpi() {
@@ -17,10 +18,11 @@ mkdir -p "$start"
 start_app "$start"
 [ -n "$main_window" ] || fail "no main window"
 wait_log '^client 675x479$'
-click 480 211  # CheckBox3 at (320, 141) in the layout
+# Start at (304, 248), 65 x 25.
+[ "$(place Start)" = "456 372 98 38" ] || fail "Start is logged at $(place Start)"
+click_control CheckBox3
 wait_log '^changed CheckBox3 0$'
-xdotool mousemove --window "$main_window" 345 55 click 1  # Edit1, for the keys
-xdotool key alt+F4
+key_main alt+F4
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 echo "PASS windows_dpi"

@@ -14,18 +14,18 @@ cp "${RUKT_CHANNEL_STUB:?the channel stub}" "$start/ruk.exe"
 
 export RUKT_STUB=fail
 start_app "$start" "$(windows_path "$target")"
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Index '
-sleep 0.5  # the run ends meanwhile; its box must still wait
+# The window sees the run end while its boxes are open; its box still waits.
+wait_log '^run ended 2$'
 answer_dialog Return
 wait_log '^dialog 確認 '
-sleep 0.5
-[ "$(count_log 'ページを作成できませんでした')" -eq 0 ] || fail "the error box came before the question"
 answer_dialog n
 wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nサイズ abc\\nｻｲｽﾞ「abc」は数ではありません（1 から 4096 までの数字で書きます）。$'
+expect_order '^answer 確認 ' 'ページを作成できませんでした' "the error box came before the question"
 stop_icon_shown || fail "the failure box shows no stop icon"
 answer_dialog Return
-wait_count '^answer RUK Tolvane ok' 2
+wait_log '^run done not-written$'
 
 # The stand-in reads the variable when it starts; the window passes our environment on.
 # A slow run: no count until the run tells one, then "0 / 4" at once.
@@ -33,7 +33,7 @@ export RUKT_STUB=slow
 xdotool key --window "$main_window" alt+F4
 wait_exit || fail "exit code $?"
 start_app "$start" "$(windows_path "$target")"
-click 336 260
+click_control Start
 wait_log '^dialog RUK Tolvane Index '
 answer_dialog Return
 wait_log '^dialog 確認 '
@@ -49,7 +49,7 @@ wait_log '^progress 0 / 4$'
 touch "$target/finish"
 wait_log '^progress 4 / 4$'
 wait_log '^progress closed'
-sleep 0.5
+wait_log '^run done written$'
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a run that succeeded added a box"
 
 # The progress window's close box cancels the run; the page stays as it was.
@@ -58,7 +58,7 @@ printf 'old page' >"$target/Index.HTM"
 xdotool key --window "$main_window" alt+F4
 wait_exit || fail "exit code $?"
 start_app "$start" "$(windows_path "$target")"
-click 336 260
+click_control Start
 wait_log '^dialog 警告 '
 answer_dialog y
 wait_log '^dialog RUK Tolvane Index '
@@ -75,7 +75,7 @@ wait_log '^progress active'
 xdotool key alt+F4
 wait_log '^progress cancel'
 wait_log '^progress closed'
-sleep 0.5
+wait_log '^run done cancelled$'
 [ "$(count_log '^dialog RUK Tolvane ページ')" -eq 0 ] || fail "a cancelled run added a box"
 [ "$(cat "$target/Index.HTM")" = 'old page' ] || fail "a cancelled run changed the page"
 

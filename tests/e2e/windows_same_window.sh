@@ -10,55 +10,44 @@ linux_bin=${RUKT_LINUX_BIN:?the folder holding the Linux rukt}
 target=$work/pics
 mkdir -p "$target"
 
-# A Linux stub generator that records what the Windows recorder records, in its format.
-make_linux_recorder() {
-  cat >"$1/ruk.exe" <<STUB
-#!/bin/sh
-{ printf 'cwd=%s\n' "\$(pwd)"; for a in "\$@"; do printf 'arg=%s\n' "\$a"; done; echo end; } >>"$2"
-[ -n "\${RUKT_CHANNEL:-}" ] && echo 'end 0' >&"\$RUKT_CHANNEL"
-exit 0
-STUB
-  chmod +x "$1/ruk.exe"
-}
-
 start_linux() {
   : >"$RUKT_EVENT_LOG"
   (cd "$1" && exec "$linux_bin/rukt" "$2") >"$work/app.out" 2>&1 &
   app_pid=$!
   wait_log '^drawn'
-  main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
-  [ -n "$main_window" ] || fail "main window not found"
+  find_main_window
 }
 
-# From the defaults: every kind of control once or twice.
+# From the defaults: every kind of control once or twice, each window clicked at the places
+# it logged.
 click_sequence() {
-  click 233 38  # Edit1, then its text replaced by one of 4 bytes
+  click_control Edit1  # then its text replaced by one of 4 bytes
   xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   xdotool type --delay 20 Pics
-  click 330 50   # RadioGroup3, item 1 (all files)
-  click 175 157  # CheckBox2, centering off
-  click 250 141  # CheckBox8, titles on
-  click 380 155  # UpDown1's up arrow: size 101
-  click 340 177  # RadioButton1, height alone
-  click 185 197  # UpDown3's down arrow: one per row
-  click 175 257  # CheckBox5, image information on
-  click 320 215  # CheckBox6, date on
-  click 330 231  # CheckBox7, the Japanese form
-  click 336 260  # Start
+  click_control 'RadioGroup3[1]'  # all files
+  click_control CheckBox2         # centering off
+  click_control CheckBox8         # titles on
+  click_control UpDown1 7 4       # the up arrow: size 101
+  click_control RadioButton1      # height alone
+  click_control UpDown3 7 13      # the down arrow: one per row
+  click_control CheckBox5         # image information on
+  click_control CheckBox6         # date on
+  click_control CheckBox7         # the Japanese form
+  click_control Start
   wait_log '^dialog RUK Tolvane '
   grep '^dialog RUK Tolvane ' "$RUKT_EVENT_LOG" >"$1/line.txt"
   answer_dialog Return
   wait_log '^dialog 確認'
   answer_dialog n
   wait_log '^answer 確認 no'
-  click 415 260  # Exit
+  click_control OK  # Exit
   wait_log '^closed'
   wait_exit || fail "exit code $?"
 }
 
 linux=$work/linux
 mkdir -p "$linux"
-make_linux_recorder "$linux" "$linux/generator.txt"
+make_script_generator "$linux" "$linux/generator.txt"
 start_linux "$linux" "$target"
 click_sequence "$linux"
 wait_runs "$linux/generator.txt" 1

@@ -24,7 +24,7 @@ wait_log '^dialog RUK Tolvane RUK\.EXE がありません！ RUK\.EXE と同じ�
 answer_dialog Return
 wait_log '^answer RUK Tolvane ok'
 wait_log '^drawn'
-main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
+find_main_window
 key_main alt+F4
 wait_log '^closed'
 wait_exit || fail "exit code $?"
@@ -38,14 +38,14 @@ pictures="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\Pictures"
 unset RUKT_FIRST_FOLDER
 start_app "$menu" --menu
 [ -n "$main_window" ] || fail "--menu: no main window"
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Index '
 answer_dialog Return
 wait_log '^dialog 確認'
 answer_dialog n
 wait_log '^answer 確認 no'
 wait_runs "$work/menu-generator.txt" 1
-ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
+ran_in=$(run_folder "$work/menu-generator.txt")
 [ "$ran_in" = "$pictures" ] || fail "--menu: the list opened on '$ran_in', not on '$pictures'"
 key_main alt+F4
 wait_log '^closed'
@@ -69,13 +69,13 @@ cp "$short/RUKT.CFG" "$work/short.cfg"
 start_app "$short" "$(windows_path "$target")"
 grep -q '^drawn' "$RUKT_EVENT_LOG" && fail "the window came before the error box"
 wait_log '^dialog RUK Tolvane ﾌｧｲﾙの末尾以降を読み込みました\.$'
-[ "$(xdotool getwindowname "$(dialog_window)")" = "RUK Tolvane" ] || fail "the error box's caption"
+[ "$(xdotool getwindowname "$(wait_dialog_window)")" = "RUK Tolvane" ] || fail "the error box's caption"
 stop_icon_shown || fail "the error box shows no stop icon"
 answer_dialog Return
 wait_log '^answer RUK Tolvane ok'
 wait_log '^drawn'
-main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
-click 336 260  # Start
+find_main_window
+click_control Start
 wait_log '^dialog RUK Tolvane Index /M /R /A2 $'
 ! stop_icon_shown || fail "the parameter line shows the stop icon"
 answer_dialog Return
@@ -84,10 +84,10 @@ answer_dialog n
 wait_log '^answer 確認 no'
 wait_runs "$work/short-generator.txt" 1
 expected=$(printf '%s\n' "cwd=$(windows_path "$short")" arg=Index arg=/M arg=/R arg=/A2 end)
-[ "$(tr -d '\r' <"$work/short-generator.txt")" = "$expected" ] ||
+[ "$(record_of "$work/short-generator.txt")" = "$expected" ] ||
   fail "generator got: $(cat "$work/short-generator.txt")"
 cmp "$short/RUKT.CFG" "$work/short.cfg" || fail "RUKT.CFG changed before Exit"
-click 415 260  # Exit
+click_control OK  # Exit
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 saved=$(od -An -tx1 -v "$short/RUKT.CFG" | tr -d ' \n')
@@ -108,16 +108,16 @@ geometry=$(xdotool getwindowgeometry "$main_window" | awk '/Geometry/ { print $2
 
 # CheckBox3 off: the thumbnail options leave the line, and the generator gets it; then
 # RadioGroup3's third item (image files only) adds its code to the next line.
-click 320 141
+click_control CheckBox3
 wait_log '^changed CheckBox3 0$'
-click 336 260  # Start
+click_control Start
 wait_log '^dialog RUK Tolvane Index /M /R /L /C $'
 answer_dialog Return
 wait_log '^dialog 確認 対象フォルダを開きますか？'
 answer_dialog n
 wait_log '^answer 確認 no'
-click 330 63  # RadioGroup3, item 2
-click 336 260
+click_control 'RadioGroup3[2]'  # image files only
+click_control Start
 wait_log '^dialog RUK Tolvane Index GRA /M /R /L /C $'
 answer_dialog Return
 wait_count '^dialog 確認 ' 2
@@ -126,11 +126,11 @@ wait_count '^answer 確認 no' 2
 wait_runs "$work/generator.txt" 2
 expected=$(printf '%s\n' "cwd=$(windows_path "$target")" arg=Index arg=/M arg=/R arg=/L arg=/C end \
            "cwd=$(windows_path "$target")" arg=Index arg=GRA arg=/M arg=/R arg=/L arg=/C end)
-[ "$(tr -d '\r' <"$work/generator.txt")" = "$expected" ] ||
+[ "$(record_of "$work/generator.txt")" = "$expected" ] ||
   fail "generator got: $(cat "$work/generator.txt")"
 
 # The ? button shows the help file, beside the program, in our own window.
-click 439 10
+click_control BitBtn1
 wait_log '^help .*\\Rukt\.hlp$'
 for _ in $(seq 200); do
   help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
@@ -140,7 +140,7 @@ done
 [ -n "$help" ] || fail "no help window"
 
 # Exit saves the settings, thumbnails off and image files only, and ends the program.
-click 415 260
+click_control OK
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 [ -f "$start/RUKT.CFG" ] || fail "no RUKT.CFG"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fltk/event_log.h"
 #include "fltk/screen.h"
 #include "platform/fake_platform.h"
 #include "text/cp932.h"
+#include "ui/event_log.h"
 #include "widgets/controls.h"
 
 namespace {
@@ -32,7 +32,7 @@ T* Add(Form& form, const char* caption, Args&&... args) {
 }
 
 void LogState(const std::string& name, int value) {
-  rukt::fltk::LogEvent("state " + name + "=" + std::to_string(value));
+  rukt::ui::LogEvent("state " + name + "=" + std::to_string(value));
 }
 
 void LogCheck(CheckBox* box) {
@@ -178,17 +178,19 @@ int main(int argc, char** argv) {
   for (CheckBox* box : {check1, check3, check4, check5, check6, check7, check8}) LogCheck(box);
   group3->OnClick = [group3] { LogState("RadioGroup3", group3->ItemIndex()); };
   group1->OnClick = [group1] { LogState("RadioGroup1", group1->ItemIndex()); };
-  start->OnClick = [&screen] {
-    Answer answer =
-        screen.GetDialogs().Ask(CP("同名のファイルがあるかもしれません。それでも実行しますか？"),
+  // The dialogs and the help through the event log, as the program's window has them.
+  rukt::ui::LoggedDialogs dialogs(screen.GetDialogs());
+  rukt::ui::LoggedHelp help_service(screen.GetHelp());
+  start->OnClick = [&dialogs] {
+    Answer answer = dialogs.Ask(CP("同名のファイルがあるかもしれません。それでも実行しますか？"),
                                 CP("警告"), DialogIcon::kExclamation);
     LogState("Ask", static_cast<int>(answer));
   };
   ok->OnClick = [&form] { form.Close(); };
-  help->OnClick = [&screen, help_file] {
-    screen.GetHelp().Help(help_file, HelpCommand::kContents, "");
+  help->OnClick = [&help_service, help_file] {
+    help_service.Help(help_file, HelpCommand::kContents, "");
   };
-  list->OnDblClick = [list] { rukt::fltk::LogEvent("state DirectoryListBox1=" + list->Folder()); };
+  list->OnDblClick = [list] { rukt::ui::LogEvent("state DirectoryListBox1=" + list->Folder()); };
 
   form.SetFocus(drive);
   screen.Run(form);
