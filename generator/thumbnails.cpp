@@ -88,7 +88,7 @@ std::string SourceKey(const FileStamp& stamp) {
          std::to_string(nanoseconds);
 }
 
-enum class ProductKind { kThumbnail, kDouble, kViewing };
+enum class ProductKind { kThumbnail, kDouble, kViewing, kSmallViewing };
 
 // One file the pages show in place of the source.
 struct Product {
@@ -107,6 +107,8 @@ std::optional<Size> ProductSize(ProductKind kind, Size shown, const GatherReques
       return DoubleThumbnailSize(shown, *request.thumbnails);
     case ProductKind::kViewing:
       return ViewingSize(shown);
+    case ProductKind::kSmallViewing:
+      return SmallViewingSize(shown);
   }
   return std::nullopt;
 }
@@ -121,6 +123,7 @@ std::vector<Product> WantedProducts(const Job& job) {
   }
   if (job.request.viewing_images) {
     products.push_back({ProductKind::kViewing, ViewingStem(source), {}, {}});
+    products.push_back({ProductKind::kSmallViewing, SmallViewingStem(source), {}, {}});
   }
   return products;
 }
@@ -244,11 +247,12 @@ void RunJob(Job& job) {
       });
     }
     // The tour page shows an animation as it is.
+    auto viewing = [](const Product* p) {
+      return p->kind == ProductKind::kViewing || p->kind == ProductKind::kSmallViewing;
+    };
     if (header && header->format == ImageFormat::kGif &&
-        std::any_of(missing.begin(), missing.end(),
-                    [](const Product* p) { return p->kind == ProductKind::kViewing; }) &&
-        IsAnimatedGif(fd.get())) {
-      std::erase_if(missing, [](const Product* p) { return p->kind == ProductKind::kViewing; });
+        std::any_of(missing.begin(), missing.end(), viewing) && IsAnimatedGif(fd.get())) {
+      std::erase_if(missing, viewing);
       if (known) job.facts.viewing_size = header->Shown();
     }
     if (!missing.empty()) {
@@ -277,10 +281,16 @@ void RunJob(Job& job) {
         job.facts.viewing = product.name;
         job.facts.viewing_size = product.size;
         break;
+      case ProductKind::kSmallViewing:
+        job.facts.viewing_small = product.name;
+        job.facts.viewing_small_size = product.size;
+        break;
     }
   }
-  // A 2x copy goes with the thumbnail it doubles, never alone.
+  // A 2x copy goes with the thumbnail it doubles, never alone; so does the smaller viewing
+  // copy with the larger.
   if (job.facts.thumbnail.empty()) job.facts.thumbnail_2x.clear();
+  if (job.facts.viewing.empty()) job.facts.viewing_small.clear();
 }
 
 // A failed allocation costs the one image, never the run.
@@ -348,12 +358,18 @@ std::optional<Size> DoubleThumbnailSize(Size image, const ThumbnailSettings& set
 
 Size ViewingSize(Size image) { return ThumbnailSize(image, {kViewingBox, true}); }
 
+std::optional<Size> SmallViewingSize(Size image) {
+  Size small = ThumbnailSize(image, {kSmallViewingBox, true});
+  if (small == image) return std::nullopt;
+  return small;
+}
+
 namespace {
 
 constexpr std::string_view kDoubleSuffix = "-2x";
 constexpr std::string_view kLongPrefix = "long-";
 
-std::string ViewingSuffix() { return ".v" + std::to_string(kViewingBox); }
+std::string ViewingSuffix(int box) { return ".v" + std::to_string(box); }
 
 std::string ThumbnailSuffix(const ThumbnailSettings& settings) {
   std::string suffix = ".";
@@ -388,14 +404,20 @@ std::string DoubleThumbnailStem(std::string_view source_name, const ThumbnailSet
 }
 
 std::string ViewingStem(std::string_view source_name) {
-  return ProductStem(source_name, ViewingSuffix());
+  return ProductStem(source_name, ViewingSuffix(kViewingBox));
+}
+
+std::string SmallViewingStem(std::string_view source_name) {
+  return ProductStem(source_name, ViewingSuffix(kSmallViewingBox));
 }
 
 std::optional<std::string> ProductSource(std::string_view name) {
   if (!name.ends_with(".jpg") && !name.ends_with(".png")) return std::nullopt;
   name.remove_suffix(4);
-  if (name.ends_with(ViewingSuffix())) {
-    name.remove_suffix(ViewingSuffix().size());
+  if (name.ends_with(ViewingSuffix(kViewingBox))) {
+    name.remove_suffix(ViewingSuffix(kViewingBox).size());
+  } else if (name.ends_with(ViewingSuffix(kSmallViewingBox))) {
+    name.remove_suffix(ViewingSuffix(kSmallViewingBox).size());
   } else {
     if (name.ends_with(kDoubleSuffix)) name.remove_suffix(kDoubleSuffix.size());
     if (name.ends_with('m')) name.remove_suffix(1);
