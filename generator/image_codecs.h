@@ -122,6 +122,10 @@ bool GifHasSecondFrame(ByteSource& source);
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error);
 
+// The same JPEG with Huffman tables made for its own data, as libjpeg's optimize_coding
+// makes them; empty for anything but the baseline files EncodeJpeg writes.
+std::string OptimiseJpegHuffman(std::string_view jpeg);
+
 // A format the generator reads, declared once; every choice by format is made from the
 // table of these in image.cpp.
 struct Codec {

@@ -361,11 +361,55 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
 struct JpegRowEncoder::State {
   jpeg_compress_struct cinfo;
   codecs::JpegErrors errors;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  jpeg_destination_mgr destination{};
+  std::string written;
   bool created = false;
   bool failed = false;
 };
+
+namespace {
+
+// libjpeg writes into the string, which grows as the file does; a failed allocation ends
+// the encode as libjpeg's own errors do.
+constexpr std::size_t kEncodeChunk = 64 * 1024;
+
+std::string& Written(j_compress_ptr cinfo) {
+  return *static_cast<std::string*>(cinfo->client_data);
+}
+
+// The jump is made outside the handler, which a jump must not leave.
+void Resize(j_compress_ptr cinfo, std::string& written, std::size_t size) {
+  bool failed = false;
+  try {
+    written.resize(size);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (failed) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+void StartWriting(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  Resize(cinfo, written, kEncodeChunk);
+  cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data());
+  cinfo->dest->free_in_buffer = written.size();
+}
+
+boolean GrowWritten(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  const std::size_t used = written.size();
+  Resize(cinfo, written, used * 2);
+  cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data() + used);
+  cinfo->dest->free_in_buffer = written.size() - used;
+  return TRUE;
+}
+
+void EndWriting(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  written.resize(written.size() - cinfo->dest->free_in_buffer);
+}
+
+}  // namespace
 
 JpegRowEncoder::JpegRowEncoder(Size size, int quality, std::string_view comment)
     : state_(std::make_unique<State>()) {
@@ -382,14 +426,20 @@ JpegRowEncoder::JpegRowEncoder(Size size, int quality, std::string_view comment)
   }
   jpeg_create_compress(&s.cinfo);
   s.created = true;
-  jpeg_mem_dest(&s.cinfo, &s.buffer, &s.size);
+  s.cinfo.client_data = &s.written;
+  s.destination.init_destination = StartWriting;
+  s.destination.empty_output_buffer = GrowWritten;
+  s.destination.term_destination = EndWriting;
+  s.cinfo.dest = &s.destination;
   s.cinfo.image_width = static_cast<JDIMENSION>(size.width);
   s.cinfo.image_height = static_cast<JDIMENSION>(size.height);
   s.cinfo.input_components = 3;
   s.cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&s.cinfo);
   jpeg_set_quality(&s.cinfo, quality, TRUE);
-  s.cinfo.optimize_coding = TRUE;
+  // The standard tables, optimised afterwards: libjpeg's own optimisation would hold every
+  // coefficient of the image until the end.
+  s.cinfo.optimize_coding = FALSE;
   jpeg_start_compress(&s.cinfo, TRUE);
   if (!comment.empty() && comment.size() <= 60000) {
     jpeg_write_marker(&s.cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
@@ -399,7 +449,6 @@ JpegRowEncoder::JpegRowEncoder(Size size, int quality, std::string_view comment)
 
 JpegRowEncoder::~JpegRowEncoder() {
   if (state_->created) jpeg_destroy_compress(&state_->cinfo);
-  std::free(state_->buffer);
 }
 
 void JpegRowEncoder::AddRow(const std::uint8_t* row) {
@@ -421,15 +470,17 @@ std::string JpegRowEncoder::Finish() {
     return {};
   }
   jpeg_finish_compress(&s.cinfo);
-  return std::string(reinterpret_cast<const char*>(s.buffer), s.size);
+  std::string optimised = codecs::OptimiseJpegHuffman(s.written);
+  s.written = std::string();
+  return optimised;
 }
 
 std::uint64_t JpegRowEncoder::WorkingBytes(Size size) {
-  // With optimised tables libjpeg keeps every coefficient (as much as the pixels at 4:2:0,
-  // rounded to whole blocks) until the end; the file it writes is smaller than that.
-  auto blocks = [](int n) { return std::uint64_t{static_cast<unsigned>(n) + 15} / 16 * 16; };
-  std::uint64_t area = blocks(size.width) * blocks(size.height);
-  return area * 3 + area + (1u << 20);
+  // libjpeg's rows of blocks, and the file twice (as written, then optimised), which is
+  // below a byte a pixel at the quality used here.
+  const std::uint64_t area =
+      std::uint64_t{static_cast<unsigned>(size.width)} * static_cast<unsigned>(size.height);
+  return std::uint64_t{static_cast<unsigned>(size.width)} * 16 * 3 * 4 + area * 2 + (1u << 20);
 }
 
 std::string EncodeJpeg(const Image& image, int quality, std::string_view comment) {

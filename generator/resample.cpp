@@ -450,7 +450,8 @@ Image BoxReduce(const Image& image, Size size) {
 // and filtered along their length as ReduceHeightTransposed filters the whole image.
 class LanczosRows final : public RowSink {
  public:
-  static constexpr int kBlock = 16;
+  // Rows of 32 pixels are whole steps of the widest kernel.
+  static constexpr int kBlock = 32;
 
   LanczosRows(Size in, Size out, RowSink& next, std::span<Scratch, 4> scratch)
       : in_(in), out_(out), next_(next), taps_(SharedTaps(in.height, out.height)) {
@@ -499,13 +500,19 @@ class LanczosRows final : public RowSink {
  private:
   void Flush() {
     const auto n = static_cast<std::size_t>(in_block_);
-    for (std::size_t b = 0; b < n; ++b) {
-      const std::uint8_t* from = block_ + b * stride_;
-      std::uint8_t* to = turned_ + b * 3;
-      for (int x = 0; x < in_.width; ++x, from += 3, to += n * 3) {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
+    const auto width = static_cast<std::size_t>(in_.width);
+    // In tiles that stay in the first cache, both ways.
+    constexpr std::size_t kTile = 64;
+    for (std::size_t x0 = 0; x0 < width; x0 += kTile) {
+      const std::size_t x1 = std::min(width, x0 + kTile);
+      for (std::size_t b = 0; b < n; ++b) {
+        const std::uint8_t* from = block_ + b * stride_ + x0 * 3;
+        std::uint8_t* to = turned_ + (x0 * n + b) * 3;
+        for (std::size_t x = x0; x < x1; ++x, from += 3, to += n * 3) {
+          to[0] = from[0];
+          to[1] = from[1];
+          to[2] = from[2];
+        }
       }
     }
     ReduceHeightTransposed(turned_, in_block_, in_.width, out_.width, done_);
