@@ -12,14 +12,17 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "colour_images.h"
 #include "generator/image.h"
 #include "generator/image_codecs.h"
+#include "generator/thumbnails.h"
 #include "support.h"
 
 namespace rukt::generator {
 namespace {
 
 using testing::QuadrantImage;
+using testing::TempFolder;
 
 // Smooth areas, edges and noise, so that every kind of code is used.
 Image PhotoLike(int width, int height, unsigned seed) {
@@ -126,6 +129,68 @@ TEST(StreamedImages, RowsResizedAsTheyComeMatchTheWholeImage) {
     const Image whole = Resize(image, c.out);
     ASSERT_EQ(collected.image.pixels.size(), whole.pixels.size());
     EXPECT_TRUE(collected.image.pixels == whole.pixels);
+  }
+}
+
+Size Turned(Size size, int orientation) {
+  return SwapsAxes(orientation) ? Size{size.height, size.width} : size;
+}
+
+// Every file a run makes from a JPEG, turned, in other colours or none, is the file the
+// whole image would give: decoded at the same scale, resized, turned and encoded.
+TEST(StreamedImages, FilesMadeFromRowsAreThoseOfTheWholeImage) {
+  std::vector<std::uint8_t> inks = testing::InkPatches(
+      {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 200, 40, 0}, {20, 20, 20, 200}}, 450, true);
+  struct Case {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"plain.jpg", testing::JpegBytes(PhotoLike(2400, 1600, 1))},
+      {"turned.jpg", testing::JpegBytes(PhotoLike(2000, 1200, 2), 6)},
+      {"upside down.jpg", testing::JpegBytes(PhotoLike(1000, 900, 3), 3)},
+      {"profile.jpg",
+       testing::JpegWithProfile(PhotoLike(1700, 900, 4), testing::AdobeRgbProfile())},
+      {"cmyk.jpg", testing::CmykJpeg(1800, 450, inks, true)},
+      {"wide.jpg", testing::JpegBytes(PhotoLike(5000, 1200, 5))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    testing::WriteBytes(folder / c.name, c.bytes);
+    GatherRequest request;
+    request.folder = folder.path();
+    request.thumbnails = ThumbnailSettings{100, false};
+    request.viewing_images = true;
+    std::vector<ImageFacts> facts;
+    SystemError error;
+    ASSERT_TRUE(GatherImages(request, {{c.name, 0}}, &facts, &error)) << error.text;
+    ASSERT_EQ(facts[0].error, "");
+    // The viewing copy is the largest: the decode is at the scale it needs.
+    NeedFunction need = [](Size stored, int orientation) {
+      return Turned(ViewingSize(Turned(stored, orientation)), orientation);
+    };
+    Decoded whole;
+    std::string decode_error;
+    ASSERT_TRUE(DecodeImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), need,
+        &whole, &decode_error))
+        << decode_error;
+    const int orientation = whole.header.orientation;
+    int files = 0;
+    for (const std::string* name : {&facts[0].thumbnail, &facts[0].thumbnail_2x, &facts[0].viewing,
+                                    &facts[0].viewing_small}) {
+      if (name->empty()) continue;
+      SCOPED_TRACE(*name);
+      ++files;
+      const std::string made = testing::ReadBytes(folder / "ruk_thumbs" / *name);
+      const Image shown = testing::DecodeFile(folder / "ruk_thumbs" / *name);
+      Image expected = Resize(whole.image, Turned({shown.width, shown.height}, orientation));
+      expected = ApplyOrientation(expected, orientation);
+      const std::string comment =
+          ReadComment(std::span(reinterpret_cast<const std::uint8_t*>(made.data()), made.size()));
+      EXPECT_TRUE(made == EncodeJpeg(expected, 85, comment));
+    }
+    EXPECT_EQ(files, 4);
   }
 }
 
