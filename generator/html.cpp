@@ -345,11 +345,20 @@ constexpr std::string_view kTourCSS =
     ".tour figcaption span{display:inline;margin:0 .5em}\n"
     ".tour .file{font-size:1.2em;margin:2em 0 .5em}\n";
 
-// The width the tour's rules give the image: its own, within the body's margins and 80 %
-// of the window's height.
+// The width the tour's rules give the image: its own, at most the window's width less the
+// body's margins of 1em, and 80 % of the window's height at the image's shape. Said in media
+// conditions, which every browser and validator reads (min() is newer): the window's shape
+// tells which limit applies, up to the margins' 32 px. It is never less than the width
+// shown, to which the rules then narrow the image.
 std::string ViewingSizes(Size size) {
-  return "min(" + std::to_string(size.width) + "px, calc(100vw - 2em), calc(80vh * " +
-         std::to_string(size.width) + " / " + std::to_string(std::max(size.height, 1)) + "))";
+  const std::string width = std::to_string(size.width);
+  const std::string height = std::to_string(std::max(size.height, 1));
+  const std::string shape = std::to_string(4 * std::int64_t{size.width}) + "/" +
+                            std::to_string(5 * std::int64_t{std::max(size.height, 1)});
+  return "(max-aspect-ratio: " + shape + ") and (max-width: " + std::to_string(size.width + 32) +
+         "px) calc(100vw - 2em), (min-aspect-ratio: " + shape +
+         ") and (max-height: " + std::to_string(std::int64_t{std::max(size.height, 1)} * 5 / 4) +
+         "px) calc(80vh * " + width + " / " + height + "), " + width + "px";
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ check_page() {
   probe='<script>window.addEventListener("load",function(){var out=[];'
   probe+='document.querySelectorAll("img").forEach(function(i){'
   probe+='out.push((i.complete&&i.naturalWidth>0?"img-ok ":"img-broken ")+(i.currentSrc||i.src));'
+  probe+='out.push("width "+Math.round(i.getBoundingClientRect().width));'
   # The copies the browser did not choose must be there too.
   probe+='i.srcset.split(",").forEach(function(c){c=c.trim().split(" ")[0];'
   probe+='if(c)out.push("link "+new URL(c,document.baseURI).href);});});'
@@ -110,18 +111,26 @@ make_folder "$work/tour"
 mv "$work/tour" "$work/tour moved"
 check_series "$work/tour moved" TOUR000.HTM TOUR001.HTM TOUR002.HTM TOUR003.HTM
 [ ! -e "$work/tour moved/TOUR004.HTM" ] || fail "one tour page too many"
-# The large photograph's page: a narrow window takes the small copy, a wide one the large.
+# The large photograph's page: a narrow or a low window takes the small copy, a large one
+# the large copy.
 photo_page=$(grep -l 'v800' "$work/tour moved"/TOUR00?.HTM | head -n 1)
 [ -n "$photo_page" ] || fail "no tour page offers a small viewing copy"
-for case in "500,900 v800" "1400,1100 v1600"; do
+for case in "500,900 v800" "1400,1100 v1600" "1400,600 v800"; do
   window=${case% *}
   copy=${case#* }
   cp "$photo_page" "$work/tour moved/probe.htm"
-  chosen=$(check_page "$work/tour moved/probe.htm" | sed -n 's/^img-ok //p')
+  report=$(check_page "$work/tour moved/probe.htm")
+  chosen=$(sed -n 's/^img-ok //p' <<<"$report")
   case $chosen in
     *".$copy.jpg") ;;
     *) fail "a window of $window showed ${chosen:-nothing}, not the $copy copy" ;;
   esac
+  # The page lays the image out as wide as it would without the choice of copies.
+  sed -e 's/ srcset="[^"]*"//' -e 's/ sizes="[^"]*"//' "$photo_page" >"$work/tour moved/probe.htm"
+  plain=$(check_page "$work/tour moved/probe.htm" | sed -n 's/^width //p')
+  shown=$(sed -n 's/^width //p' <<<"$report")
+  [ -n "$shown" ] && [ "$shown" = "$plain" ] ||
+    fail "a window of $window shows the image ${shown:-?} px wide, without the copies $plain px"
 done
 unset window
 rm "$work/tour moved/probe.htm"

@@ -337,10 +337,15 @@ TEST_F(PagesTest, TourImagesOfferACopyForNarrowScreens) {
     }
     EXPECT_EQ(image.Get("srcset"), Cat("ruk_thumbs/a%20b.jpg.v800.jpg ", c.small->width,
                                        "w, ruk_thumbs/a%20b.jpg.v1600.jpg ", c.large.width, "w"));
-    // The width the tour's rules give it: its own, within the body's margins of 1em and
-    // 80 % of the window's height.
-    EXPECT_EQ(image.Get("sizes"), Cat("min(", c.large.width, "px, calc(100vw - 2em), calc(80vh * ",
-                                      c.large.width, " / ", c.large.height, "))"));
+    // As wide as the tour's rules show it: within the body's margins of 1em, as the window's
+    // shape asks, and 80 % of its height, or else its own width.
+    const int w = c.large.width;
+    const int h = c.large.height;
+    const std::string shape = Cat(4 * w, "/", 5 * h);
+    EXPECT_EQ(image.Get("sizes"), Cat("(max-aspect-ratio: ", shape, ") and (max-width: ", w + 32,
+                                      "px) calc(100vw - 2em), (min-aspect-ratio: ", shape,
+                                      ") and (max-height: ", h * 5 / 4, "px) calc(80vh * ", w,
+                                      " / ", h, "), ", w, "px"));
     EXPECT_EQ(SizeOfImage(small_file), *c.small);
   }
 }
