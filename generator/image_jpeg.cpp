@@ -378,7 +378,7 @@ std::string& Written(j_compress_ptr cinfo) {
 }
 
 // The jump is made outside the handler, which a jump must not leave.
-void Resize(j_compress_ptr cinfo, std::string& written, std::size_t size) {
+void ResizeWritten(j_compress_ptr cinfo, std::string& written, std::size_t size) {
   bool failed = false;
   try {
     written.resize(size);
@@ -390,7 +390,7 @@ void Resize(j_compress_ptr cinfo, std::string& written, std::size_t size) {
 
 void StartWriting(j_compress_ptr cinfo) {
   std::string& written = Written(cinfo);
-  Resize(cinfo, written, kEncodeChunk);
+  ResizeWritten(cinfo, written, kEncodeChunk);
   cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data());
   cinfo->dest->free_in_buffer = written.size();
 }
@@ -398,7 +398,7 @@ void StartWriting(j_compress_ptr cinfo) {
 boolean GrowWritten(j_compress_ptr cinfo) {
   std::string& written = Written(cinfo);
   const std::size_t used = written.size();
-  Resize(cinfo, written, used * 2);
+  ResizeWritten(cinfo, written, used * 2);
   cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data() + used);
   cinfo->dest->free_in_buffer = written.size() - used;
   return TRUE;

@@ -384,6 +384,8 @@ std::string OptimiseJpegHuffman(std::string_view jpeg) {
   std::string out = head;
   // The tables in the order the file had them, then the scan header, as libjpeg writes them.
   for (std::size_t t : dht_order) {
+    // libjpeg makes tables for the scan's own codes only.
+    if (std::all_of(freq[t].begin(), freq[t].end(), [](long n) { return n == 0; })) return {};
     HuffmanTable table = OptimalTable(freq[t]);
     optimised[t] = MakeCodes(table);
     if (!optimised[t]) return {};
