@@ -204,43 +204,72 @@ class ProductRows final : public RowTaker {
   std::uint64_t Plan(const ImageHeader& header, Size decoded) override {
     decoded_ = decoded;
     orientation_ = header.orientation;
+    viewing_ = Turned(ViewingSize(header.Shown()), orientation_);
     std::uint64_t bytes = 0;
+    bool viewing_made = false;
+    bool small_made = false;
     for (Target& target : targets_) {
       auto size = ProductSize(target.product->kind, header.Shown(), request_);
       if (!size) continue;
       target.size = *size;
       Size stored = Turned(*size, orientation_);
-      bytes += RowResizer::WorkingBytes(decoded, stored) + JpegRowEncoder::WorkingBytes(*size);
+      const bool small = target.product->kind == ProductKind::kSmallViewing;
+      bytes += RowResizer::WorkingBytes(small ? viewing_ : decoded, stored) +
+               JpegRowEncoder::WorkingBytes(*size);
       if (orientation_ != 1) {
         bytes += std::uint64_t{static_cast<unsigned>(size->width)} *
                  static_cast<unsigned>(size->height) * 6;
       }
+      viewing_made |= target.product->kind == ProductKind::kViewing;
+      small_made |= small;
     }
+    if (small_made && !viewing_made) bytes += RowResizer::WorkingBytes(decoded, viewing_);
     return bytes;
   }
 
   void Begin() override {
     std::size_t slot = 0;
+    auto scratch = [&] { return std::span<Scratch, 4>(scratch_.resize[slot++]); };
+    Target* viewing = nullptr;
+    Target* small = nullptr;
     for (Target& target : targets_) {
       if (!target.size) continue;
-      Size stored = Turned(*target.size, orientation_);
-      RowSink* next = nullptr;
       if (orientation_ == 1) {
         target.encoder = std::make_unique<JpegRowEncoder>(*target.size, kJpegQuality, key_);
-        next = target.encoder.get();
+        target.sink = target.encoder.get();
       } else {
-        target.held = std::make_unique<HeldRows>(stored);
-        next = target.held.get();
+        target.held = std::make_unique<HeldRows>(Turned(*target.size, orientation_));
+        target.sink = target.held.get();
       }
-      target.resizer = std::make_unique<RowResizer>(decoded_, stored, *next,
-                                                    std::span<Scratch, 4>(scratch_.resize[slot++]));
+      if (target.product->kind == ProductKind::kViewing) viewing = &target;
+      if (target.product->kind == ProductKind::kSmallViewing) small = &target;
     }
+    for (Target& target : targets_) {
+      if (!target.size || &target == viewing || &target == small) continue;
+      target.resizer = std::make_unique<RowResizer>(decoded_, Turned(*target.size, orientation_),
+                                                    *target.sink, scratch());
+      from_decoded_.push_back(target.resizer.get());
+    }
+    if (!small) {
+      if (viewing) {
+        viewing->resizer =
+            std::make_unique<RowResizer>(decoded_, viewing_, *viewing->sink, scratch());
+        from_decoded_.push_back(viewing->resizer.get());
+      }
+      return;
+    }
+    // The small copy is made from the large one's rows, whether or not that is written now,
+    // so that it is the same either way.
+    small->resizer = std::make_unique<RowResizer>(viewing_, Turned(*small->size, orientation_),
+                                                  *small->sink, scratch());
+    if (viewing) both_.sinks.push_back(viewing->sink);
+    both_.sinks.push_back(small->resizer.get());
+    to_viewing_ = std::make_unique<RowResizer>(decoded_, viewing_, both_, scratch());
+    from_decoded_.push_back(to_viewing_.get());
   }
 
   void AddRow(const std::uint8_t* row) override {
-    for (Target& target : targets_) {
-      if (target.resizer) target.resizer->AddRow(row);
-    }
+    for (RowSink* sink : from_decoded_) sink->AddRow(row);
   }
 
   // After the decode: writes each file. False (with the facts' error) when one fails.
@@ -287,7 +316,15 @@ class ProductRows final : public RowTaker {
     std::optional<Size> size = std::nullopt;  // shown; none made when nullopt
     std::unique_ptr<JpegRowEncoder> encoder = nullptr;
     std::unique_ptr<HeldRows> held = nullptr;
+    RowSink* sink = nullptr;  // the encoder or the held rows
     std::unique_ptr<RowResizer> resizer = nullptr;
+  };
+
+  struct Both final : RowSink {
+    void AddRow(const std::uint8_t* row) override {
+      for (RowSink* sink : sinks) sink->AddRow(row);
+    }
+    std::vector<RowSink*> sinks;
   };
 
   const GatherRequest& request_;
@@ -295,7 +332,11 @@ class ProductRows final : public RowTaker {
   WorkerScratch& scratch_;
   std::vector<Target> targets_;
   Size decoded_;
+  Size viewing_;  // the large viewing copy's size as stored
   int orientation_ = 1;
+  Both both_;
+  std::unique_ptr<RowResizer> to_viewing_;
+  std::vector<RowSink*> from_decoded_;
 };
 
 // Decodes the source once, at the size the largest of `missing` needs, and makes them all
@@ -306,7 +347,10 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp, ImageFormat for
     Size shown = Turned(stored, orientation);
     Size largest{1, 1};
     for (const Product* product : missing) {
-      if (auto size = ProductSize(product->kind, shown, job.request)) {
+      // The small viewing copy is made from the large one's pixels, whichever are missing.
+      ProductKind kind =
+          product->kind == ProductKind::kSmallViewing ? ProductKind::kViewing : product->kind;
+      if (auto size = ProductSize(kind, shown, job.request)) {
         largest = {std::max(largest.width, size->width), std::max(largest.height, size->height)};
       }
     }
@@ -338,10 +382,17 @@ bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp, ImageFormat for
   note_header(decoded.header);
   // One choice of format for all of an image's files, so that they look alike.
   const bool opaque = IsOpaque(decoded.image);
+  // The small viewing copy comes from the large one, as it does from rows.
+  std::optional<Image> viewing;
   for (Product* product : missing) {
     auto size = ProductSize(product->kind, shown, job.request);
     if (!size) continue;
-    Image made = Resize(decoded.image, Turned(*size, orientation));
+    const Image* from = &decoded.image;
+    if (product->kind == ProductKind::kSmallViewing) {
+      if (!viewing) viewing = Resize(decoded.image, Turned(ViewingSize(shown), orientation));
+      from = &*viewing;
+    }
+    Image made = Resize(*from, Turned(*size, orientation));
     if (orientation != 1) made = ApplyOrientation(made, orientation);
     if (opaque && made.channels == 4) made = WithoutAlpha(made);
     std::string bytes = opaque ? EncodeJpeg(made, kJpegQuality, key) : EncodePng(made, key);

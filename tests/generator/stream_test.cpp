@@ -137,7 +137,8 @@ Size Turned(Size size, int orientation) {
 }
 
 // Every file a run makes from a JPEG, turned, in other colours or none, is the file the
-// whole image would give: decoded at the same scale, resized, turned and encoded.
+// whole image would give: decoded at the same scale, resized, turned and encoded. The small
+// viewing copy is the large one's, resized again, also when the large one is current.
 TEST(StreamedImages, FilesMadeFromRowsAreThoseOfTheWholeImage) {
   std::vector<std::uint8_t> inks = testing::InkPatches(
       {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 200, 40, 0}, {20, 20, 20, 200}}, 450, true);
@@ -184,13 +185,23 @@ TEST(StreamedImages, FilesMadeFromRowsAreThoseOfTheWholeImage) {
       ++files;
       const std::string made = testing::ReadBytes(folder / "ruk_thumbs" / *name);
       const Image shown = testing::DecodeFile(folder / "ruk_thumbs" / *name);
-      Image expected = Resize(whole.image, Turned({shown.width, shown.height}, orientation));
+      // The small viewing copy is made from the large one.
+      const Image from =
+          name == &facts[0].viewing_small
+              ? Resize(whole.image, Turned(ViewingSize(whole.header.Shown()), orientation))
+              : whole.image;
+      Image expected = Resize(from, Turned({shown.width, shown.height}, orientation));
       expected = ApplyOrientation(expected, orientation);
       const std::string comment =
           ReadComment(std::span(reinterpret_cast<const std::uint8_t*>(made.data()), made.size()));
       EXPECT_TRUE(made == EncodeJpeg(expected, 85, comment));
     }
     EXPECT_EQ(files, 4);
+    // Made again alone, beside a large copy that is current, it comes out the same.
+    const std::string small = testing::ReadBytes(folder / "ruk_thumbs" / facts[0].viewing_small);
+    std::filesystem::remove(folder / "ruk_thumbs" / facts[0].viewing_small);
+    ASSERT_TRUE(GatherImages(request, {{c.name, 0}}, &facts, &error)) << error.text;
+    EXPECT_TRUE(testing::ReadBytes(folder / "ruk_thumbs" / facts[0].viewing_small) == small);
   }
 }
 
