@@ -2,9 +2,9 @@
 # Times ruk.exe on 200 photo-like 3000x2000 JPEGs, all on every core, against peers doing
 # the same work: the default index run (thumbnails and their 2x copies) against
 # vipsthumbnail making both sizes and the decode-only limit (djpeg at the scale ruk.exe
-# decodes at); the tour run (viewing images fitted to 1600x1600) against djpeg decoding at
-# the generator's scale plus cjpeg encoding images of the viewing size; each again with
-# nothing changed. Then pages for 100,000 small files.
+# decodes at); the tour run (viewing images fitted to 1600x1600 and to 800x800) against
+# djpeg decoding at the generator's scale plus cjpeg encoding images of both viewing sizes,
+# and its peak memory; each again with nothing changed. Then pages for 100,000 small files.
 #
 #   bench/generator_bench.sh [BUILD_DIR]      (default: build; use a Release build)
 #   WORK=/tmp/ruk-bench REPEAT=3 bench/generator_bench.sh build-release
@@ -18,6 +18,7 @@ cores=$(nproc)
 for tool in vipsthumbnail djpeg cjpeg; do
   command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (package time)" >&2; exit 1; }
 source "$here/generator_lib.sh"
 find_generator_tools
 
@@ -53,13 +54,15 @@ setup_djpeg4() { true; }
 run_djpeg4() { each_photo djpeg -scale 1/4 -outfile /dev/null; }
 measure_rounds ruk ruk_again vips djpeg8 djpeg4
 
-# Tour pages: 1600x1067 viewing images. At 1/2 the photographs would be 1500x1000, too
-# small, so ruk.exe decodes them whole; the peer encodes as ruk.exe does (quality 85,
-# optimised tables) from images of the viewing size made beforehand.
+# Tour pages: viewing images of 1600x1067 and 800x533 from one decode. At 1/2 the
+# photographs would be 1500x1000, too small, so ruk.exe decodes them whole; the peer
+# encodes as ruk.exe does (quality 85, optimised tables) from images of both viewing sizes
+# made beforehand.
 viewing_in=$work/viewing_in
-if [ "$(ls "$viewing_in"/*.ppm 2>/dev/null | wc -l)" != 200 ]; then
+if [ "$(ls "$viewing_in"/*.ppm 2>/dev/null | wc -l)" != 400 ]; then
   rm -rf "$viewing_in" && mkdir -p "$viewing_in"
-  each_photo sh -c 'vipsthumbnail --size 1600x1600 -o "$0/%s.ppm" "$1"' "$viewing_in"
+  each_photo sh -c 'vipsthumbnail --size 1600x1600 -o "$0/%s.ppm" "$1" &&
+    vipsthumbnail --size 800x800 -o "$0/%s-800.ppm" "$1"' "$viewing_in"
 fi
 cat "$viewing_in"/*.ppm >/dev/null
 setup_tour() { fresh; }
@@ -79,6 +82,14 @@ t_djpeg8=${best_time[djpeg8]} t_djpeg4=${best_time[djpeg4]}
 t_tour=${best_time[tour]} t_tour_again=${best_time[tour_again]}
 t_djpeg1=${best_time[djpeg1]} t_cjpeg=${best_time[cjpeg]}
 t_tour_peer=$(echo "$t_djpeg1 + $t_cjpeg" | bc -l)
+# Peak memory (maximum resident set size) of the tour run, the best of $repeat.
+tour_peak_mb=""
+for _ in $(seq "$repeat"); do
+  fresh
+  kb=$(cd "$photos" && /usr/bin/time -f %M "$ruk" /t /C 2>&1 >/dev/null | tail -n 1)
+  mb=$(( (kb + 1023) / 1024 ))
+  if [ -z "$tour_peak_mb" ] || [ "$mb" -lt "$tour_peak_mb" ]; then tour_peak_mb=$mb; fi
+done
 
 files=$work/files
 if [ "$(ls "$files" 2>/dev/null | wc -l)" -lt 100000 ]; then
@@ -102,11 +113,12 @@ echo "  ruk.exe / djpeg 1/8 limit                 $(ratio "$t_ruk" "$t_djpeg8") 
 echo "  ruk.exe / djpeg 1/4                       $(ratio "$t_ruk" "$t_djpeg4")"
 echo "  ruk.exe / vipsthumbnail                   $(ratio "$t_ruk" "$t_vips")   (goal <= 0.7)"
 echo "  second run, nothing changed               $t_ruk_again s = $(percent "$t_ruk_again" "$t_ruk")% of the first   (goal < 5%)"
-echo " tour, viewing images of 1600x1067:"
+echo " tour, viewing images of 1600x1067 and 800x533:"
 echo "  ruk.exe /t /C                             $t_tour s"
 echo "  djpeg -scale 1/1 (ruk.exe's scale)        $t_djpeg1 s"
-echo "  cjpeg -quality 85 -optimize, 1600x1067    $t_cjpeg s"
-echo "  ruk.exe / (djpeg + cjpeg)                 $(ratio "$t_tour" "$t_tour_peer")   (goal <= 1.3)"
+echo "  cjpeg -quality 85 -optimize, both sizes   $t_cjpeg s"
+echo "  ruk.exe / (djpeg + cjpeg) limit           $(ratio "$t_tour" "$t_tour_peer")   (goal <= 1.1)"
+echo "  ruk.exe /t /C peak memory                 $tour_peak_mb MB   (goal < 100 MB)"
 echo "  second run, nothing changed               $t_tour_again s = $(percent "$t_tour_again" "$t_tour")% of the first   (goal < 5%)"
 echo "100,000 small files, no thumbnails:"
 echo "  ruk.exe Index /R /L                       $t_files s   (goal < 2 s)"

@@ -377,6 +377,8 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
     file.thumbnail_size = fact.thumbnail_size;
     file.viewing = fact.viewing;
     file.viewing_size = fact.viewing_size;
+    file.viewing_small = fact.viewing_small;
+    file.viewing_small_size = fact.viewing_small_size;
     file.captured = fact.captured;
   }
 
@@ -466,7 +468,8 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
     for (const Page& page : pages) texts.push_back({page.name, page.html});
     std::vector<std::string> in_use;
     for (const ImageFacts& fact : facts) {
-      for (const std::string* name : {&fact.thumbnail, &fact.thumbnail_2x, &fact.viewing}) {
+      for (const std::string* name :
+           {&fact.thumbnail, &fact.thumbnail_2x, &fact.viewing, &fact.viewing_small}) {
         if (!name->empty()) in_use.push_back(*name);
       }
     }

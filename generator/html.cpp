@@ -269,7 +269,8 @@ std::string GridCSS(const Options& options, const GridCell& cell) {
   return out;
 }
 
-std::string Thumbnail(const PageContext& context, const ListedFile& file) {
+// `lazy` for all but the grid's first row, which is on screen as the page opens.
+std::string Thumbnail(const PageContext& context, const ListedFile& file, bool lazy) {
   const Options& options = *context.options;
   std::string name = EscapeHTML(file.entry.name);
   std::string caption = Details(options, file, false);
@@ -292,7 +293,7 @@ std::string Thumbnail(const PageContext& context, const ListedFile& file) {
   out += Attribute("width", std::to_string(file.thumbnail_size.width));
   out += Attribute("height", std::to_string(file.thumbnail_size.height));
   out += Attribute("alt", name);
-  out += Attribute("loading", "lazy");
+  if (lazy) out += Attribute("loading", "lazy");
   out += "></a>";
   if (options.titles) caption = "<span class=\"title\">" + name + "</span>" + caption;
   if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
@@ -345,6 +346,22 @@ constexpr std::string_view kTourCSS =
     ".tour figcaption{margin-top:.5em}\n"
     ".tour figcaption span{display:inline;margin:0 .5em}\n"
     ".tour .file{font-size:1.2em;margin:2em 0 .5em}\n";
+
+// The width the tour's rules give the image: its own, at most the window's width less the
+// body's margins of 1em, and 80 % of the window's height at the image's shape. Said in media
+// conditions, which every browser and validator reads (min() is newer): the window's shape
+// tells which limit applies, up to the margins' 32 px. It is never less than the width
+// shown, to which the rules then narrow the image.
+std::string ViewingSizes(Size size) {
+  const std::string width = std::to_string(size.width);
+  const std::string height = std::to_string(std::max(size.height, 1));
+  const std::string shape = std::to_string(4 * std::int64_t{size.width}) + "/" +
+                            std::to_string(5 * std::int64_t{std::max(size.height, 1)});
+  return "(max-aspect-ratio: " + shape + ") and (max-width: " + std::to_string(size.width + 32) +
+         "px) calc(100vw - 2em), (min-aspect-ratio: " + shape +
+         ") and (max-height: " + std::to_string(std::int64_t{std::max(size.height, 1)} * 5 / 4) +
+         "px) calc(80vh * " + width + " / " + height + "), " + width + "px";
+}
 
 }  // namespace
 
@@ -486,7 +503,10 @@ std::string StarPage(const PageContext& context, std::span<const ListedFile> fil
   out += EntryList(context, "files", groups[1]);
   if (!groups[2].empty()) {
     out += "<div class=\"grid\">\n";
-    for (const ListedFile* file : groups[2]) out += Thumbnail(context, *file);
+    for (std::size_t i = 0; i < groups[2].size(); ++i) {
+      bool first_row = i < static_cast<std::size_t>(std::max(options.per_row, 1));
+      out += Thumbnail(context, *groups[2][i], !first_row);
+    }
     out += "</div>\n";
   }
   out += "</main>\n";
@@ -534,9 +554,20 @@ std::string TourPage(const PageContext& given_context, const ListedFile* file,
   if (file->entry.kind == EntryKind::kImage) {
     out += "<figure><a href=\"" + FileLink(context, file->entry) + "\"><img";
     if (!file->viewing.empty()) {
-      out += Attribute("src", Link(context, std::string(kThumbnailFolder) + "/" + file->viewing));
-      out += Attribute("width", std::to_string(file->viewing_size.width));
-      out += Attribute("height", std::to_string(file->viewing_size.height));
+      auto viewing_link = [&](const std::string& viewing) {
+        return Link(context, std::string(kThumbnailFolder) + "/" + viewing);
+      };
+      const Size size = file->viewing_size;
+      out += Attribute("src", viewing_link(file->viewing));
+      if (!file->viewing_small.empty()) {
+        out += Attribute("srcset", viewing_link(file->viewing_small) + " " +
+                                       std::to_string(file->viewing_small_size.width) + "w, " +
+                                       viewing_link(file->viewing) + " " +
+                                       std::to_string(size.width) + "w");
+        out += Attribute("sizes", ViewingSizes(size));
+      }
+      out += Attribute("width", std::to_string(size.width));
+      out += Attribute("height", std::to_string(size.height));
     } else {
       out += Attribute("src", FileLink(context, file->entry));
       if (file->pixels) {
@@ -545,6 +576,7 @@ std::string TourPage(const PageContext& given_context, const ListedFile* file,
       }
     }
     out += Attribute("alt", name);
+    out += Attribute("fetchpriority", "high");
     out += "></a>";
     if (!details.empty()) out += "<figcaption>" + details + "</figcaption>";
     out += "</figure>\n";

@@ -34,6 +34,8 @@ struct ListedFile {
   Size thumbnail_size;
   std::string viewing;  // inside the thumbnail folder; empty: the page shows the original
   Size viewing_size;
+  std::string viewing_small;  // the copy for narrow screens; empty when there is none
+  Size viewing_small_size;
   std::optional<CaptureDate> captured;  // shown as the image's date instead of the file's
 };
 

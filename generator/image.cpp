@@ -280,6 +280,42 @@ bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* er
   return Decode(*head, source, need, out, error, budget);
 }
 
+std::uint8_t* Scratch::Get(std::size_t bytes) {
+  if (bytes > size_) {
+    data_.reset();
+    size_ = 0;
+    data_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    size_ = bytes;
+  }
+  return data_.get();
+}
+
+bool DecodeImageRows(int fd, const NeedFunction& need, RowTaker& taker, Scratch& row, Decoded* out,
+                     std::string* error, MemoryBudget& budget) {
+  *out = Decoded{};
+  auto head = HeaderBytes(fd);
+  if (!head) {
+    *error = "cannot read the file";
+    return false;
+  }
+  out->header.format = SniffFormat(*head);
+  if (out->header.format != ImageFormat::kJpeg) {
+    *error = "not a JPEG";
+    return false;
+  }
+  if (auto header = codecs::ParseJpegHeader(*head)) {
+    out->header.orientation = header->orientation;
+    out->header.captured = header->captured;
+  }
+  codecs::ByteSource source(fd);
+  bool ok = codecs::DecodeJpeg(source, need, budget, out, error, &taker, &row);
+  if (!ok) {
+    out->lease.Release();
+    if (source.failed()) *error = "cannot read the file";
+  }
+  return ok;
+}
+
 bool IsAnimatedGif(int fd) {
   codecs::ByteSource source(fd);
   return codecs::GifHasSecondFrame(source);

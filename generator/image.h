@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -132,6 +133,81 @@ bool DecodeImage(std::span<const std::uint8_t> data, const NeedFunction& need, D
                  std::string* error, MemoryBudget& budget = DecodeBudget());
 bool DecodeImage(int fd, const NeedFunction& need, Decoded* out, std::string* error,
                  MemoryBudget& budget = DecodeBudget());
+
+// Memory a worker keeps from image to image: grown when too small, never cleared, so that
+// an image costs no fresh pages once the first of its size is done.
+class Scratch {
+ public:
+  std::uint8_t* Get(std::size_t bytes);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Takes the rows of an image, top to bottom, as a decoder or a resizer gives them.
+class RowSink {
+ public:
+  virtual void AddRow(const std::uint8_t* row) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
+
+// What a decode that hands on its rows (8-bit RGB, as stored) asks of the side that takes them.
+class RowTaker : public RowSink {
+ public:
+  // The bytes it will hold for an image decoded at `decoded`; the decode reserves them.
+  virtual std::uint64_t Plan(const ImageHeader& header, Size decoded) = 0;
+  // Once they are reserved; may throw std::bad_alloc.
+  virtual void Begin() = 0;
+
+ protected:
+  ~RowTaker() = default;
+};
+
+// The streaming form of DecodeImage, for JPEG files (other formats are refused with an
+// error): the rows go to `taker` as libjpeg gives them, through `row` (reused), and no whole
+// image is held. `out` gets the header and the lease; its image stays empty.
+bool DecodeImageRows(int fd, const NeedFunction& need, RowTaker& taker, Scratch& row, Decoded* out,
+                     std::string* error, MemoryBudget& budget = DecodeBudget());
+
+// Resizes opaque (RGB) rows as they arrive and hands the resized ones on: the same pixels as
+// Resize of the whole image, holding only the rows the filter spans.
+class RowResizer : public RowSink {
+ public:
+  // The four scratch areas are the resizer's alone while it works.
+  RowResizer(Size in, Size out, RowSink& next, std::span<Scratch, 4> scratch);
+  ~RowResizer();
+  RowResizer(const RowResizer&) = delete;
+  RowResizer& operator=(const RowResizer&) = delete;
+  void AddRow(const std::uint8_t* row) override;
+  // What it holds for sizes `in` and `out`.
+  static std::uint64_t WorkingBytes(Size in, Size out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Encodes as EncodeJpeg does, one row at a time.
+class JpegRowEncoder : public RowSink {
+ public:
+  // RGB rows of `size`; may throw std::bad_alloc.
+  JpegRowEncoder(Size size, int quality, std::string_view comment = {});
+  ~JpegRowEncoder();
+  JpegRowEncoder(const JpegRowEncoder&) = delete;
+  JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
+  void AddRow(const std::uint8_t* row) override;
+  // After the last row; empty on failure.
+  std::string Finish();
+  // What libjpeg and the encoded bytes take for an image of `size`.
+  static std::uint64_t WorkingBytes(Size size);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // True for a GIF of more than one frame; reads the file without decoding its pixels.
 bool IsAnimatedGif(int fd);

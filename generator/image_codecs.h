@@ -62,10 +62,11 @@ class ByteSource {
 Size BoxSize(Size stored, Size target);
 
 // Area-averages rows as they arrive to `box` size, so that a large image is never held
-// whole. Gives the same pixels as averaging the whole image at once.
+// whole. Gives the same pixels as averaging the whole image at once. With `next`, each
+// averaged row goes there as soon as it is done, and Take gives nothing.
 class RowReducer {
  public:
-  RowReducer(Size stored, Size box, int channels);
+  RowReducer(Size stored, Size box, int channels, RowSink* next = nullptr);
   void AddRow(const std::uint8_t* row);
   // After all rows.
   Image Take() { return std::move(out_); }
@@ -74,6 +75,7 @@ class RowReducer {
  private:
   Size stored_;
   int channels_;
+  RowSink* next_;
   Image out_;
   std::vector<double> sums_;
   std::vector<int> x_starts_;  // box column i covers stored columns [x_starts_[i], x_starts_[i+1])
@@ -108,8 +110,9 @@ std::optional<ImageHeader> ParseWebpHeader(std::span<const std::uint8_t> data);
 
 // Each sets out->header.stored as soon as it is known, reserves from `budget` what the
 // decode needs before allocating it, and leaves the lease in `out`.
+// With a taker, the rows go to it through `row` instead of into out->image.
 bool DecodeJpeg(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
-                std::string* error);
+                std::string* error, RowTaker* taker = nullptr, Scratch* row = nullptr);
 bool DecodePng(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                std::string* error);
 bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
@@ -118,6 +121,10 @@ bool DecodeGif(ByteSource& source, const NeedFunction& need, MemoryBudget& budge
 bool GifHasSecondFrame(ByteSource& source);
 bool DecodeWebp(ByteSource& source, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
                 std::string* error);
+
+// The same JPEG with Huffman tables made for its own data, as libjpeg's optimize_coding
+// makes them; empty for anything but the baseline files EncodeJpeg writes.
+std::string OptimiseJpegHuffman(std::string_view jpeg);
 
 // A format the generator reads, declared once; every choice by format is made from the
 // table of these in image.cpp.

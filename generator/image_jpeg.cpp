@@ -213,7 +213,7 @@ std::vector<std::uint8_t> JpegProfile(j_decompress_ptr cinfo) {
 }  // namespace
 
 bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budget, Decoded* out,
-                std::string* error) {
+                std::string* error, RowTaker* taker, Scratch* row_scratch) {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
   cinfo.err = jpeg_std_error(&errors.manager);
@@ -266,9 +266,18 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
     throw;
   }
   std::uint64_t library = JpegLibraryBytes(cinfo);
+  std::uint64_t pixels = 0;
+  try {
+    pixels = taker ? std::uint64_t{cinfo.output_width} * 3 + taker->Plan(out->header, output)
+                   : std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
+                         AfterDecodeBytes(output, 3, target);
+  } catch (...) {
+    delete work;
+    jpeg_destroy_decompress(&cinfo);
+    throw;
+  }
   std::uint64_t wanted =
-      library + std::uint64_t{cinfo.output_width} * cinfo.output_height * 3 +
-      AfterDecodeBytes(output, 3, target) +
+      library + pixels +
       (work->profile.empty() ? 0
                              : ColorTransformBytes(work->profile.size()) + work->profile.size());
   if (auto lease = budget.Reserve(wanted)) {
@@ -284,8 +293,14 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
   image.width = output.width;
   image.height = output.height;
   image.channels = 3;
+  std::uint8_t* taken_row = nullptr;
   try {
-    image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
+    if (taker) {
+      taken_row = row_scratch->Get(std::size_t{cinfo.output_width} * 3);
+      taker->Begin();
+    } else {
+      image.pixels.assign(std::size_t{cinfo.output_width} * cinfo.output_height * 3, 0);
+    }
     if (cmyk) work->cmyk_row.resize(std::size_t{cinfo.output_width} * 4);
     if (!work->profile.empty()) {
       // Adobe's CMYK is stored inverted, as the plain formula below takes it too.
@@ -306,7 +321,9 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
   }
   const ToSrgb& to_srgb = work->to_srgb;
   while (cinfo.output_scanline < cinfo.output_height) {
-    std::uint8_t* row = &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
+    std::uint8_t* row =
+        taker ? taken_row
+              : &image.pixels[std::size_t{cinfo.output_scanline} * cinfo.output_width * 3];
     if (cmyk) {
       JSAMPROW rows[1] = {work->cmyk_row.data()};
       jpeg_read_scanlines(&cinfo, rows, 1);
@@ -320,7 +337,17 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
       jpeg_read_scanlines(&cinfo, rows, 1);
       to_srgb.Convert(row, row, image.width);
     }
+    if (taker) {
+      try {
+        taker->AddRow(row);
+      } catch (...) {
+        delete work;
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+      }
+    }
   }
+  if (taker) image = Image{};
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   delete work;
@@ -331,43 +358,139 @@ bool DecodeJpeg(ByteSource& bytes, const NeedFunction& need, MemoryBudget& budge
 
 // ---- Encoding --------------------------------------------------------------------------
 
-std::string EncodeJpeg(const Image& image, int quality, std::string_view comment) {
-  if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
+struct JpegRowEncoder::State {
   jpeg_compress_struct cinfo;
   codecs::JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = codecs::JpegFail;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return {};
+  jpeg_destination_mgr destination{};
+  std::string written;
+  bool created = false;
+  bool failed = false;
+};
+
+namespace {
+
+// libjpeg writes into the string, which grows as the file does; a failed allocation ends
+// the encode as libjpeg's own errors do.
+constexpr std::size_t kEncodeChunk = 64 * 1024;
+
+std::string& Written(j_compress_ptr cinfo) {
+  return *static_cast<std::string*>(cinfo->client_data);
+}
+
+// The jump is made outside the handler, which a jump must not leave.
+void ResizeWritten(j_compress_ptr cinfo, std::string& written, std::size_t size) {
+  bool failed = false;
+  try {
+    written.resize(size);
+  } catch (const std::bad_alloc&) {
+    failed = true;
   }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.optimize_coding = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
+  if (failed) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+void StartWriting(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  ResizeWritten(cinfo, written, kEncodeChunk);
+  cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data());
+  cinfo->dest->free_in_buffer = written.size();
+}
+
+boolean GrowWritten(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  const std::size_t used = written.size();
+  ResizeWritten(cinfo, written, used * 2);
+  cinfo->dest->next_output_byte = reinterpret_cast<JOCTET*>(written.data() + used);
+  cinfo->dest->free_in_buffer = written.size() - used;
+  return TRUE;
+}
+
+void EndWriting(j_compress_ptr cinfo) {
+  std::string& written = Written(cinfo);
+  written.resize(written.size() - cinfo->dest->free_in_buffer);
+}
+
+}  // namespace
+
+JpegRowEncoder::JpegRowEncoder(Size size, int quality, std::string_view comment)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  if (size.width <= 0 || size.height <= 0) {
+    s.failed = true;
+    return;
+  }
+  s.cinfo.err = jpeg_std_error(&s.errors.manager);
+  s.errors.manager.error_exit = codecs::JpegFail;
+  if (setjmp(s.errors.jump)) {
+    s.failed = true;
+    return;
+  }
+  jpeg_create_compress(&s.cinfo);
+  s.created = true;
+  s.cinfo.client_data = &s.written;
+  s.destination.init_destination = StartWriting;
+  s.destination.empty_output_buffer = GrowWritten;
+  s.destination.term_destination = EndWriting;
+  s.cinfo.dest = &s.destination;
+  s.cinfo.image_width = static_cast<JDIMENSION>(size.width);
+  s.cinfo.image_height = static_cast<JDIMENSION>(size.height);
+  s.cinfo.input_components = 3;
+  s.cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&s.cinfo);
+  jpeg_set_quality(&s.cinfo, quality, TRUE);
+  // The standard tables, optimised afterwards: libjpeg's own optimisation would hold every
+  // coefficient of the image until the end.
+  s.cinfo.optimize_coding = FALSE;
+  jpeg_start_compress(&s.cinfo, TRUE);
   if (!comment.empty() && comment.size() <= 60000) {
-    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+    jpeg_write_marker(&s.cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
                       static_cast<unsigned>(comment.size()));
   }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(
-        &image.pixels[std::size_t{cinfo.next_scanline} * static_cast<unsigned>(image.width) * 3])};
-    jpeg_write_scanlines(&cinfo, row, 1);
+}
+
+JpegRowEncoder::~JpegRowEncoder() {
+  if (state_->created) jpeg_destroy_compress(&state_->cinfo);
+}
+
+void JpegRowEncoder::AddRow(const std::uint8_t* row) {
+  State& s = *state_;
+  if (s.failed || s.cinfo.next_scanline >= s.cinfo.image_height) return;
+  if (setjmp(s.errors.jump)) {
+    s.failed = true;
+    return;
   }
-  jpeg_finish_compress(&cinfo);
-  std::string result(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return result;
+  JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row)};
+  jpeg_write_scanlines(&s.cinfo, rows, 1);
+}
+
+std::string JpegRowEncoder::Finish() {
+  State& s = *state_;
+  if (s.failed || s.cinfo.next_scanline < s.cinfo.image_height) return {};
+  if (setjmp(s.errors.jump)) {
+    s.failed = true;
+    return {};
+  }
+  jpeg_finish_compress(&s.cinfo);
+  std::string optimised = codecs::OptimiseJpegHuffman(s.written);
+  s.written = std::string();
+  return optimised;
+}
+
+std::uint64_t JpegRowEncoder::WorkingBytes(Size size) {
+  // libjpeg's rows of blocks, and the file twice (as written, then optimised), which is
+  // below a byte a pixel at the quality used here.
+  const std::uint64_t area =
+      std::uint64_t{static_cast<unsigned>(size.width)} * static_cast<unsigned>(size.height);
+  return std::uint64_t{static_cast<unsigned>(size.width)} * 16 * 3 * 4 + area * 2 + (1u << 20);
+}
+
+std::string EncodeJpeg(const Image& image, int quality, std::string_view comment) {
+  if (image.channels != 3 || image.width <= 0 || image.height <= 0) return {};
+  JpegRowEncoder encoder({image.width, image.height}, quality, comment);
+  const std::size_t stride = std::size_t{static_cast<unsigned>(image.width)} * 3;
+  for (int y = 0; y < image.height; ++y) {
+    encoder.AddRow(&image.pixels[static_cast<std::size_t>(y) * stride]);
+  }
+  return encoder.Finish();
 }
 
 }  // namespace rukt::generator

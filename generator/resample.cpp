@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "generator/image.h"
@@ -32,13 +34,14 @@ Size BoxSize(Size stored, Size target) {
   return box;
 }
 
-RowReducer::RowReducer(Size stored, Size box, int channels)
-    : stored_(stored), channels_(channels), copy_(stored == box) {
+RowReducer::RowReducer(Size stored, Size box, int channels, RowSink* next)
+    : stored_(stored), channels_(channels), next_(next), copy_(stored == box) {
   out_.width = box.width;
   out_.height = box.height;
   out_.channels = channels;
   out_.pixels.resize(std::size_t{static_cast<unsigned>(box.width)} *
-                     static_cast<unsigned>(box.height) * static_cast<unsigned>(channels));
+                     static_cast<unsigned>(next ? 1 : box.height) *
+                     static_cast<unsigned>(channels));
   if (copy_) return;
   sums_.assign(static_cast<std::size_t>(box.width) * 4, 0.0);
   x_starts_.resize(static_cast<std::size_t>(box.width) + 1);
@@ -59,7 +62,11 @@ void RowReducer::AddRow(const std::uint8_t* row) {
   const int ch = channels_;
   const std::size_t out_stride = static_cast<std::size_t>(out_.width) * static_cast<unsigned>(ch);
   if (copy_) {
-    std::memcpy(&out_.pixels[static_cast<std::size_t>(out_row_) * out_stride], row, out_stride);
+    if (next_) {
+      next_->AddRow(row);
+    } else {
+      std::memcpy(&out_.pixels[static_cast<std::size_t>(out_row_) * out_stride], row, out_stride);
+    }
     ++out_row_;
     return;
   }
@@ -85,7 +92,7 @@ void RowReducer::AddRow(const std::uint8_t* row) {
   while (out_row_ < out_.height && next_row_ >= row_end(out_row_)) {
     int y0 = static_cast<int>(std::int64_t{out_row_} * stored_.height / out_.height);
     int y1 = row_end(out_row_);
-    std::uint8_t* dst = &out_.pixels[static_cast<std::size_t>(out_row_) * out_stride];
+    std::uint8_t* dst = &out_.pixels[next_ ? 0 : static_cast<std::size_t>(out_row_) * out_stride];
     for (int ox = 0; ox < out_.width; ++ox) {
       double* s = &sums_[static_cast<std::size_t>(ox) * 4];
       std::uint8_t* px = dst + static_cast<std::size_t>(ox) * static_cast<unsigned>(ch);
@@ -98,6 +105,7 @@ void RowReducer::AddRow(const std::uint8_t* row) {
       if (ch == 4) px[3] = ClampPixel(static_cast<float>(s[3] / count));
       s[0] = s[1] = s[2] = s[3] = 0.0;
     }
+    if (next_) next_->AddRow(dst);
     ++out_row_;
   }
 }
@@ -437,7 +445,142 @@ Image BoxReduce(const Image& image, Size size) {
   return reducer.Take();
 }
 
+// The two passes of ResizeOpaque on rows as they arrive: each output row is filtered down
+// the columns as soon as the rows under its taps are in, and blocks of such rows are turned
+// and filtered along their length as ReduceHeightTransposed filters the whole image.
+class LanczosRows final : public RowSink {
+ public:
+  // Rows of 32 pixels are whole steps of the widest kernel.
+  static constexpr int kBlock = 32;
+
+  LanczosRows(Size in, Size out, RowSink& next, std::span<Scratch, 4> scratch)
+      : in_(in), out_(out), next_(next), taps_(SharedTaps(in.height, out.height)) {
+    stride_ = static_cast<std::size_t>(in.width) * 3;
+    capacity_ = taps_->count + 32;
+    window_ = scratch[0].Get(static_cast<std::size_t>(capacity_) * stride_);
+    block_ = scratch[1].Get(kBlock * stride_);
+    turned_ = scratch[2].Get(kBlock * stride_);
+    done_ = scratch[3].Get(kBlock * static_cast<std::size_t>(out.width) * 3);
+  }
+
+  static std::uint64_t WorkingBytes(Size in, Size out) {
+    const std::uint64_t taps = 6 * static_cast<std::uint64_t>(in.height) /
+                                   static_cast<std::uint64_t>(std::max(out.height, 1)) +
+                               8;
+    return (taps + 32 + 2 * kBlock) * static_cast<std::uint64_t>(in.width) * 3 +
+           kBlock * static_cast<std::uint64_t>(out.width) * 3;
+  }
+
+  void AddRow(const std::uint8_t* row) override {
+    if (next_out_ >= out_.height) return;
+    if (held_ == capacity_) {
+      // The rows no output still to come reads go; those it reads move to the front.
+      const int drop = taps_->first[static_cast<std::size_t>(next_out_)] - base_;
+      std::memmove(window_, window_ + static_cast<std::size_t>(drop) * stride_,
+                   static_cast<std::size_t>(held_ - drop) * stride_);
+      base_ += drop;
+      held_ -= drop;
+    }
+    std::memcpy(window_ + static_cast<std::size_t>(held_) * stride_, row, stride_);
+    ++held_;
+    static const RowKernel kernel = ChooseRowKernel();
+    const FixedTaps& taps = *taps_;
+    while (next_out_ < out_.height &&
+           taps.first[static_cast<std::size_t>(next_out_)] + taps.count <= base_ + held_) {
+      const auto o = static_cast<std::size_t>(next_out_);
+      kernel(window_ + static_cast<std::size_t>(taps.first[o] - base_) * stride_, stride_,
+             &taps.weights[o * static_cast<std::size_t>(taps.count)], taps.count,
+             block_ + static_cast<std::size_t>(in_block_) * stride_, stride_);
+      ++in_block_;
+      ++next_out_;
+      if (in_block_ == kBlock || next_out_ == out_.height) Flush();
+    }
+  }
+
+ private:
+  void Flush() {
+    const auto n = static_cast<std::size_t>(in_block_);
+    const auto width = static_cast<std::size_t>(in_.width);
+    // In tiles that stay in the first cache, both ways.
+    constexpr std::size_t kTile = 64;
+    for (std::size_t x0 = 0; x0 < width; x0 += kTile) {
+      const std::size_t x1 = std::min(width, x0 + kTile);
+      for (std::size_t b = 0; b < n; ++b) {
+        const std::uint8_t* from = block_ + b * stride_ + x0 * 3;
+        std::uint8_t* to = turned_ + (x0 * n + b) * 3;
+        for (std::size_t x = x0; x < x1; ++x, from += 3, to += n * 3) {
+          to[0] = from[0];
+          to[1] = from[1];
+          to[2] = from[2];
+        }
+      }
+    }
+    ReduceHeightTransposed(turned_, in_block_, in_.width, out_.width, done_);
+    const std::size_t out_stride = static_cast<std::size_t>(out_.width) * 3;
+    for (std::size_t b = 0; b < n; ++b) next_.AddRow(done_ + b * out_stride);
+    in_block_ = 0;
+  }
+
+  Size in_;
+  Size out_;
+  RowSink& next_;
+  std::shared_ptr<const FixedTaps> taps_;
+  std::size_t stride_ = 0;
+  int capacity_ = 0;
+  std::uint8_t* window_ = nullptr;  // source rows [base_, base_ + held_)
+  std::uint8_t* block_ = nullptr;   // rows filtered down the columns, not yet along
+  std::uint8_t* turned_ = nullptr;
+  std::uint8_t* done_ = nullptr;
+  int base_ = 0;
+  int held_ = 0;
+  int next_out_ = 0;
+  int in_block_ = 0;
+};
+
 }  // namespace
+
+struct RowResizer::State {
+  RowSink* next = nullptr;
+  bool pass = false;
+  std::optional<LanczosRows> lanczos;
+  std::optional<codecs::RowReducer> box;
+};
+
+RowResizer::RowResizer(Size in, Size out, RowSink& next, std::span<Scratch, 4> scratch)
+    : state_(std::make_unique<State>()) {
+  out.width = std::max(out.width, 1);
+  out.height = std::max(out.height, 1);
+  state_->next = &next;
+  if (in == out) {
+    state_->pass = true;
+    return;
+  }
+  Size box = codecs::BoxSize(in, out);
+  state_->lanczos.emplace(box, out, next, scratch);
+  if (!(box == in)) state_->box.emplace(in, box, 3, &*state_->lanczos);
+}
+
+RowResizer::~RowResizer() = default;
+
+void RowResizer::AddRow(const std::uint8_t* row) {
+  if (state_->pass) {
+    state_->next->AddRow(row);
+  } else if (state_->box) {
+    state_->box->AddRow(row);
+  } else {
+    state_->lanczos->AddRow(row);
+  }
+}
+
+std::uint64_t RowResizer::WorkingBytes(Size in, Size out) {
+  out.width = std::max(out.width, 1);
+  out.height = std::max(out.height, 1);
+  if (in == out) return 0;
+  Size box = codecs::BoxSize(in, out);
+  std::uint64_t bytes = LanczosRows::WorkingBytes(box, out);
+  if (!(box == in)) bytes += static_cast<std::uint64_t>(box.width) * 43;
+  return bytes;
+}
 
 Image Resize(const Image& source, Size size) {
   size.width = std::max(size.width, 1);

@@ -1,6 +1,7 @@
 #include "generator/thumbnails.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -32,25 +33,33 @@ std::string Hex64(std::uint64_t value) {
   return text;
 }
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-  std::size_t workers = std::min<std::size_t>(count, UsableCpus());
+// `body` gets the item and the worker (below `workers`) that does it.
+void ParallelFor(std::size_t count, std::size_t workers,
+                 const std::function<void(std::size_t, std::size_t)>& body) {
   if (workers <= 1) {
-    for (std::size_t i = 0; i < count; ++i) body(i);
+    for (std::size_t i = 0; i < count; ++i) body(i, 0);
     return;
   }
   std::atomic<std::size_t> next{0};
   std::vector<std::jthread> threads;
   threads.reserve(workers);
-  auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) body(i);
+  auto work = [&](std::size_t worker) {
+    for (std::size_t i = next++; i < count; i = next++) body(i, worker);
   };
   try {
-    for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+    for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work, t);
   } catch (const std::system_error&) {
     // Short of memory for thread stacks: the threads already started, or this one, do it.
-    if (threads.empty()) work();
+    if (threads.empty()) work(0);
   }
 }
+
+// What a worker keeps from one image to the next.
+struct WorkerScratch {
+  static constexpr std::size_t kProducts = 4;
+  Scratch row;
+  std::array<std::array<Scratch, 4>, kProducts> resize;
+};
 
 struct Job {
   const GatherRequest& request;
@@ -58,6 +67,7 @@ struct Job {
   ImageFacts& facts;
   const Folder& folder;
   const Folder* thumb_folder;  // null when nothing is made
+  WorkerScratch* scratch;
 };
 
 constexpr std::string_view kSourceKeyStart = "ruk source ";
@@ -97,7 +107,7 @@ std::string SourceKey(const ThumbnailKey& key, const FileStamp& stamp) {
                         {stamp.file_id, stamp.size, static_cast<std::uint64_t>(stamp.mtime_ns)}));
 }
 
-enum class ProductKind { kThumbnail, kDouble, kViewing };
+enum class ProductKind { kThumbnail, kDouble, kViewing, kSmallViewing };
 
 // One file the pages show in place of the source.
 struct Product {
@@ -116,6 +126,8 @@ std::optional<Size> ProductSize(ProductKind kind, Size shown, const GatherReques
       return DoubleThumbnailSize(shown, *request.thumbnails);
     case ProductKind::kViewing:
       return ViewingSize(shown);
+    case ProductKind::kSmallViewing:
+      return SmallViewingSize(shown);
   }
   return std::nullopt;
 }
@@ -130,6 +142,7 @@ std::vector<Product> WantedProducts(const Job& job) {
   }
   if (job.request.viewing_images) {
     products.push_back({ProductKind::kViewing, ViewingStem(source), {}, {}});
+    products.push_back({ProductKind::kSmallViewing, SmallViewingStem(source), {}, {}});
   }
   return products;
 }
@@ -163,56 +176,238 @@ Size Turned(Size size, int orientation) {
   return SwapsAxes(orientation) ? Size{size.height, size.width} : size;
 }
 
+// Writes one made file; the other format's file goes only when it was made from this very
+// source file.
+bool StoreProduct(Job& job, Product& product, const std::string& bytes, bool opaque, Size size,
+                  const FileStamp& stamp) {
+  if (bytes.empty()) {
+    job.facts.error = "cannot encode the thumbnail";
+    return false;
+  }
+  std::string name = product.stem + (opaque ? ".jpg" : ".png");
+  std::string other = product.stem + (opaque ? ".png" : ".jpg");
+  SystemError write_error;
+  if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &write_error)) {
+    job.facts.error = write_error.text;
+    return false;
+  }
+  RemoveOwnFileAt(*job.thumb_folder, other, [&](int other_fd) {
+    return RecordedSource(other_fd).starts_with(SourceFileKey(*job.request.key, stamp));
+  });
+  product.name = name;
+  product.size = size;
+  return true;
+}
+
+// Takes the rows of a JPEG as they are decoded and makes every missing file from them at
+// once: each resized as its rows come, and encoded as its own rows are ready. Only an image
+// to be turned is held whole at its new size, as its rows come in another order.
+class ProductRows final : public RowTaker {
+ public:
+  ProductRows(const GatherRequest& request, const std::vector<Product*>& missing,
+              const std::string& key, WorkerScratch& scratch)
+      : request_(request), key_(key), scratch_(scratch) {
+    for (Product* product : missing) targets_.push_back({product});
+  }
+
+  std::uint64_t Plan(const ImageHeader& header, Size decoded) override {
+    decoded_ = decoded;
+    orientation_ = header.orientation;
+    viewing_ = Turned(ViewingSize(header.Shown()), orientation_);
+    std::uint64_t bytes = 0;
+    bool viewing_made = false;
+    bool small_made = false;
+    for (Target& target : targets_) {
+      auto size = ProductSize(target.product->kind, header.Shown(), request_);
+      if (!size) continue;
+      target.size = *size;
+      Size stored = Turned(*size, orientation_);
+      const bool small = target.product->kind == ProductKind::kSmallViewing;
+      bytes += RowResizer::WorkingBytes(small ? viewing_ : decoded, stored) +
+               JpegRowEncoder::WorkingBytes(*size);
+      if (orientation_ != 1) {
+        bytes += std::uint64_t{static_cast<unsigned>(size->width)} *
+                 static_cast<unsigned>(size->height) * 6;
+      }
+      viewing_made |= target.product->kind == ProductKind::kViewing;
+      small_made |= small;
+    }
+    if (small_made && !viewing_made) bytes += RowResizer::WorkingBytes(decoded, viewing_);
+    return bytes;
+  }
+
+  void Begin() override {
+    std::size_t slot = 0;
+    auto scratch = [&] { return std::span<Scratch, 4>(scratch_.resize[slot++]); };
+    Target* viewing = nullptr;
+    Target* small = nullptr;
+    for (Target& target : targets_) {
+      if (!target.size) continue;
+      if (orientation_ == 1) {
+        target.encoder = std::make_unique<JpegRowEncoder>(*target.size, kJpegQuality, key_);
+        target.sink = target.encoder.get();
+      } else {
+        target.held = std::make_unique<HeldRows>(Turned(*target.size, orientation_));
+        target.sink = target.held.get();
+      }
+      if (target.product->kind == ProductKind::kViewing) viewing = &target;
+      if (target.product->kind == ProductKind::kSmallViewing) small = &target;
+    }
+    for (Target& target : targets_) {
+      if (!target.size || &target == viewing || &target == small) continue;
+      target.resizer = std::make_unique<RowResizer>(decoded_, Turned(*target.size, orientation_),
+                                                    *target.sink, scratch());
+      from_decoded_.push_back(target.resizer.get());
+    }
+    if (!small) {
+      if (viewing) {
+        viewing->resizer =
+            std::make_unique<RowResizer>(decoded_, viewing_, *viewing->sink, scratch());
+        from_decoded_.push_back(viewing->resizer.get());
+      }
+      return;
+    }
+    // The small copy is made from the large one's rows, whether or not that is written now,
+    // so that it is the same either way.
+    small->resizer = std::make_unique<RowResizer>(viewing_, Turned(*small->size, orientation_),
+                                                  *small->sink, scratch());
+    if (viewing) both_.sinks.push_back(viewing->sink);
+    both_.sinks.push_back(small->resizer.get());
+    to_viewing_ = std::make_unique<RowResizer>(decoded_, viewing_, both_, scratch());
+    from_decoded_.push_back(to_viewing_.get());
+  }
+
+  void AddRow(const std::uint8_t* row) override {
+    for (RowSink* sink : from_decoded_) sink->AddRow(row);
+  }
+
+  // After the decode: writes each file. False (with the facts' error) when one fails.
+  bool Store(Job& job, const FileStamp& stamp) {
+    for (Target& target : targets_) {
+      if (!target.size) continue;
+      std::string bytes;
+      if (target.encoder) {
+        bytes = target.encoder->Finish();
+        target.encoder.reset();
+      } else {
+        Image turned = ApplyOrientation(target.held->image, orientation_);
+        target.held.reset();
+        bytes = EncodeJpeg(turned, kJpegQuality, key_);
+      }
+      target.resizer.reset();
+      if (!StoreProduct(job, *target.product, bytes, true, *target.size, stamp)) return false;
+    }
+    return true;
+  }
+
+ private:
+  class HeldRows final : public RowSink {
+   public:
+    explicit HeldRows(Size size) {
+      image.width = size.width;
+      image.height = size.height;
+      image.pixels.resize(std::size_t{static_cast<unsigned>(size.width)} *
+                          static_cast<unsigned>(size.height) * 3);
+    }
+    void AddRow(const std::uint8_t* row) override {
+      const std::size_t stride = std::size_t{static_cast<unsigned>(image.width)} * 3;
+      if (rows_ < static_cast<std::size_t>(image.height))
+        std::memcpy(&image.pixels[rows_++ * stride], row, stride);
+    }
+    Image image;
+
+   private:
+    std::size_t rows_ = 0;
+  };
+
+  struct Target {
+    Product* product;
+    std::optional<Size> size = std::nullopt;  // shown; none made when nullopt
+    std::unique_ptr<JpegRowEncoder> encoder = nullptr;
+    std::unique_ptr<HeldRows> held = nullptr;
+    RowSink* sink = nullptr;  // the encoder or the held rows
+    std::unique_ptr<RowResizer> resizer = nullptr;
+  };
+
+  struct Both final : RowSink {
+    void AddRow(const std::uint8_t* row) override {
+      for (RowSink* sink : sinks) sink->AddRow(row);
+    }
+    std::vector<RowSink*> sinks;
+  };
+
+  const GatherRequest& request_;
+  const std::string& key_;
+  WorkerScratch& scratch_;
+  std::vector<Target> targets_;
+  Size decoded_;
+  Size viewing_;  // the large viewing copy's size as stored
+  int orientation_ = 1;
+  Both both_;
+  std::unique_ptr<RowResizer> to_viewing_;
+  std::vector<RowSink*> from_decoded_;
+};
+
 // Decodes the source once, at the size the largest of `missing` needs, and makes them all
 // from it. False (with the facts' error) when the source cannot be read or a file written.
-bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp,
+bool MakeProducts(Job& job, UniqueFd fd, const FileStamp& stamp, ImageFormat format,
                   const std::vector<Product*>& missing) {
   NeedFunction need = [&](Size stored, int orientation) {
     Size shown = Turned(stored, orientation);
     Size largest{1, 1};
     for (const Product* product : missing) {
-      if (auto size = ProductSize(product->kind, shown, job.request)) {
+      // The small viewing copy is made from the large one's pixels, whichever are missing.
+      ProductKind kind =
+          product->kind == ProductKind::kSmallViewing ? ProductKind::kViewing : product->kind;
+      if (auto size = ProductSize(kind, shown, job.request)) {
         largest = {std::max(largest.width, size->width), std::max(largest.height, size->height)};
       }
     }
     return Turned(largest, orientation);
   };
+  const std::string key = SourceKey(*job.request.key, stamp);
+  auto note_header = [&](const ImageHeader& header) {
+    if (job.request.want_pixels) job.facts.pixels = header.Shown();
+    if (job.request.want_capture_date && !job.facts.captured) {
+      job.facts.captured = header.captured;
+    }
+  };
+  if (format == ImageFormat::kJpeg && missing.size() <= WorkerScratch::kProducts) {
+    ProductRows rows(job.request, missing, key, *job.scratch);
+    Decoded decoded;
+    if (!DecodeImageRows(fd.get(), need, rows, job.scratch->row, &decoded, &job.facts.error,
+                         BudgetOf(job.request))) {
+      return false;
+    }
+    fd.Reset();
+    note_header(decoded.header);
+    return rows.Store(job, stamp);
+  }
   Decoded decoded;
   if (!DecodeImage(fd.get(), need, &decoded, &job.facts.error, BudgetOf(job.request))) return false;
   fd.Reset();
   const Size shown = decoded.header.Shown();
   const int orientation = decoded.header.orientation;
-  if (job.request.want_pixels) job.facts.pixels = shown;
-  if (job.request.want_capture_date && !job.facts.captured) {
-    job.facts.captured = decoded.header.captured;
-  }
+  note_header(decoded.header);
   // One choice of format for all of an image's files, so that they look alike.
   const bool opaque = IsOpaque(decoded.image);
-  const std::string key = SourceKey(*job.request.key, stamp);
+  // The small viewing copy comes from the large one, as it does from rows.
+  std::optional<Image> viewing;
   for (Product* product : missing) {
     auto size = ProductSize(product->kind, shown, job.request);
     if (!size) continue;
-    Image made = Resize(decoded.image, Turned(*size, orientation));
+    const Image* from = &decoded.image;
+    if (product->kind == ProductKind::kSmallViewing) {
+      if (!viewing) viewing = Resize(decoded.image, Turned(ViewingSize(shown), orientation));
+      from = &*viewing;
+    }
+    Image made = Resize(*from, Turned(*size, orientation));
     if (orientation != 1) made = ApplyOrientation(made, orientation);
     if (opaque && made.channels == 4) made = WithoutAlpha(made);
     std::string bytes = opaque ? EncodeJpeg(made, kJpegQuality, key) : EncodePng(made, key);
-    if (bytes.empty()) {
-      job.facts.error = "cannot encode the thumbnail";
+    if (!StoreProduct(job, *product, bytes, opaque, {made.width, made.height}, stamp)) {
       return false;
     }
-    std::string name = product->stem + (opaque ? ".jpg" : ".png");
-    std::string other = product->stem + (opaque ? ".png" : ".jpg");
-    SystemError write_error;
-    if (!WriteFileAt(*job.thumb_folder, name, bytes, job.image.mtime_ns, &write_error)) {
-      job.facts.error = write_error.text;
-      return false;
-    }
-    // The other format's file goes only when it was made from this very source file.
-    RemoveOwnFileAt(*job.thumb_folder, other, [&](int other_fd) {
-      return RecordedSource(other_fd).starts_with(SourceFileKey(*job.request.key, stamp));
-    });
-    product->name = name;
-    product->size = {made.width, made.height};
   }
   return true;
 }
@@ -253,15 +448,17 @@ void RunJob(Job& job) {
       });
     }
     // The tour page shows an animation as it is.
+    auto viewing = [](const Product* p) {
+      return p->kind == ProductKind::kViewing || p->kind == ProductKind::kSmallViewing;
+    };
     if (header && header->format == ImageFormat::kGif &&
-        std::any_of(missing.begin(), missing.end(),
-                    [](const Product* p) { return p->kind == ProductKind::kViewing; }) &&
-        IsAnimatedGif(fd.get())) {
-      std::erase_if(missing, [](const Product* p) { return p->kind == ProductKind::kViewing; });
+        std::any_of(missing.begin(), missing.end(), viewing) && IsAnimatedGif(fd.get())) {
+      std::erase_if(missing, viewing);
       if (known) job.facts.viewing_size = header->Shown();
     }
     if (!missing.empty()) {
-      if (!MakeProducts(job, std::move(fd), stamp, missing)) return;
+      ImageFormat format = header ? header->format : ImageFormat::kUnknown;
+      if (!MakeProducts(job, std::move(fd), stamp, format, missing)) return;
     } else if (request.want_pixels && !known) {
       // The decoders take some files whose header the quick reader does not (a GIF screen
       // of size 0, say); their word decides, as it did when the thumbnail was made.
@@ -286,10 +483,16 @@ void RunJob(Job& job) {
         job.facts.viewing = product.name;
         job.facts.viewing_size = product.size;
         break;
+      case ProductKind::kSmallViewing:
+        job.facts.viewing_small = product.name;
+        job.facts.viewing_small_size = product.size;
+        break;
     }
   }
-  // A 2x copy goes with the thumbnail it doubles, never alone.
+  // A 2x copy goes with the thumbnail it doubles, never alone; so does the smaller viewing
+  // copy with the larger.
   if (job.facts.thumbnail.empty()) job.facts.thumbnail_2x.clear();
+  if (job.facts.viewing.empty()) job.facts.viewing_small.clear();
 }
 
 // A failed allocation costs the one image, never the run.
@@ -357,12 +560,18 @@ std::optional<Size> DoubleThumbnailSize(Size image, const ThumbnailSettings& set
 
 Size ViewingSize(Size image) { return ThumbnailSize(image, {kViewingBox, true}); }
 
+std::optional<Size> SmallViewingSize(Size image) {
+  Size small = ThumbnailSize(image, {kSmallViewingBox, true});
+  if (small == image) return std::nullopt;
+  return small;
+}
+
 namespace {
 
 constexpr std::string_view kDoubleSuffix = "-2x";
 constexpr std::string_view kLongPrefix = "long-";
 
-std::string ViewingSuffix() { return ".v" + std::to_string(kViewingBox); }
+std::string ViewingSuffix(int box) { return ".v" + std::to_string(box); }
 
 std::string ThumbnailSuffix(const ThumbnailSettings& settings) {
   std::string suffix = ".";
@@ -397,14 +606,20 @@ std::string DoubleThumbnailStem(std::string_view source_name, const ThumbnailSet
 }
 
 std::string ViewingStem(std::string_view source_name) {
-  return ProductStem(source_name, ViewingSuffix());
+  return ProductStem(source_name, ViewingSuffix(kViewingBox));
+}
+
+std::string SmallViewingStem(std::string_view source_name) {
+  return ProductStem(source_name, ViewingSuffix(kSmallViewingBox));
 }
 
 std::optional<std::string> ProductSource(std::string_view name) {
   if (!name.ends_with(".jpg") && !name.ends_with(".png")) return std::nullopt;
   name.remove_suffix(4);
-  if (name.ends_with(ViewingSuffix())) {
-    name.remove_suffix(ViewingSuffix().size());
+  if (name.ends_with(ViewingSuffix(kViewingBox))) {
+    name.remove_suffix(ViewingSuffix(kViewingBox).size());
+  } else if (name.ends_with(ViewingSuffix(kSmallViewingBox))) {
+    name.remove_suffix(ViewingSuffix(kSmallViewingBox).size());
   } else {
     if (name.ends_with(kDoubleSuffix)) name.remove_suffix(kDoubleSuffix.size());
     if (name.ends_with('m')) name.remove_suffix(1);
@@ -456,9 +671,13 @@ bool GatherImages(const GatherRequest& request, const std::vector<ImageJob>& job
 
   std::mutex progress_mutex;
   std::size_t done = 0;
-  ParallelFor(jobs.size(), [&](std::size_t i) {
+  const std::size_t workers =
+      std::max<std::size_t>(1, std::min<std::size_t>(jobs.size(), UsableCpus()));
+  std::vector<WorkerScratch> scratch(workers);
+  ParallelFor(jobs.size(), workers, [&](std::size_t i, std::size_t worker) {
     if (effective.stop && effective.stop()) return;
-    Job job{effective, jobs[i], (*facts)[i], folder, thumb_folder ? &*thumb_folder : nullptr};
+    Job job{effective,       jobs[i], (*facts)[i], folder, thumb_folder ? &*thumb_folder : nullptr,
+            &scratch[worker]};
     RunJobSafely(job);
     if (effective.progress) {
       std::lock_guard lock(progress_mutex);

@@ -35,9 +35,13 @@ Size ThumbnailSize(Size image, const ThumbnailSettings& settings);
 // thumbnail itself: too little sharper to be worth a second file.
 std::optional<Size> DoubleThumbnailSize(Size image, const ThumbnailSettings& settings);
 
-// Tour pages show images fitted into this square, never enlarged.
+// Tour pages show images fitted into this square, never enlarged, and offer a copy fitted
+// into the smaller one to narrow screens.
 inline constexpr int kViewingBox = 1600;
+inline constexpr int kSmallViewingBox = 800;
 Size ViewingSize(Size image);
+// nullopt when the image already fits the smaller square: the one copy serves every screen.
+std::optional<Size> SmallViewingSize(Size image);
 
 // File names in the thumbnail folder, without the extension (".jpg" or ".png"). The size
 // options are part of the thumbnails' names, so runs with other options keep their own;
@@ -45,6 +49,7 @@ Size ViewingSize(Size image);
 std::string ThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings);
 std::string DoubleThumbnailStem(std::string_view source_name, const ThumbnailSettings& settings);
 std::string ViewingStem(std::string_view source_name);
+std::string SmallViewingStem(std::string_view source_name);
 
 // For a name of the forms above (with its extension): the source it was made for, or ""
 // when the source's name was too long to be part of it. nullopt for any other name.
@@ -65,6 +70,8 @@ struct ImageFacts {
   Size thumbnail_size;         // the shown size of both
   std::string viewing;         // the viewing image in the thumbnail folder; empty: the original
   Size viewing_size;           // also the original's when the page shows it (an animation)
+  std::string viewing_small;   // the smaller viewing copy; empty when there is none
+  Size viewing_small_size;
   std::optional<CaptureDate> captured;  // when asked for and the image records one
   std::string error;  // set when the image could not be read; it then has no thumbnail
 };

@@ -32,7 +32,8 @@ fail() {
 make_folder() {
   local folder=$1
   mkdir -p "$folder/旅行"
-  convert -size 640x427 gradient:'#c04020-#2040c0' "$folder/写真 1.jpg"
+  # Large enough for a second, smaller viewing copy.
+  convert -size 1200x800 gradient:'#c04020-#2040c0' "$folder/写真 1.jpg"
   convert -size 300x450 plasma:fractal -seed 7 "$folder/b&w #2.jpg" 2>/dev/null ||
     convert -size 300x450 gradient:white-black "$folder/b&w #2.jpg"
   convert -size 200x200 xc:'#30a040' -alpha set -channel A -evaluate set 60% "$folder/c.png"
@@ -45,7 +46,11 @@ check_page() {
   local page=$1 probe
   probe='<script>window.addEventListener("load",function(){var out=[];'
   probe+='document.querySelectorAll("img").forEach(function(i){'
-  probe+='out.push((i.complete&&i.naturalWidth>0?"img-ok ":"img-broken ")+(i.currentSrc||i.src));});'
+  probe+='out.push((i.complete&&i.naturalWidth>0?"img-ok ":"img-broken ")+(i.currentSrc||i.src));'
+  probe+='out.push("width "+Math.round(i.getBoundingClientRect().width));'
+  # The copies the browser did not choose must be there too.
+  probe+='i.srcset.split(",").forEach(function(c){c=c.trim().split(" ")[0];'
+  probe+='if(c)out.push("link "+new URL(c,document.baseURI).href);});});'
   probe+='document.querySelectorAll("a[href],link[href]").forEach(function(a){'
   probe+='if(a.rel!="icon")out.push("link "+a.href);});'
   probe+='var p=document.createElement("pre");p.id="ruk-check";p.textContent=out.join("\n");'
@@ -54,7 +59,8 @@ check_page() {
   # the end of the page still runs in its body.
   sed -i -e 's/ loading="lazy"//' "$page"
   printf '%s\n' "$probe" >>"$page"
-  chrome --allow-file-access-from-files --virtual-time-budget=5000 --dump-dom "file://$page" |
+  chrome --allow-file-access-from-files --virtual-time-budget=5000 ${window:+--window-size=$window} \
+    --dump-dom "file://$page" |
     sed -n '/<pre id="ruk-check">/,/<\/pre>/p' | sed -e 's/<pre id="ruk-check">//' -e 's|</pre>.*||'
 }
 
@@ -106,6 +112,29 @@ make_folder "$work/tour"
 mv "$work/tour" "$work/tour moved"
 check_series "$work/tour moved" TOUR000.HTM TOUR001.HTM TOUR002.HTM TOUR003.HTM
 [ ! -e "$work/tour moved/TOUR004.HTM" ] || fail "one tour page too many"
+# The large photograph's page: a narrow or a low window takes the small copy, a large one
+# the large copy.
+photo_page=$(grep -l 'v800' "$work/tour moved"/TOUR00?.HTM | head -n 1)
+[ -n "$photo_page" ] || fail "no tour page offers a small viewing copy"
+for case in "500,900 v800" "1400,1100 v1600" "1400,600 v800"; do
+  window=${case% *}
+  copy=${case#* }
+  cp "$photo_page" "$work/tour moved/probe.htm"
+  report=$(check_page "$work/tour moved/probe.htm")
+  chosen=$(sed -n 's/^img-ok //p' <<<"$report")
+  case $chosen in
+    *".$copy.jpg") ;;
+    *) fail "a window of $window showed ${chosen:-nothing}, not the $copy copy" ;;
+  esac
+  # The page lays the image out as wide as it would without the choice of copies.
+  sed -e 's/ srcset="[^"]*"//' -e 's/ sizes="[^"]*"//' "$photo_page" >"$work/tour moved/probe.htm"
+  plain=$(check_page "$work/tour moved/probe.htm" | sed -n 's/^width //p')
+  shown=$(sed -n 's/^width //p' <<<"$report")
+  [ -n "$shown" ] && [ "$shown" = "$plain" ] ||
+    fail "a window of $window shows the image ${shown:-?} px wide, without the copies $plain px"
+done
+unset window
+rm "$work/tour moved/probe.htm"
 
 # The index, relative as /R asks, with thumbnails, a folder and a text file; copied.
 make_folder "$work/index"

@@ -32,6 +32,11 @@ using testing::Tag;
 using testing::TempFolder;
 using testing::WriteBytes;
 
+Size SizeOfImage(const std::filesystem::path& file) {
+  Image image = testing::DecodeFile(file);
+  return {image.width, image.height};
+}
+
 class PagesTest : public ::testing::Test {
  protected:
   void Text(const std::string& name) { WriteBytes(folder_ / name, Cat("text of ", name)); }
@@ -269,10 +274,80 @@ TEST_F(PagesTest, PagesAreHtml5ForPhones) {
   EXPECT_NE(html.find("img{max-width:100%"), std::string::npos);
   auto images = FindTags(html, "img");
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].Get("loading"), "lazy");
   EXPECT_EQ(images[0].Get("alt"), "p.jpg");
   EXPECT_EQ(images[0].Get("width"), "27");
   EXPECT_EQ(images[0].Get("height"), "20");
+}
+
+// What is on screen as a page opens loads at once: the grid's first row on every page of an
+// index, the tour's image first of all; the rest waits until it is scrolled to.
+TEST_F(PagesTest, TheFirstRowLoadsAtOnceTheRestLazily) {
+  for (int i = 0; i < 7; ++i) Picture(Cat("p", i, ".jpg"));
+  auto lazy = [](const Tag& image) { return image.Get("loading") == "lazy"; };
+  Generate({"Index", "/P20", "/S3"});
+  auto images = FindTags(Page("Index.HTM"), "img");
+  ASSERT_EQ(images.size(), 7u);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(lazy(images[i]), i >= 3) << i;
+    EXPECT_EQ(images[i].attributes.count("fetchpriority"), 0u) << i;
+  }
+  Generate({"Index", "/P20", "/S2", "/D2"});
+  for (auto [page, count] : {std::pair{"Inde000.HTM", 4u}, {"Inde001.HTM", 3u}}) {
+    images = FindTags(Page(page), "img");
+    ASSERT_EQ(images.size(), count) << page;
+    for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(lazy(images[i]), i >= 2) << page;
+  }
+  Generate({"/t"});
+  images = FindTags(Page("TOUR000.HTM"), "img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_FALSE(lazy(images[0]));
+  EXPECT_EQ(images[0].Get("fetchpriority"), "high");
+}
+
+// A tour page offers a copy for narrow screens beside the large one, each by its width, and
+// says how wide the page shows it; a source that fits the small copy has just the one.
+TEST_F(PagesTest, TourImagesOfferACopyForNarrowScreens) {
+  struct Case {
+    Size source;
+    Size large;
+    std::optional<Size> small;
+  } cases[] = {
+      {{3000, 2000}, {1600, 1067}, Size{800, 533}},
+      {{1000, 1500}, {1000, 1500}, Size{533, 800}},
+      {{800, 600}, {800, 600}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.width);
+    TempFolder folder;
+    WriteBytes(folder / "a b.jpg", JpegBytes(QuadrantImage(c.source.width, c.source.height)));
+    ASSERT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, 0);
+    auto images = FindTags(ReadBytes(folder / "TOUR000.HTM"), "img");
+    ASSERT_EQ(images.size(), 1u);
+    const Tag& image = images[0];
+    EXPECT_EQ(image.Get("src"), "ruk_thumbs/a%20b.jpg.v1600.jpg");
+    EXPECT_EQ(image.Get("width"), std::to_string(c.large.width));
+    EXPECT_EQ(image.Get("height"), std::to_string(c.large.height));
+    EXPECT_EQ(SizeOfImage(folder / "ruk_thumbs" / "a b.jpg.v1600.jpg"), c.large);
+    const auto small_file = folder / "ruk_thumbs" / "a b.jpg.v800.jpg";
+    if (!c.small) {
+      EXPECT_EQ(image.attributes.count("srcset"), 0u);
+      EXPECT_EQ(image.attributes.count("sizes"), 0u);
+      EXPECT_FALSE(std::filesystem::exists(small_file));
+      continue;
+    }
+    EXPECT_EQ(image.Get("srcset"), Cat("ruk_thumbs/a%20b.jpg.v800.jpg ", c.small->width,
+                                       "w, ruk_thumbs/a%20b.jpg.v1600.jpg ", c.large.width, "w"));
+    // As wide as the tour's rules show it: within the body's margins of 1em, as the window's
+    // shape asks, and 80 % of its height, or else its own width.
+    const int w = c.large.width;
+    const int h = c.large.height;
+    const std::string shape = Cat(4 * w, "/", 5 * h);
+    EXPECT_EQ(image.Get("sizes"), Cat("(max-aspect-ratio: ", shape, ") and (max-width: ", w + 32,
+                                      "px) calc(100vw - 2em), (min-aspect-ratio: ", shape,
+                                      ") and (max-height: ", h * 5 / 4, "px) calc(80vh * ", w,
+                                      " / ", h, "), ", w, "px"));
+    EXPECT_EQ(SizeOfImage(small_file), *c.small);
+  }
 }
 
 // Sets a file's time to noon, local time, of the given day.

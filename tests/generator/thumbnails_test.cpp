@@ -100,6 +100,17 @@ TEST(ThumbnailSizeRule, ViewingImagesFitTheBoxNeverEnlarged) {
   for (const Case& c : cases) EXPECT_EQ(ViewingSize(c.image), c.expected) << c.image.width;
 }
 
+TEST(ThumbnailSizeRule, TheSmallViewingCopyOnlyWhereItIsSmaller) {
+  struct Case {
+    Size image;
+    std::optional<Size> expected;
+  } cases[] = {
+      {{3000, 2000}, Size{800, 533}}, {{1000, 1500}, Size{533, 800}}, {{801, 100}, Size{800, 100}},
+      {{800, 600}, std::nullopt},     {{300, 800}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SmallViewingSize(c.image), c.expected) << c.image.width;
+}
+
 TEST(ThumbnailNames, TheSourceIsReadBackFromOurNamesOnly) {
   const ThumbnailSettings p100{100, false};
   const ThumbnailSettings p40m{40, true};
@@ -111,6 +122,9 @@ TEST(ThumbnailNames, TheSourceIsReadBackFromOurNamesOnly) {
       {ThumbnailStem("a.jpg", p100) + ".jpg", "a.jpg"},
       {DoubleThumbnailStem("b c.png", p40m) + ".png", "b c.png"},
       {ViewingStem("photo.2024.jpg") + ".jpg", "photo.2024.jpg"},
+      {SmallViewingStem("photo.2024.jpg") + ".png", "photo.2024.jpg"},
+      {SmallViewingStem(long_name) + ".jpg", ""},
+      {"a.jpg.v900.jpg", std::nullopt},
       {ThumbnailStem(long_name, p100) + ".jpg", ""},
       {ViewingStem(long_name) + ".png", ""},
       {"holiday.2024.jpg", "holiday"},  // a name of our form: only the record inside tells
@@ -122,6 +136,7 @@ TEST(ThumbnailNames, TheSourceIsReadBackFromOurNamesOnly) {
   };
   for (const Case& c : cases) EXPECT_EQ(ProductSource(c.name), c.source) << c.name;
   EXPECT_LE(ViewingStem(long_name).size() + 4, 255u);
+  EXPECT_NE(ViewingStem("a.jpg"), SmallViewingStem("a.jpg"));
   EXPECT_NE(ThumbnailStem(long_name, p100), ThumbnailStem(long_name + "x", p100));
 }
 
@@ -717,6 +732,30 @@ TEST(Thumbnails, TidyFolderKeepsWhatPagesOfOursShow) {
   WriteBytes(folder / "mine.htm", other.substr(other.find("<body")));
   run({"Index", "/P30", "/R"});
   EXPECT_EQ(ThumbFiles(folder), with_users({"a.jpg.30.jpg"}));
+}
+
+// Both viewing copies are ours to tidy: the small one goes once its page no longer shows
+// it, both go with their source; a file of the user's under such a name stays.
+TEST(Thumbnails, TidyTakesTheViewingCopiesWithTheirPages) {
+  TempFolder folder;
+  WriteBytes(folder / "big.jpg", JpegBytes(QuadrantImage(1200, 900)));
+  WriteBytes(folder / "gone.jpg", JpegBytes(QuadrantImage(1000, 700)));
+  auto run = [&] {
+    auto outcome = RunGenerator(folder.path(), {"/t"});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.errors;
+  };
+  run();
+  EXPECT_EQ(ThumbFiles(folder), (std::set<std::string>{"big.jpg.v1600.jpg", "big.jpg.v800.jpg",
+                                                       "gone.jpg.v1600.jpg", "gone.jpg.v800.jpg"}));
+  EXPECT_EQ(SizeOf(folder / kThumbs / "big.jpg.v800.jpg"), (Size{800, 600}));
+  WriteBytes(folder / kThumbs / "mine.jpg.v800.jpg", JpegBytes(QuadrantImage(8, 8)));
+  // Now small enough for one copy.
+  WriteBytes(folder / "big.jpg", JpegBytes(QuadrantImage(600, 450)));
+  SetModificationTime(folder / "big.jpg", 1'600'000'000);
+  std::filesystem::remove(folder / "gone.jpg");
+  run();
+  EXPECT_EQ(ThumbFiles(folder), (std::set<std::string>{"big.jpg.v1600.jpg", "mine.jpg.v800.jpg"}));
+  EXPECT_EQ(SizeOf(folder / kThumbs / "big.jpg.v1600.jpg"), (Size{600, 450}));
 }
 
 }  // namespace
