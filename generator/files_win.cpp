@@ -45,8 +45,8 @@ SystemError Failure(std::string_view what, std::string path, DWORD err) {
   return {std::move(text), std::move(path), CauseOfSystemCode(code), code};
 }
 
-// The full form of a path, through \\?\ so that paths past MAX_PATH work: the system
-// makes it absolute and turns "/" into "\" first, which the long form does not.
+}  // namespace
+
 std::wstring LongPath(const std::filesystem::path& path) {
   std::wstring given = path.wstring();
   if (given.starts_with(L"\\\\?\\")) return given;
@@ -59,6 +59,8 @@ std::wstring LongPath(const std::filesystem::path& path) {
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
+
+namespace {
 
 std::wstring LongPathIn(const Folder& folder, std::string_view name) {
   std::wstring base = LongPath(folder.path());

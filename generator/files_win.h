@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "generator/files.h"
 
@@ -27,6 +29,11 @@ FileKind KindOfEntry(DWORD attributes, DWORD type, DWORD reparse_tag);
 // Whether a file's data is elsewhere (a cloud file not kept on this device), so that reading
 // it would download it.
 bool IsOnlineOnly(DWORD attributes);
+
+// The full form of a path, through \\?\ so that paths past MAX_PATH work on a Windows
+// without the long-path setting: the system makes it absolute and turns "/" into "\" first,
+// which the long form does not. A device ("\\.\COM1") is left as it is.
+std::wstring LongPath(const std::filesystem::path& path);
 
 // Runs `attempt` until it succeeds, again after a short wait while it fails because another
 // program has the file open (a sharing or lock violation, or the access denied that a rename

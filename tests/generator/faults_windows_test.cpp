@@ -59,6 +59,30 @@ TEST(HeldFolder, CannotBeRenamedDuringTheRunAndItsLockGoesAfter) {
   EXPECT_TRUE(::MoveFileExW(folder.wstring().c_str(), (base / "moved").wstring().c_str(), 0));
 }
 
+// Windows without the long-path setting refuses a path past MAX_PATH (260 characters) unless
+// it is given in the long form; Wine refuses none, so the run below would pass without it.
+// What the run hands to the system is therefore checked too.
+TEST(LongPaths, TheSystemIsGivenTheLongForm) {
+  wchar_t current[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, current), 0u);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  const std::wstring deep = L"C:\\" + std::wstring(200, L'x') + L"\\" + std::wstring(200, L'y');
+  struct Case {
+    std::wstring path, system;
+  } cases[] = {
+      {L"C:\\photos\\a.jpg", L"\\\\?\\C:\\photos\\a.jpg"},
+      {L"C:/photos/a.jpg", L"\\\\?\\C:\\photos\\a.jpg"},
+      {L"C:\\photos\\..\\b", L"\\\\?\\C:\\b"},
+      {deep, L"\\\\?\\" + deep},
+      {L"\\\\server\\share\\a.jpg", L"\\\\?\\UNC\\server\\share\\a.jpg"},
+      {L"a.jpg", L"\\\\?\\" + here + L"a.jpg"},
+      {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+      {L"\\\\.\\COM1", L"\\\\.\\COM1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LongPath(c.path), c.system);
+}
+
 TEST(LongPaths, FoldersPastMaxPathGetTheirPagesAndThumbnails) {
   TempFolder base;
   std::filesystem::path folder = base.path();
@@ -367,6 +391,9 @@ TEST(Workers, EveryRunEndsCleanly) {
   }
 }
 
+// Windows runs the process on the CPUs of its mask alone; Wine keeps the mask without
+// applying it, so what is checked is the count the generator takes from it, not that the
+// workers keep to those CPUs.
 TEST(UsableCpus, FollowTheAffinityMask) {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

@@ -262,6 +262,8 @@ TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(temp.Read("RUKT.CFG"), again);
   EXPECT_EQ(temp.EntryCount(), 1u) << "no temporary file is left";
 
+  // Windows refuses to replace a read-only file; Wine replaces it. The save asks for the
+  // attribute itself, so the case below checks that decision and not Wine's rename.
   temp.Write("readonly.cfg", "old");
   SetFileAttributesW(temp.Wide("readonly.cfg").c_str(), FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(fs::create_directory(temp.Wide("folder.cfg")));
@@ -654,6 +656,8 @@ TEST_F(WindowsWatchedLaunch, ALaunchThatStartsNothingSaysWhich) {
 
 // Names another process made before us are never taken: not the pipe (whose maker would
 // read the run or keep it from starting), not the event (whose maker could cancel it).
+// Windows refuses FILE_FLAG_FIRST_PIPE_INSTANCE for a name that exists; Wine makes a second
+// instance instead, so the pipe's count of instances, which the code also asks, decides here.
 TEST(WindowsRunNames, ANameAlreadyTakenIsPassedOver) {
   const std::wstring taken = RandomRunName();
   const std::wstring fresh = RandomRunName();
