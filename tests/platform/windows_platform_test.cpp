@@ -6,6 +6,7 @@
 // These need windows.h first.
 #include <aclapi.h>
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -503,16 +504,52 @@ TEST(WindowsLaunch, TheFileBrowserIsTheSystemsNotOneInTheFolder) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"RUKT_RECORD_TO", record.c_str()));
   WindowsPlatform platform;
   std::unique_ptr<Process> process;
+  FILETIME before;
+  GetSystemTimeAsFileTime(&before);
   ASSERT_EQ(platform.ShellExecuteWatched("Explorer.exe", "/S " + temp.Path(), temp.Path(),
                                          ShowMode::kHide, &process),
             kOk);
   ASSERT_TRUE(process);
-  // Without a display Wine's browser ends at once; the planted program would have written
-  // its record before it ended.
+  // What was started is the system's browser, which is then ended: it may stay, as the
+  // desktop of a fresh Wine prefix does.
+  std::vector<std::wstring> started;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+        CompareStringOrdinal(entry.szExeFile, -1, L"explorer.exe", -1, TRUE) != CSTR_EQUAL) {
+      continue;
+    }
+    HANDLE child = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                               entry.th32ProcessID);
+    if (!child) continue;
+    // Process ids are soon given again: a child of an earlier process of ours is older.
+    FILETIME created, ignored;
+    if (!GetProcessTimes(child, &created, &ignored, &ignored, &ignored) ||
+        CompareFileTime(&created, &before) < 0) {
+      CloseHandle(child);
+      continue;
+    }
+    wchar_t image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(child, 0, image, &size)) started.emplace_back(image, size);
+    TerminateProcess(child, 0);
+    CloseHandle(child);
+  }
+  CloseHandle(snapshot);
+  ASSERT_EQ(started.size(), 1u);
+  // Windows names its own file; Wine's built-in browser says it is in system32.
+  const std::wstring folder = std::wstring(windows) + L"\\";
+  const std::wstring start = started[0].substr(0, folder.size());
+  EXPECT_EQ(CompareStringOrdinal(start.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
+      << text::Utf8FromWide(started[0]);
   std::optional<ProcessEnd> end;
   for (int i = 0; i < 1000 && !(end = process->Ended()); ++i) Sleep(10);
   EXPECT_TRUE(end);
-  EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(fs::exists(record)) << "the planted program ran";
   SetEnvironmentVariableW(L"RUKT_RECORD_TO", nullptr);
 }
 
