@@ -70,6 +70,8 @@ std::string CauseText(SystemCause cause, int code) {
       return "名前が長すぎます";
     case SystemCause::kBadName:
       return "名前に使えない文字があります";
+    case SystemCause::kReservedName:
+      return "装置の名前として予約されています";
     case SystemCause::kExists:
       return "同じ名前のものがあります";
     case SystemCause::kInUse:

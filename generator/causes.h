@@ -18,6 +18,7 @@ enum class SystemCause {
   kNotFolder,
   kNameTooLong,
   kBadName,
+  kReservedName,  // a name Windows keeps for a device; no call fails with it everywhere
   kExists,
   kInUse,
   kTooManyOpen,

@@ -72,6 +72,7 @@ std::string JapaneseCause(std::string_view english) {
   // The first that matches; the decoders' own words for a damaged file are too many to
   // list, so whatever is left is taken for one.
   static constexpr Cause kCauses[] = {
+      {"online only", "オンラインだけにあるファイルです（このディスクにはありません）"},
       {"permission denied", "読む権限がありません"},
       {"access is denied", "読む権限がありません"},
       {"no such file", "ファイルがなくなりました"},

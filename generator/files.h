@@ -99,6 +99,12 @@ struct FileStatus {
 std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
                                  bool follow_links = true);
 
+// Whether `name`'s data is not on this disk (a cloud file kept online only), so that reading
+// it would download it. Always false on POSIX.
+bool OnlineOnlyAt(const Folder& folder, const std::string& name);
+// Why such a file was not read.
+inline constexpr std::string_view kOnlineOnly = "online only: its data is not on this disk";
+
 // Removes the file `name` from the folder; false when it is not there or cannot go.
 bool RemoveFileAt(const Folder& folder, const std::string& name);
 

@@ -250,6 +250,8 @@ bool WriteTemporaryAt(const Folder& folder, const std::string& name, std::string
   return true;
 }
 
+bool OnlineOnlyAt(const Folder& /*folder*/, const std::string& /*name*/) { return false; }
+
 bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const std::string& name,
                           SystemError* error) {
   if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) == 0) return true;

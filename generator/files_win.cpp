@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <utility>
 
 #include "generator/files.h"
@@ -44,8 +45,8 @@ SystemError Failure(std::string_view what, std::string path, DWORD err) {
   return {std::move(text), std::move(path), CauseOfSystemCode(code), code};
 }
 
-// The full form of a path, through \\?\ so that paths past MAX_PATH work: the system
-// makes it absolute and turns "/" into "\" first, which the long form does not.
+}  // namespace
+
 std::wstring LongPath(const std::filesystem::path& path) {
   std::wstring given = path.wstring();
   if (given.starts_with(L"\\\\?\\")) return given;
@@ -59,6 +60,8 @@ std::wstring LongPath(const std::filesystem::path& path) {
   return L"\\\\?\\" + full;
 }
 
+namespace {
+
 std::wstring LongPathIn(const Folder& folder, std::string_view name) {
   std::wstring base = LongPath(folder.path());
   if (!base.empty() && base.back() != L'\\') base += L'\\';
@@ -66,6 +69,16 @@ std::wstring LongPathIn(const Folder& folder, std::string_view name) {
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// The reparse tag of an open entry, 0 when it is no reparse point.
+DWORD TagOf(HANDLE handle, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) {
+    return IO_REPARSE_TAG_SYMLINK;  // unknown: taken for a link, never followed
+  }
+  return info.ReparseTag;
+}
 
 FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   FileStamp stamp;
@@ -104,10 +117,24 @@ UniqueFd OpenRegularFull(const std::wstring& full, DWORD access, std::string* er
     ::CloseHandle(handle);
     return UniqueFd();
   }
-  if (KindOfEntry(info.dwFileAttributes, ::GetFileType(handle)) != FileKind::kRegular) {
+  const DWORD tag = TagOf(handle, info.dwFileAttributes);
+  if (KindOfEntry(info.dwFileAttributes, ::GetFileType(handle), tag) != FileKind::kRegular) {
     *error = "not a regular file";
     ::CloseHandle(handle);
     return UniqueFd();
+  }
+  if (tag != 0) {
+    // A file of a cloud folder, opened as itself, is read past its filter, which alone knows
+    // where the data is. Opened again through the same handle, it is the same file whatever
+    // the name has come to mean, and read as any program reads it.
+    HANDLE reopened =
+        ::ReOpenFile(handle, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    ::CloseHandle(handle);
+    if (reopened == INVALID_HANDLE_VALUE) {
+      *error = LastErrorText();
+      return UniqueFd();
+    }
+    handle = reopened;
   }
   if (stamp) *stamp = StampFrom(info);
   UniqueFd fd(Descriptor(handle, _O_RDONLY | _O_BINARY));
@@ -139,8 +166,10 @@ HANDLE OpenFolderHandle(const std::wstring& full, DWORD* err, bool* not_folder) 
 
 }  // namespace
 
-FileKind KindOfEntry(DWORD attributes, DWORD type) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::kOther;
+FileKind KindOfEntry(DWORD attributes, DWORD type, DWORD reparse_tag) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(reparse_tag)) {
+    return FileKind::kOther;
+  }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kFolder;
   return type == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
 }
@@ -203,7 +232,9 @@ bool ReadFolder(const Folder& folder, std::vector<FolderItem>* items, SystemErro
     if (name == L"." || name == L"..") continue;
     FolderItem item;
     item.name = text::Utf8FromWide(name);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // The tag is in dwReserved0 for a reparse point.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        IsReparseTagNameSurrogate(data.dwReserved0)) {
       item.hint = FolderItem::Hint::kLink;
     } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       item.hint = FolderItem::Hint::kFolder;
@@ -232,12 +263,23 @@ std::optional<FileStatus> StatAt(const Folder& folder, const std::string& name,
   BY_HANDLE_FILE_INFORMATION info;
   bool known = ::GetFileInformationByHandle(handle, &info);
   DWORD type = ::GetFileType(handle);
+  DWORD tag = known ? TagOf(handle, info.dwFileAttributes) : 0;
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
   FileStatus status;
   status.stamp = StampFrom(info);
-  status.kind = KindOfEntry(info.dwFileAttributes, type);
+  status.kind = KindOfEntry(info.dwFileAttributes, type, tag);
   return status;
+}
+
+bool IsOnlineOnly(DWORD attributes) {
+  return (attributes & (kRecallOnDataAccess | kRecallOnOpen | FILE_ATTRIBUTE_OFFLINE)) != 0;
+}
+
+bool OnlineOnlyAt(const Folder& folder, const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return ::GetFileAttributesExW(LongPathIn(folder, name).c_str(), GetFileExInfoStandard, &data) &&
+         IsOnlineOnly(data.dwFileAttributes);
 }
 
 bool RemoveFileAt(const Folder& folder, const std::string& name) {
@@ -255,10 +297,31 @@ bool RemoveOwnFileAt(const Folder& folder, const std::string& name, const OwnFil
                                       sizeof disposition);
 }
 
+bool WhileInUse(const std::function<bool()>& attempt, DWORD limit_ms) {
+  const ULONGLONG start = ::GetTickCount64();
+  DWORD wait = 10;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = ::GetLastError();
+    // A file another program holds without sharing its deletion (a page open in an editor, a
+    // virus scanner's look) refuses the rename for as long as it is held.
+    const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                        error == ERROR_LOCK_VIOLATION;
+    if (!in_use || ::GetTickCount64() - start >= limit_ms) {
+      ::SetLastError(error);
+      return false;
+    }
+    ::Sleep(wait);
+    wait = std::min<DWORD>(wait * 2, 200);
+  }
+}
+
 RenameResult RenameNoReplaceAt(const Folder& folder, const std::string& from, const std::string& to,
                                SystemError* error) {
-  if (::MoveFileExW(LongPathIn(folder, from).c_str(), LongPathIn(folder, to).c_str(),
-                    MOVEFILE_WRITE_THROUGH)) {
+  const std::wstring source = LongPathIn(folder, from);
+  const std::wstring target = LongPathIn(folder, to);
+  if (WhileInUse(
+          [&] { return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH); })) {
     return RenameResult::kDone;
   }
   DWORD err = ::GetLastError();
@@ -297,7 +360,8 @@ LockFileState LookAtLockFile(const std::wstring& full, DWORD* err) {
   char mark[64] = {};
   DWORD got = 0;
   bool ours = known &&
-              KindOfEntry(info.dwFileAttributes, ::GetFileType(handle)) == FileKind::kRegular &&
+              KindOfEntry(info.dwFileAttributes, ::GetFileType(handle),
+                          TagOf(handle, info.dwFileAttributes)) == FileKind::kRegular &&
               ::ReadFile(handle, mark, sizeof mark, &got, nullptr) &&
               std::string_view(mark, got) == kLockMark;
   FILE_DISPOSITION_INFO disposition{TRUE};
@@ -403,8 +467,10 @@ bool ReplaceWithTemporary(const Folder& folder, const std::string& temp, const s
                           SystemError* error) {
   std::wstring from = LongPathIn(folder, temp);
   std::wstring target = LongPathIn(folder, name);
-  if (::MoveFileExW(from.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (WhileInUse([&] {
+        return ::MoveFileExW(from.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      })) {
     return true;
   }
   DWORD err = ::GetLastError();

@@ -222,6 +222,17 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
   } else if (!star) {
     prefix = std::string(protocol::kTourPrefix);
   }
+  // The pages of a series differ only in digits, which make no device name of a prefix, so
+  // the first page answers for all of them.
+  const std::string first_page =
+      numbered ? NumberedPageName(prefix, 0) : StarPageName(options.name);
+  if (protocol::IsReservedName(first_page)) {
+    SystemError reserved{"", first_page, SystemCause::kReservedName, 0};
+    say("page name \"" + MessageText(first_page) +
+            "\" is a device's name on Windows; no page written",
+        JapaneseMessage("ページを書けません", reserved) + "。ページは書きませんでした");
+    return kExitBadArguments;
+  }
 
   SystemError error;
   auto target = Folder::Open(folder, &error);
@@ -254,8 +265,6 @@ int RunInFolder(const Options& options, const std::filesystem::path& folder, std
 
   // The first page is replaced whatever it holds: the front end asked about it. The other
   // names of the series are ours only where they carry our mark.
-  const std::string first_page =
-      numbered ? NumberedPageName(prefix, 0) : StarPageName(options.name);
   ListingRules rules;
   rules.type_code = star ? options.type_code : "";
   rules.is_page_name = [&](std::string_view name) { return name == first_page; };

@@ -61,6 +61,7 @@ int Main(int argc, char** argv, Channel* channel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   WatchForCancel();
   std::optional<Channel> channel = Channel::FromEnvironment();
   int code = Main(argc, argv, channel ? &*channel : nullptr);

@@ -32,6 +32,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // in UTF-8; nullopt when there is none.
 std::optional<std::string> ExactParameterText();
 
+// What the process sets up before anything else: on Windows no system error box (a drive
+// without a medium becomes an error the run reports) and the terminal's text as UTF-16 where
+// the output is a console. Nothing on POSIX.
+void PrepareProcess();
+
 // True when the standard error is a terminal (where progress is shown).
 bool ErrorsGoToTerminal();
 

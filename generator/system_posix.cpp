@@ -102,6 +102,8 @@ std::optional<std::string> ExactParameterText() {
   return std::string(text);
 }
 
+void PrepareProcess() {}
+
 bool ErrorsGoToTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 namespace {

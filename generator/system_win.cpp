@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <string_view>
 
 #include "generator/causes.h"
 #include "generator/channel.h"
+#include "generator/console_win.h"
 #include "generator/system.h"
 #include "platform/command_line.h"
 #include "protocol/channel.h"
@@ -135,6 +138,55 @@ std::optional<std::string> ExactParameterText() {
   return text::Utf8FromWide(value);
 }
 
+std::streamsize ConsoleBuffer::xsputn(const char* text, std::streamsize count) {
+  pending_.append(text, static_cast<std::size_t>(count));
+  // Up to the last whole character: a lead byte whose trail bytes are not all there waits.
+  std::size_t whole = pending_.size();
+  for (std::size_t back = 1; back <= 4 && back <= pending_.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a trail byte
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) whole = pending_.size() - back;
+    break;
+  }
+  if (whole > 0) {
+    write_(text::WideFromUtf8(std::string_view(pending_).substr(0, whole)));
+    pending_.erase(0, whole);
+  }
+  return count;
+}
+
+ConsoleBuffer::int_type ConsoleBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char byte = traits_type::to_char_type(c);
+  xsputn(&byte, 1);
+  return c;
+}
+
+std::streambuf* ConsoleBufferFor(unsigned long standard_handle) {
+  HANDLE handle = ::GetStdHandle(standard_handle);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) {
+    return nullptr;
+  }
+  return new ConsoleBuffer([handle](std::wstring_view text) {
+    while (!text.empty()) {
+      DWORD written = 0;
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 16384));
+      if (!::WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+      text.remove_prefix(written);
+    }
+  });
+}
+
+void PrepareProcess() {
+  // A drive without a medium is an error of ours to report, never a system box that waits.
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Kept for the whole process: the streams write to them until its very end.
+  if (std::streambuf* out = ConsoleBufferFor(STD_OUTPUT_HANDLE)) std::cout.rdbuf(out);
+  if (std::streambuf* errors = ConsoleBufferFor(STD_ERROR_HANDLE)) std::cerr.rdbuf(errors);
+}
+
 bool ErrorsGoToTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
 namespace {
@@ -146,6 +198,14 @@ HANDLE cancel_event = nullptr;
 std::optional<Channel> Channel::FromEnvironment() {
   const wchar_t* name = ::_wgetenv(text::WideFromUtf8(kChannelVariable).c_str());
   if (!name || !*name) return std::nullopt;
+  // A pipe and nothing else: a name that leads to a file or a device is never opened, so a
+  // run never writes its lines where they do harm.
+  constexpr std::wstring_view kPipes = L"\\\\.\\pipe\\";
+  if (std::wstring_view(name).size() <= kPipes.size() ||
+      ::CompareStringOrdinal(name, static_cast<int>(kPipes.size()), kPipes.data(),
+                             static_cast<int>(kPipes.size()), TRUE) != CSTR_EQUAL) {
+    return std::nullopt;
+  }
   HANDLE pipe = INVALID_HANDLE_VALUE;
   // The window's pipe takes one writer; it may be between two waits for a moment.
   for (int attempt = 0; attempt < 20 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
@@ -156,6 +216,10 @@ std::optional<Channel> Channel::FromEnvironment() {
     }
   }
   if (pipe == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (::GetFileType(pipe) != FILE_TYPE_PIPE) {
+    ::CloseHandle(pipe);
+    return std::nullopt;
+  }
   // The handle lives as long as the process: the last line is written just before it ends.
   return std::optional<Channel>(std::in_place, [pipe](std::string_view line) {
     while (!line.empty()) {

@@ -426,6 +426,9 @@ void RunJob(Job& job) {
   }
   if (missing.empty() && !request.want_pixels && !request.want_capture_date) {
     // Nothing to read: every file of the image is current.
+  } else if (OnlineOnlyAt(job.folder, job.image.source_name)) {
+    // Reading would download it: listed, and named as skipped with this cause.
+    if (!missing.empty() || request.want_pixels) job.facts.error = std::string(kOnlineOnly);
   } else {
     FileStamp stamp;
     std::string open_error;

@@ -55,6 +55,7 @@ void Print(const std::string& text, DWORD which) {
 
 int main() {
   using namespace rukt;
+  platform::SetQuietErrorMode();
   app::LaunchOptions options =
       app::ParseLaunchOptions(platform::ArgumentsOfCommandLine(GetCommandLineW()));
   switch (options.action) {

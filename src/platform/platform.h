@@ -91,6 +91,7 @@ class Platform {
   // failure leaves the old file whole. Refuses a file the user may not write (read-only,
   // or a folder of that name) with kAccessDenied before anything is written. A write that
   // stores fewer bytes reports `*short_write` = true. `*failed_step` tells which step failed.
+  // A file another program holds open so that it cannot be replaced is written in place.
   virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
                             bool* short_write, SaveStep* failed_step) = 0;
 

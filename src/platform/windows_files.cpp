@@ -1,12 +1,47 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/windows_platform.h"
 #include "platform/windows_system.h"
 
 namespace rukt::platform {
+
+bool WhileInUse(const std::function<bool()>& attempt, unsigned long limit_ms) {
+  const ULONGLONG start = GetTickCount64();
+  DWORD wait = 10;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    // A rename over a file held without delete sharing is refused as access denied.
+    const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                        error == ERROR_LOCK_VIOLATION;
+    if (!in_use || GetTickCount64() - start >= limit_ms) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(wait);
+    wait = std::min<DWORD>(wait * 2, 200);
+  }
+}
+
+namespace {
+
+// The whole record over the old one, through a handle that shares what the holder shares.
+bool WriteInPlace(const std::wstring& path, const void* data, DWORD size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole = WriteFile(file, data, size, &written, nullptr) && written == size &&
+                     SetEndOfFile(file) && FlushFileBuffers(file);
+  return CloseHandle(file) && whole;
+}
+
+}  // namespace
 
 int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
   auto wide = WideFromCp932(path);
@@ -88,9 +123,23 @@ int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std
   BOOL closed = CloseHandle(file);
   file = INVALID_HANDLE_VALUE;
   if (!closed) return fail(SaveStep::kClose, LastError());
-  if (!MoveFileExW(temp.c_str(), wide->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail(SaveStep::kRename, LastError());
-  return kOk;
+  if (WhileInUse([&] {
+        return MoveFileExW(temp.c_str(), wide->c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      })) {
+    return kOk;
+  }
+  const int rename_code = LastError();
+  // Another program holds the file without sharing its deletion, but may share its writing:
+  // then the record is written in place, as it was before saves were atomic.
+  if (rename_code == kAccessDenied || rename_code == kSharingViolation ||
+      rename_code == ERROR_LOCK_VIOLATION) {
+    if (WriteInPlace(*wide, data, static_cast<DWORD>(size))) {
+      DeleteFileW(temp.c_str());
+      return kOk;
+    }
+  }
+  return fail(SaveStep::kRename, rename_code);
 }
 
 }  // namespace rukt::platform

@@ -42,6 +42,10 @@ std::string ProgramFolder() {
   }
 }
 
+void SetQuietErrorMode() {
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
 SystemPlatform::SystemPlatform() : SystemPlatform(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
 SystemPlatform::SystemPlatform(std::vector<std::string> arguments)

@@ -3,6 +3,7 @@
 // at the edge, so Japanese names work whatever the system's ANSI code page is. Paths use
 // "\" and drive roots "C:\"; codes come straight from GetLastError.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,47 @@ std::string AbsoluteFolder(const std::string& folder);
 std::string FolderOfProgram(std::wstring_view program_path);
 // The folder of this process's program file.
 std::string ProgramFolder();
+
+// Runs `attempt` until it succeeds, again after a short wait while it fails because another
+// program has the file open (a sharing or lock violation, or the access denied of a rename
+// over a file held without delete sharing), for up to `limit_ms`. The last error is that of
+// the last attempt.
+bool WhileInUse(const std::function<bool()>& attempt, unsigned long limit_ms = 1000);
+
+// No system box for a drive without a medium or a file that cannot be opened: the program
+// reports such failures itself (the drive box's error). For the whole process and what it
+// starts, which inherits it.
+void SetQuietErrorMode();
+
+// The file a launch starts: the system's own file browser by its full path for the bare
+// name "Explorer.exe", which the shell would otherwise look for in the working folder first.
+// Any other file as it is.
+std::wstring LaunchedFile(const std::wstring& file);
+
+// COM as the shell's calls need it on this thread (single-threaded apartment, no OLE1 DDE)
+// for as long as the object lives; a thread already in an apartment keeps its own.
+class ShellApartment {
+ public:
+  ShellApartment();
+  ~ShellApartment();
+  ShellApartment(const ShellApartment&) = delete;
+  ShellApartment& operator=(const ShellApartment&) = delete;
+
+ private:
+  long result_;
+};
+
+// A fresh random name for one run's channel and cancel event.
+std::wstring RandomRunName();
+// The server end of a run's channel (a HANDLE; INVALID_HANDLE_VALUE and the last error when
+// it cannot be made), under the first name from `next_name` that no one holds yet, open to
+// this user alone. `name` gets the pipe's whole name.
+void* CreateChannelPipe(const std::function<std::wstring()>& next_name, std::wstring* name);
+// The run's cancel event, made as the pipe is (null and the last error when it cannot be): a
+// name that already exists is never taken, since its maker could set it.
+void* CreateCancelEvent(const std::function<std::wstring()>& next_name, std::wstring* name);
+// Whether the client connected to `pipe` is the process of the handle `process`.
+bool ChannelClientIs(void* pipe, void* process);
 
 using WindowsPlatform = SystemPlatform;
 

@@ -1,12 +1,20 @@
+// rand_s is declared only on request.
+#define _CRT_RAND_S
+#include <stdlib.h>
 #include <windows.h>
 
 #include "platform/windows_platform.h"
-// shellapi.h needs windows.h first.
+// These need windows.h first.
+#include <objbase.h>
+#include <sddl.h>
 #include <shellapi.h>
 #undef ShellExecute  // the A/W macro would rename the interface's method
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwctype>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +34,50 @@ std::wstring WideName(const char* ascii) { return std::wstring(ascii, ascii + st
 void SetVariable(const char* name, const wchar_t* value) {
   SetEnvironmentVariableW(WideName(name).c_str(), value);
 }
+
+// The window the user acted in, so that what the shell asks comes up in front of it.
+HWND LaunchOwner() {
+  HWND active = GetActiveWindow();
+  if (!active || !IsWindowVisible(active)) return nullptr;
+  return GetAncestor(active, GA_ROOTOWNER);
+}
+
+// Open to this user's account alone (and the system's), whoever else is logged on.
+class UserOnlySecurity {
+ public:
+  UserOnlySecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    wchar_t* sid = nullptr;
+    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      // Protected, so that nothing is inherited from the namespace's defaults.
+      const std::wstring text = L"D:P(A;;GA;;;" + std::wstring(sid) + L")(A;;GA;;;SY)";
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                           &descriptor_, nullptr);
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = descriptor_;
+  }
+  ~UserOnlySecurity() { LocalFree(descriptor_); }
+  UserOnlySecurity(const UserOnlySecurity&) = delete;
+  UserOnlySecurity& operator=(const UserOnlySecurity&) = delete;
+
+  // Null when the descriptor could not be made: nothing is then created under a name.
+  SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+// How many names are tried before the launch gives up.
+constexpr int kNameAttempts = 8;
 
 // A started program, the server end of its channel and its cancel event. Nothing here
 // blocks: the pipe is overlapped and only read as far as PeekNamedPipe says it holds.
@@ -50,10 +102,12 @@ class WindowsProcess : public Process {
 
   // Starts waiting for the program to open the channel; a code when that cannot be.
   int Connect() {
+    connect_ = OVERLAPPED{};
     connect_.hEvent = connected_event_;
     if (ConnectNamedPipe(pipe_, &connect_)) return kOk;
     DWORD error = GetLastError();
-    if (error == ERROR_PIPE_CONNECTED) connected_ = true;
+    // Opened between the creation and this call: the event says so, as it does later.
+    if (error == ERROR_PIPE_CONNECTED) SetEvent(connected_event_);
     return error == ERROR_PIPE_CONNECTED || error == ERROR_IO_PENDING ? kOk
                                                                       : static_cast<int>(error);
   }
@@ -61,7 +115,18 @@ class WindowsProcess : public Process {
 
   std::string ReadChannel() override {
     std::string bytes;
-    if (!connected_ && WaitForSingleObject(connected_event_, 0) == WAIT_OBJECT_0) connected_ = true;
+    if (!connected_ && WaitForSingleObject(connected_event_, 0) == WAIT_OBJECT_0) {
+      connected_ = true;
+      // Only the program we started may speak; anyone else is put off and the pipe listens
+      // again for it.
+      if (!ChannelClientIs(pipe_, process_)) {
+        DisconnectNamedPipe(pipe_);
+        connected_ = false;
+        ResetEvent(connected_event_);
+        if (Connect() != kOk) closed_ = true;
+        return bytes;
+      }
+    }
     while (!closed_) {
       DWORD available = 0;
       if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
@@ -125,6 +190,98 @@ class WindowsProcess : public Process {
 
 }  // namespace
 
+std::wstring LaunchedFile(const std::wstring& file) {
+  std::wstring lower = file;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  if (lower != L"explorer.exe") return file;
+  // The shell would look in the working folder first, which is the user's folder.
+  std::wstring windows(MAX_PATH, L'\0');
+  UINT size = GetWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
+  if (size > windows.size()) {
+    windows.resize(size);
+    size = GetWindowsDirectoryW(windows.data(), size);
+  }
+  if (size == 0) return file;
+  windows.resize(size);
+  if (windows.back() != L'\\') windows += L'\\';
+  return windows + L"explorer.exe";
+}
+
+ShellApartment::ShellApartment()
+    : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+
+ShellApartment::~ShellApartment() {
+  // S_FALSE too: every call that succeeded is balanced. A thread already in another
+  // apartment (RPC_E_CHANGED_MODE) keeps it.
+  if (SUCCEEDED(result_)) CoUninitialize();
+}
+
+std::wstring RandomRunName() {
+  wchar_t name[40] = L"rukt-";
+  std::size_t at = 5;
+  for (int i = 0; i < 4; ++i) {
+    unsigned int value = 0;
+    if (rand_s(&value) != 0) value = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ i;
+    at += static_cast<std::size_t>(std::swprintf(name + at, 40 - at, L"%08x", value));
+  }
+  return name;
+}
+
+void* CreateChannelPipe(const std::function<std::wstring()>& next_name, std::wstring* name) {
+  UserOnlySecurity security;
+  if (!security.Attributes()) return INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_ACCESS_DENIED;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = L"\\\\.\\pipe\\" + next_name();
+    // The first instance or none: a pipe someone else made under the name is refused.
+    HANDLE pipe = CreateNamedPipeW(
+        name->c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536,
+        0, security.Attributes());
+    if (pipe != INVALID_HANDLE_VALUE) {
+      // Windows refuses the name when another process holds it; Wine does not, so the count
+      // of instances is asked too.
+      DWORD instances = 0;
+      if (GetNamedPipeHandleStateW(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) &&
+          instances == 1) {
+        return pipe;
+      }
+      CloseHandle(pipe);
+      error = ERROR_ACCESS_DENIED;
+      continue;
+    }
+    error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_PIPE_BUSY) break;
+  }
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
+void* CreateCancelEvent(const std::function<std::wstring()>& next_name, std::wstring* name) {
+  UserOnlySecurity security;
+  if (!security.Attributes()) return nullptr;
+  DWORD error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = L"Local\\" + next_name();
+    SetLastError(ERROR_SUCCESS);
+    HANDLE event = CreateEventW(security.Attributes(), TRUE, FALSE, name->c_str());
+    error = GetLastError();
+    // An event someone else made under the name could be set by them: never ours.
+    if (event && error != ERROR_ALREADY_EXISTS) return event;
+    if (event) CloseHandle(event);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_INVALID_HANDLE)
+      break;
+  }
+  SetLastError(error);
+  return nullptr;
+}
+
+bool ChannelClientIs(void* pipe, void* process) {
+  ULONG client = 0;
+  return process && GetNamedPipeClientProcessId(pipe, &client) && client == GetProcessId(process);
+}
+
 int SystemPlatform::ShellExecute(const std::string& file, const std::string& parameters,
                                  const std::string& folder, ShowMode show) {
   auto wide_file = WideFromCp932(file);
@@ -136,8 +293,9 @@ int SystemPlatform::ShellExecute(const std::string& file, const std::string& par
   SetVariable(protocol::kCancelVariable, nullptr);
   SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
+  ShellApartment apartment;
   HINSTANCE result =
-      ShellExecuteW(nullptr, nullptr, wide_file->c_str(),
+      ShellExecuteW(LaunchOwner(), nullptr, LaunchedFile(*wide_file).c_str(),
                     wide_parameters->empty() ? nullptr : wide_parameters->c_str(),
                     wide_folder->empty() ? nullptr : wide_folder->c_str(), static_cast<int>(show));
   SetVariable(protocol::kParameterTextVariable, nullptr);
@@ -162,22 +320,16 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
       return kInvalidDirectory;
   }
 
-  // Names no other run of ours uses: our process id and a count.
-  static unsigned runs = 0;
-  const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++runs);
-  const std::wstring pipe_name = L"\\\\.\\pipe\\rukt-" + id;
-  const std::wstring cancel_name = L"Local\\rukt-cancel-" + id;
-  HANDLE pipe = CreateNamedPipeW(
-      pipe_name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0,
-      nullptr);
+  // Names no one can guess, each refused when another process holds it already.
+  std::wstring pipe_name;
+  std::wstring cancel_name;
+  HANDLE pipe = CreateChannelPipe(RandomRunName, &pipe_name);
   if (pipe == INVALID_HANDLE_VALUE) return LastError();
   HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, cancel_name.c_str());
+  HANDLE cancel = connected ? CreateCancelEvent(RandomRunName, &cancel_name) : nullptr;
   if (!connected || !cancel) {
     int code = LastError();
     if (connected) CloseHandle(connected);
-    if (cancel) CloseHandle(cancel);
     CloseHandle(pipe);
     return code;
   }
@@ -192,11 +344,17 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
   info.cbSize = sizeof info;
   // The process handle, and no launch left running behind the call.
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = wide_file->c_str();
+  info.hwnd = LaunchOwner();
+  const std::wstring launched = LaunchedFile(*wide_file);
+  info.lpFile = launched.c_str();
   info.lpParameters = wide_parameters->empty() ? nullptr : wide_parameters->c_str();
   info.lpDirectory = wide_folder->empty() ? nullptr : wide_folder->c_str();
   info.nShow = static_cast<int>(show);
-  const BOOL started = ShellExecuteExW(&info);
+  BOOL started = FALSE;
+  {
+    ShellApartment apartment;
+    started = ShellExecuteExW(&info);
+  }
   const int code = started ? kOk : LastError();
   SetVariable(protocol::kParameterTextVariable, nullptr);
   SetVariable(protocol::kChannelVariable, nullptr);

@@ -20,6 +20,12 @@ std::string StarPageName(std::string_view name);
 // lead byte cut from its trail byte becomes "_", as text::ToFileName makes it.
 std::string SplitPrefix(std::string_view cp932_name);
 
+// Whether Windows takes the file name (UTF-8) for a device: CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9 and LPT1 to LPT9 (also with the superscript digits 1 to 3), in any
+// letter case, alone or before an extension ("CON.HTM", "nul.tar.gz", "COM1 .HTM"). Such a
+// page is never written, on any system: pages are copied there.
+bool IsReservedName(std::string_view file_name);
+
 // Page `number` of a numbered series: "TOUR" 3 -> TOUR003.HTM, "Inde" 1000 -> Inde1000.HTM.
 std::string NumberedPageName(std::string_view prefix, std::size_t number);
 

@@ -1,5 +1,7 @@
 // What ruk.exe tells the window on its channel, and how a cancel leaves the pages.
 
+#include "generator/channel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,21 @@ void WriteImages(const std::filesystem::path& folder, const std::string& prefix,
   for (int i = 0; i < count; ++i) {
     WriteBytes(folder / testing::Cat(prefix, 10 + i, ".jpg"), jpeg);
   }
+}
+
+// A skipped file's cause as the window shows it. A file kept online only is named for what
+// it is, not taken for a damaged image.
+TEST(Channel, SkippedFilesCausesInJapanese) {
+  struct Case {
+    std::string english;
+    std::string japanese;
+  } cases[] = {
+      {std::string(kOnlineOnly), "オンラインだけにあるファイルです（このディスクにはありません）"},
+      {"Permission denied", "読む権限がありません"},
+      {"not a regular file", "普通のファイルではありません"},
+      {"Huffman table 0x01 was not defined", "画像が壊れています"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JapaneseCause(c.english), c.japanese) << c.english;
 }
 
 TEST(Channel, EachRunSendsItsProgressSkippedFilesMessagesAndEnd) {

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generator/files.h"
@@ -18,6 +20,7 @@
 namespace rukt::generator {
 namespace {
 
+using testing::Cat;
 using testing::Finished;
 using testing::Hrefs;
 using testing::JpegBytes;
@@ -54,6 +57,30 @@ TEST(HeldFolder, CannotBeRenamedDuringTheRunAndItsLockGoesAfter) {
   EXPECT_EQ(Hrefs(ReadBytes(folder / "Index.HTM")), (std::multiset<std::string>{"a.jpg", "b.txt"}));
   // Held no more: the folder can go.
   EXPECT_TRUE(::MoveFileExW(folder.wstring().c_str(), (base / "moved").wstring().c_str(), 0));
+}
+
+// Windows without the long-path setting refuses a path past MAX_PATH (260 characters) unless
+// it is given in the long form; Wine refuses none, so the run below would pass without it.
+// What the run hands to the system is therefore checked too.
+TEST(LongPaths, TheSystemIsGivenTheLongForm) {
+  wchar_t current[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, current), 0u);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  const std::wstring deep = L"C:\\" + std::wstring(200, L'x') + L"\\" + std::wstring(200, L'y');
+  struct Case {
+    std::wstring path, system;
+  } cases[] = {
+      {L"C:\\photos\\a.jpg", L"\\\\?\\C:\\photos\\a.jpg"},
+      {L"C:/photos/a.jpg", L"\\\\?\\C:\\photos\\a.jpg"},
+      {L"C:\\photos\\..\\b", L"\\\\?\\C:\\b"},
+      {deep, L"\\\\?\\" + deep},
+      {L"\\\\server\\share\\a.jpg", L"\\\\?\\UNC\\server\\share\\a.jpg"},
+      {L"a.jpg", L"\\\\?\\" + here + L"a.jpg"},
+      {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+      {L"\\\\.\\COM1", L"\\\\.\\COM1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LongPath(c.path), c.system);
 }
 
 TEST(LongPaths, FoldersPastMaxPathGetTheirPagesAndThumbnails) {
@@ -163,24 +190,190 @@ TEST(RunLockFile, OneLeftByASystemThatWentDownIsTakenOver) {
 }
 
 // Wine makes no reparse points (its links are Unix links, shown as what they lead to), so
-// what real Windows shows of a link or junction is put to the decision itself: none is
-// ever a file to read or remove, nor a folder to go into.
-TEST(ReparsePoints, AreNeverTakenForWhatTheyLeadTo) {
+// what real Windows shows is put to the decision itself. A reparse point that stands for
+// another name (a link, a junction) is never a file to read or remove, nor a folder to go
+// into; any other (a OneDrive file, downloaded or not, a deduplicated file) is what it is.
+TEST(ReparsePoints, OnlyThoseThatStandForAnotherNameAreLinks) {
+  constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
   struct Case {
     DWORD attributes;
     DWORD type;
+    DWORD tag;
     FileKind kind;
   } cases[] = {
-      {FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, FileKind::kRegular},
-      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_DISK, FileKind::kRegular},
-      {FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, FileKind::kFolder},
-      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK, FileKind::kOther},
-      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK, FileKind::kOther},
-      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_CHAR, FileKind::kOther},
-      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_PIPE, FileKind::kOther},
+      {FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK, 0, FileKind::kRegular},
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_DISK, 0, FileKind::kRegular},
+      {FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, 0, FileKind::kFolder},
+      {kFile, FILE_TYPE_DISK, IO_REPARSE_TAG_SYMLINK, FileKind::kOther},
+      {kFolder, FILE_TYPE_DISK, IO_REPARSE_TAG_SYMLINK, FileKind::kOther},
+      {kFolder, FILE_TYPE_DISK, IO_REPARSE_TAG_MOUNT_POINT, FileKind::kOther},  // a junction
+      {kFile, FILE_TYPE_DISK, 0xA000001D, FileKind::kOther},                    // a WSL link
+      {kFile, FILE_TYPE_DISK, 0x9000001A, FileKind::kRegular},                  // OneDrive
+      {kFile, FILE_TYPE_DISK, 0x9000601A, FileKind::kRegular},  // OneDrive, its sixth kind
+      {kFolder, FILE_TYPE_DISK, 0x9000001A, FileKind::kFolder},
+      {kFile, FILE_TYPE_DISK, 0x80000013, FileKind::kRegular},  // deduplicated
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_CHAR, 0, FileKind::kOther},
+      {FILE_ATTRIBUTE_NORMAL, FILE_TYPE_PIPE, 0, FileKind::kOther},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KindOfEntry(c.attributes, c.type), c.kind) << c.attributes << " " << c.type;
+    EXPECT_EQ(KindOfEntry(c.attributes, c.type, c.tag), c.kind)
+        << std::hex << c.attributes << " " << c.type << " " << c.tag;
+  }
+}
+
+// Reading a file kept online only downloads it, and Wine cannot make one: the decision is
+// put to the attributes. Such a file is listed and gets no thumbnail (see the cause).
+TEST(CloudFiles, OnlyThoseNotOnTheDiskAreOnlineOnly) {
+  constexpr DWORD kPinned = 0x00080000;    // FILE_ATTRIBUTE_PINNED: always kept here
+  constexpr DWORD kUnpinned = 0x00100000;  // FILE_ATTRIBUTE_UNPINNED
+  struct Case {
+    DWORD attributes;
+    bool online_only;
+  } cases[] = {
+      {FILE_ATTRIBUTE_ARCHIVE, false},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, false},  // downloaded
+      {kPinned | FILE_ATTRIBUTE_REPARSE_POINT, false},
+      {kRecallOnDataAccess | FILE_ATTRIBUTE_REPARSE_POINT, true},
+      {kRecallOnOpen, true},
+      {FILE_ATTRIBUTE_OFFLINE, true},
+      {kUnpinned | kRecallOnDataAccess, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsOnlineOnly(c.attributes), c.online_only) << std::hex << c.attributes;
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  SystemError error;
+  auto opened = Folder::Open(folder.path(), &error);
+  ASSERT_TRUE(opened) << error.text;
+  EXPECT_FALSE(OnlineOnlyAt(*opened, "a.jpg"));
+}
+
+// Wine refuses a rename over a file held without delete sharing as Windows does, but what
+// else holds files on Windows (editors, scanners, indexers) lets go at times of its own; the
+// wait is put to the decision itself.
+TEST(HeldFiles, ARenameIsTriedAgainOnlyWhileTheFileIsInUse) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> errors;  // of the failing attempts, before one that succeeds
+    bool succeeds;
+    std::size_t attempts;
+  } cases[] = {
+      {"at once", {}, true, 1},
+      {"held a while",
+       {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_LOCK_VIOLATION},
+       true,
+       4},
+      {"gone", {ERROR_FILE_NOT_FOUND, ERROR_SHARING_VIOLATION}, false, 1},
+      {"no room", {ERROR_DISK_FULL}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t attempts = 0;
+    const bool done = WhileInUse([&] {
+      if (attempts++ < c.errors.size()) {
+        ::SetLastError(c.errors[attempts - 1]);
+        return false;
+      }
+      return true;
+    });
+    EXPECT_EQ(done, c.succeeds);
+    EXPECT_EQ(attempts, c.attempts);
+    if (!done) {
+      EXPECT_EQ(::GetLastError(), c.errors.front());
+    }
+  }
+  // Held for good: given up after the limit, with the system's reason.
+  std::size_t attempts = 0;
+  const ULONGLONG start = ::GetTickCount64();
+  EXPECT_FALSE(WhileInUse(
+      [&] {
+        ++attempts;
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+      },
+      100));
+  EXPECT_GE(::GetTickCount64() - start, 100u);
+  EXPECT_GT(attempts, 1u);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+// A page of the series open in another program that does not share its deletion: the run
+// waits for it a moment; held for good, the series stays the old one.
+TEST(HeldFiles, APageHeldOpenIsWaitedForOrTheOldSeriesStays) {
+  const std::string jpeg = JpegBytes(QuadrantImage(40, 30));
+  auto top_files = [](const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      std::string name = Utf8Of(item.path().filename());
+      if (item.is_regular_file() && !name.starts_with(".")) files[name] = ReadBytes(item.path());
+    }
+    return files;
+  };
+  struct Case {
+    const char* what;
+    std::string held;
+    DWORD hold_ms;  // 0: until the run ends
+  } cases[] = {
+      {"a moment", "TOUR002.HTM", 150},
+      {"for good", "TOUR003.HTM", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    for (int i = 0; i < 5; ++i) WriteBytes(folder / Cat("p", i, ".jpg"), jpeg);
+    ASSERT_EQ(RunGenerator(folder.path(), {"/t"}).exit_code, kExitDone);
+    const auto old_series = top_files(folder.path());
+    WriteBytes(folder / "a0.jpg", jpeg);  // every page changes
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    std::thread letting_go;
+    RunHooks hooks;
+    hooks.on_page_step = [&](PageStep step, const std::string& page) {
+      if (step != PageStep::kRename || page != c.held) return;
+      holder =
+          ::CreateFileW((folder / page).wstring().c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+      if (c.hold_ms) {
+        letting_go = std::thread([&holder, ms = c.hold_ms] {
+          ::Sleep(ms);
+          ::CloseHandle(holder);
+        });
+      }
+    };
+    RunOutcome outcome = RunGenerator(folder.path(), {"/t"}, hooks);
+    if (letting_go.joinable()) letting_go.join();
+    if (!c.hold_ms) ::CloseHandle(holder);
+    if (c.hold_ms) {
+      EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.errors;
+      const auto new_series = top_files(folder.path());
+      EXPECT_EQ(new_series.size(), old_series.size() + 2);  // a0.jpg and TOUR005.HTM
+      for (const auto& [name, bytes] : old_series) {
+        if (name.ends_with(".HTM")) {
+          EXPECT_NE(new_series.at(name), bytes) << name;
+        }
+      }
+    } else {
+      EXPECT_EQ(outcome.exit_code, kExitNotWritten) << outcome.errors;
+      auto expected = old_series;
+      expected["a0.jpg"] = jpeg;
+      EXPECT_EQ(top_files(folder.path()), expected);
+    }
+  }
+}
+
+// The channel is a pipe or nothing: a name that leads to a file is never written to.
+TEST(RunChannel, IsOpenedOnlyWhenItIsAPipe) {
+  TempFolder folder;
+  WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 40)));
+  WriteBytes(folder / "target.txt", "the user's");
+  const std::wstring file = (folder / "target.txt").wstring();
+  for (const std::wstring& name : {file, L"\\\\?\\" + file}) {
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"RUKT_CHANNEL", name.c_str()));
+    Finished f = StartProgram(RUK_EXE, folder.path(), {"Index", "/P20", "/R"});
+    ::SetEnvironmentVariableW(L"RUKT_CHANNEL", nullptr);
+    EXPECT_EQ(f.exit_code, 0) << f.err;
+    EXPECT_EQ(ReadBytes(folder / "target.txt"), "the user's");
   }
 }
 
@@ -198,6 +391,9 @@ TEST(Workers, EveryRunEndsCleanly) {
   }
 }
 
+// Windows runs the process on the CPUs of its mask alone; Wine keeps the mask without
+// applying it, so what is checked is the count the generator takes from it, not that the
+// workers keep to those CPUs.
 TEST(UsableCpus, FollowTheAffinityMask) {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <regex>
 
+#include "generator/channel.h"
 #include "generator/generator.h"
 #include "generator/html.h"
 #include "generator/listing.h"
@@ -95,6 +96,52 @@ TEST_F(PagesTest, PageNamesMatchWhatTheFrontEndOpens) {
                             std::filesystem::directory_iterator()),
               1)
         << c.page << ": only the page is written";
+  }
+}
+
+// A page Windows would take for a device is refused on every system, since pages are
+// copied there: the run fails, says why, and writes nothing.
+TEST_F(PagesTest, ANameWindowsKeepsForADeviceWritesNoPage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string page;
+  } cases[] = {
+      {{"CON", "/R"}, "CON.HTM"},
+      {{"nul", "/R"}, "nul.HTM"},
+      {{"Com1", "/R"}, "Com1.HTM"},
+      {{"LPT9.x", "/R"}, "LPT9.x.HTM"},
+      {{"AUX ", "/R"}, "AUX .HTM"},
+      {{"PRN.photos", "/D2"}, "PRN.000.HTM"},  // the split prefix "PRN." names every page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    TempFolder folder;
+    WriteBytes(folder / "a.jpg", JpegBytes(QuadrantImage(40, 30)));
+    std::vector<std::string> lines;
+    Channel channel([&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    RunHooks hooks;
+    hooks.channel = &channel;
+    auto outcome = RunGenerator(folder.path(), c.args, hooks);
+    EXPECT_EQ(outcome.exit_code, kExitBadArguments) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("is a device's name on Windows"), std::string::npos)
+        << outcome.errors;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("message ") && line.find(c.page) != std::string::npos &&
+             line.find("装置の名前として予約されています") != std::string::npos;
+    })) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only the image is there";
+  }
+  // Names that only look like one are written.
+  for (const char* name : {"CONSOLE", "COM0", "COM10"}) {
+    TempFolder folder;
+    EXPECT_EQ(RunGenerator(folder.path(), {name, "/R"}).exit_code, kExitDone) << name;
+    EXPECT_TRUE(std::filesystem::exists(folder / Cat(name, ".HTM"))) << name;
   }
 }
 

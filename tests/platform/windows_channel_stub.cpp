@@ -1,6 +1,7 @@
 // A generator stand-in for the Windows watched launch: opens the named pipe RUKT_CHANNEL
 // names and speaks on it. Its first argument says what to do:
-//   report  progress, the parameter text and the cancel event's name as messages, end 0
+//   report  progress, the parameter text and the cancel event's state (none, named, or set
+//           already) as messages, end 0
 //   exit N  "end N", then exits with N
 //   wait    progress, then waits for the RUKT_CANCEL event and ends as cancelled (5)
 //   kill    progress, then ends as a killed process does
@@ -77,7 +78,10 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"report") {
     Say("progress 0 1");
     Say("message parameters=" + rukt::text::Utf8FromWide(Variable(L"RUKT_PARAMETERS")));
-    Say("message cancel=" + std::string(Variable(L"RUKT_CANCEL").empty() ? "" : "named"));
+    // A cancel event that is set before anyone asked is someone else's.
+    HANDLE cancel = OpenEventW(SYNCHRONIZE, FALSE, Variable(L"RUKT_CANCEL").c_str());
+    const bool set = cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0;
+    Say("message cancel=" + std::string(!cancel ? "none" : set ? "set" : "named"));
     Say("end 0");
     return 0;
   }

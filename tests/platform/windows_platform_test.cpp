@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// These need windows.h first.
+#include <aclapi.h>
+#include <objbase.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "text/cp932.h"
@@ -258,14 +263,16 @@ TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(temp.Read("RUKT.CFG"), again);
   EXPECT_EQ(temp.EntryCount(), 1u) << "no temporary file is left";
 
+  // Windows refuses to replace a read-only file; Wine replaces it. The save asks for the
+  // attribute itself, so the case below checks that decision and not Wine's rename.
   temp.Write("readonly.cfg", "old");
   SetFileAttributesW(temp.Wide("readonly.cfg").c_str(), FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(fs::create_directory(temp.Wide("folder.cfg")));
   temp.Write("held.cfg", "old");
-  // Held open without FILE_SHARE_DELETE, the file cannot be replaced: the last step fails.
-  HANDLE holder =
-      CreateFileW(temp.Wide("held.cfg").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Held open without FILE_SHARE_DELETE or FILE_SHARE_WRITE, the file can be neither replaced
+  // nor written: the last step fails.
+  HANDLE holder = CreateFileW(temp.Wide("held.cfg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   struct Case {
     std::string name;
@@ -291,6 +298,95 @@ TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
   CloseHandle(holder);
   EXPECT_EQ(temp.Read("readonly.cfg"), "old");
   EXPECT_EQ(temp.Read("held.cfg"), "old");
+}
+
+// A record another program holds open, as an editor does, without sharing its deletion: the
+// rename is tried again for a moment, and then the record is written in place where the
+// holder shares its writing, so that Exit keeps the settings.
+TEST(WindowsSave, ARecordHeldOpenIsWaitedForThenWrittenInPlace) {
+  TempFolder temp;
+  WindowsPlatform platform;
+  const std::string record(48, 'n');
+  bool short_write = false;
+  SaveStep step = SaveStep::kCreate;
+  auto file_id = [&](const std::string& name) {
+    HANDLE file = CreateFileW(temp.Wide(name).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  };
+  struct Case {
+    const char* what;
+    DWORD hold_ms;  // 0: for the whole save
+    bool replaced;  // by the rename: a file of its own; else written in place
+  } cases[] = {
+      {"let go a moment later", 150, true},
+      {"held for good", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp.Write("RUKT.CFG", std::string(60, 'o'));  // longer than a record: cut to it
+    const std::uint64_t old_id = file_id("RUKT.CFG");
+    HANDLE holder =
+        CreateFileW(temp.Wide("RUKT.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::thread letting_go;
+    if (c.hold_ms) {
+      letting_go = std::thread([holder, ms = c.hold_ms] {
+        Sleep(ms);
+        CloseHandle(holder);
+      });
+    }
+    EXPECT_EQ(platform.SaveReplacing(temp / "RUKT.CFG", record.data(), record.size(), &short_write,
+                                     &step),
+              kOk);
+    if (letting_go.joinable()) letting_go.join();
+    if (!c.hold_ms) CloseHandle(holder);
+    EXPECT_EQ(temp.Read("RUKT.CFG"), record);
+    EXPECT_EQ(file_id("RUKT.CFG") != old_id, c.replaced);
+    EXPECT_EQ(temp.EntryCount(), 1u) << "no temporary file is left";
+  }
+}
+
+// Wine gives the codes of a held file as Windows does, but not the moments other programs let
+// go: the wait is put to its decision, which also serves the rename of the record.
+TEST(WindowsSave, TriesAgainOnlyWhileTheFileIsInUse) {
+  struct Case {
+    std::vector<DWORD> errors;  // of the failing attempts, before one that succeeds
+    bool succeeds;
+    std::size_t attempts;
+  } cases[] = {
+      {{}, true, 1},
+      {{ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_LOCK_VIOLATION}, true, 4},
+      {{ERROR_PATH_NOT_FOUND}, false, 1},
+      {{ERROR_DISK_FULL}, false, 1},
+  };
+  for (const Case& c : cases) {
+    std::size_t attempts = 0;
+    const bool done = WhileInUse([&] {
+      if (attempts++ < c.errors.size()) {
+        SetLastError(c.errors[attempts - 1]);
+        return false;
+      }
+      return true;
+    });
+    EXPECT_EQ(done, c.succeeds);
+    EXPECT_EQ(attempts, c.attempts);
+  }
+  std::size_t attempts = 0;
+  EXPECT_FALSE(WhileInUse(
+      [&] {
+        ++attempts;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      },
+      50));
+  EXPECT_GT(attempts, 1u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
@@ -379,6 +475,120 @@ TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
   EXPECT_EQ(platform.ShellExecute(temp / "missing.exe", "", folder, ShowMode::kHide),
             kFileNotFound);
   EXPECT_NE(platform.ShellExecute(temp / "ruk.exe", "", temp / "a\x80", ShowMode::kHide), kOk);
+}
+
+// The shell looks for a program named without a folder in the working folder first, which is
+// the user's folder: the system's file browser is started by its full path.
+TEST(WindowsLaunch, TheFileBrowserIsTheSystemsNotOneInTheFolder) {
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::wstring system_browser = std::wstring(windows) + L"\\explorer.exe";
+  struct Case {
+    std::wstring file, launched;
+  } cases[] = {
+      {L"Explorer.exe", system_browser},
+      {L"explorer.EXE", system_browser},
+      {L"C:\\Tools\\Explorer.exe", L"C:\\Tools\\Explorer.exe"},
+      {L".\\Explorer.exe", L".\\Explorer.exe"},
+      {L"ruk.exe", L"ruk.exe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LaunchedFile(c.file), c.launched);
+
+  // A program of that name planted in the folder does not run (it would leave its record).
+  TempFolder temp;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  fs::copy_file(fs::path(self).parent_path() / L"windows_launch_recorder.exe",
+                temp.Wide("Explorer.exe"));
+  const fs::path record = temp.Wide("record.txt");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"RUKT_RECORD_TO", record.c_str()));
+  WindowsPlatform platform;
+  std::unique_ptr<Process> process;
+  FILETIME before;
+  GetSystemTimeAsFileTime(&before);
+  ASSERT_EQ(platform.ShellExecuteWatched("Explorer.exe", "/S " + temp.Path(), temp.Path(),
+                                         ShowMode::kHide, &process),
+            kOk);
+  ASSERT_TRUE(process);
+  // What was started is the system's browser, which is then ended: it may stay, as the
+  // desktop of a fresh Wine prefix does.
+  std::vector<std::wstring> started;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+        CompareStringOrdinal(entry.szExeFile, -1, L"explorer.exe", -1, TRUE) != CSTR_EQUAL) {
+      continue;
+    }
+    HANDLE child = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                               entry.th32ProcessID);
+    if (!child) continue;
+    // Process ids are soon given again: a child of an earlier process of ours is older.
+    FILETIME created, ignored;
+    if (!GetProcessTimes(child, &created, &ignored, &ignored, &ignored) ||
+        CompareFileTime(&created, &before) < 0) {
+      CloseHandle(child);
+      continue;
+    }
+    wchar_t image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(child, 0, image, &size)) started.emplace_back(image, size);
+    TerminateProcess(child, 0);
+    CloseHandle(child);
+  }
+  CloseHandle(snapshot);
+  ASSERT_EQ(started.size(), 1u);
+  // Windows names its own file; Wine's built-in browser says it is in system32.
+  const std::wstring folder = std::wstring(windows) + L"\\";
+  const std::wstring start = started[0].substr(0, folder.size());
+  EXPECT_EQ(CompareStringOrdinal(start.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
+      << text::Utf8FromWide(started[0]);
+  std::optional<ProcessEnd> end;
+  for (int i = 0; i < 1000 && !(end = process->Ended()); ++i) Sleep(10);
+  EXPECT_TRUE(end);
+  EXPECT_FALSE(fs::exists(record)) << "the planted program ran";
+  SetEnvironmentVariableW(L"RUKT_RECORD_TO", nullptr);
+}
+
+// COM as ShellExecuteEx asks for it: a single-threaded apartment during the call, as it was
+// afterwards; a thread in another apartment keeps it.
+TEST(WindowsLaunch, TheShellCallsHaveTheApartmentTheyNeed) {
+  auto apartment = [] {
+    APTTYPE type;
+    APTTYPEQUALIFIER qualifier;
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? static_cast<int>(type) : -1;
+  };
+  std::thread([&] {
+    {
+      ShellApartment shell;
+      const int type = apartment();
+      EXPECT_TRUE(type == APTTYPE_STA || type == APTTYPE_MAINSTA) << type;
+    }
+    EXPECT_EQ(apartment(), -1) << "left as it was";
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    {
+      ShellApartment shell;
+      EXPECT_EQ(apartment(), static_cast<int>(APTTYPE_MTA));
+    }
+    EXPECT_EQ(apartment(), static_cast<int>(APTTYPE_MTA));
+    CoUninitialize();
+  }).join();
+}
+
+// What the system would otherwise show in a box of its own (no disk in the drive) comes back
+// as an error code, which the program reports; and what it starts inherits the mode. Wine
+// shows no such box, so the mode itself is checked.
+TEST(WindowsErrorMode, NoSystemBoxForADriveWithoutAMedium) {
+  const UINT before = GetErrorMode();
+  SetErrorMode(0);
+  SetQuietErrorMode();
+  const UINT mode = GetErrorMode();
+  SetErrorMode(before);
+  EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+            static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
 }
 
 // The generator's watched launch: the named pipe and the cancel event in its environment,
@@ -478,6 +688,126 @@ TEST_F(WindowsWatchedLaunch, ALaunchThatStartsNothingSaysWhich) {
     EXPECT_EQ(platform_.ShellExecuteWatched(c.file, "report", c.folder, ShowMode::kHide, &process),
               c.code);
     EXPECT_FALSE(process);
+  }
+}
+
+// Names another process made before us are never taken: not the pipe (whose maker would
+// read the run or keep it from starting), not the event (whose maker could cancel it).
+// Windows refuses FILE_FLAG_FIRST_PIPE_INSTANCE for a name that exists; Wine makes a second
+// instance instead, so the pipe's count of instances, which the code also asks, decides here.
+TEST(WindowsRunNames, ANameAlreadyTakenIsPassedOver) {
+  const std::wstring taken = RandomRunName();
+  const std::wstring fresh = RandomRunName();
+  EXPECT_NE(taken, fresh);
+  EXPECT_EQ(taken.size(), fresh.size());
+  auto names = [&] { return [&, calls = 0]() mutable { return ++calls == 1 ? taken : fresh; }; };
+  HANDLE squatter = CreateNamedPipeW((L"\\\\.\\pipe\\" + taken).c_str(), PIPE_ACCESS_INBOUND,
+                                     PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
+  ASSERT_NE(squatter, INVALID_HANDLE_VALUE);
+  std::wstring name;
+  HANDLE pipe = CreateChannelPipe(names(), &name);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_EQ(name, L"\\\\.\\pipe\\" + fresh);
+  CloseHandle(pipe);
+  CloseHandle(squatter);
+
+  squatter = CreateEventW(nullptr, TRUE, TRUE, (L"Local\\" + taken).c_str());
+  ASSERT_NE(squatter, nullptr);
+  HANDLE event = CreateCancelEvent(names(), &name);
+  ASSERT_NE(event, nullptr) << GetLastError();
+  EXPECT_EQ(name, L"Local\\" + fresh);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(event);
+  CloseHandle(squatter);
+}
+
+// Only the program started may speak on its channel.
+TEST(WindowsRunNames, TheChannelKnowsItsClient) {
+  std::wstring name;
+  HANDLE pipe = CreateChannelPipe(RandomRunName, &name);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  HANDLE client = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_TRUE(ChannelClientIs(pipe, GetCurrentProcess()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION other{};
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring program = (fs::path(self).parent_path() / L"windows_launch_recorder.exe").wstring();
+  std::wstring line = L"\"" + program + L"\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &other));
+  EXPECT_FALSE(ChannelClientIs(pipe, other.hProcess));
+  EXPECT_FALSE(ChannelClientIs(pipe, nullptr));
+  WaitForSingleObject(other.hProcess, 10000);
+  CloseHandle(other.hProcess);
+  CloseHandle(other.hThread);
+  CloseHandle(client);
+  CloseHandle(pipe);
+}
+
+// The channel and the event are this user's alone: the system's account besides, no one.
+TEST(WindowsRunNames, OnlyThisUserMayOpenThem) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  char buffer[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+  CloseHandle(token);
+  PSID user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+  std::wstring name;
+  HANDLE pipe = CreateChannelPipe(RandomRunName, &name);
+  HANDLE event = CreateCancelEvent(RandomRunName, &name);
+  for (HANDLE object : {pipe, event}) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "a null DACL lets everyone in";
+    EXPECT_EQ(dacl->AceCount, 2u);
+    for (WORD i = 0; i < dacl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+      EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+      PSID sid = &ace->SidStart;
+      EXPECT_TRUE(EqualSid(sid, user) || EqualSid(sid, system));
+    }
+    LocalFree(descriptor);
+    CloseHandle(object);
+  }
+  FreeSid(system);
+}
+
+// Another process that made the names a run would once have taken (our process id and a
+// count), set the event and waits on the pipe: the run still starts, says what it says and is
+// not cancelled.
+TEST_F(WindowsWatchedLaunch, NamesSquattedByAnotherProcessNeitherBlockNorCancel) {
+  std::vector<HANDLE> squatted;
+  for (int count = 1; count <= 64; ++count) {
+    const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(count);
+    squatted.push_back(CreateNamedPipeW((L"\\\\.\\pipe\\rukt-" + id).c_str(), PIPE_ACCESS_INBOUND,
+                                        PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
+                                        nullptr));
+    squatted.push_back(CreateEventW(nullptr, TRUE, TRUE, (L"Local\\rukt-cancel-" + id).c_str()));
+  }
+  for (int run = 0; run < 2; ++run) {
+    std::unique_ptr<Process> process;
+    ASSERT_EQ(platform_.ShellExecuteWatched(temp_ / "ruk.exe", "report", temp_.Path(),
+                                            ShowMode::kHide, &process),
+              kOk);
+    ASSERT_TRUE(process);
+    std::optional<ProcessEnd> end;
+    EXPECT_EQ(Watch(*process, &end),
+              "progress 0 1\nmessage parameters=report\nmessage cancel=named\nend 0\n");
+  }
+  for (HANDLE handle : squatted) {
+    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
 }
 

@@ -51,6 +51,44 @@ TEST(PageNames, NumberedSeries) {
   for (const Case& c : cases) EXPECT_EQ(NumberedPageName(c.prefix, c.number), c.page);
 }
 
+// Windows opens the device, not a file, for these names, with any extension: such a page
+// could not be opened in a browser nor removed in the file browser.
+TEST(PageNames, NamesWindowsKeepsForDevices) {
+  struct Case {
+    std::string_view name;
+    bool reserved;
+  } cases[] = {
+      {"CON.HTM", true},
+      {"con.htm", true},
+      {"Nul.HTM", true},
+      {"AUX", true},
+      {"PRN.tar.gz", true},
+      {"COM1.HTM", true},
+      {"com9.HTM", true},
+      {"LPT1.HTM", true},
+      {"lpt9", true},
+      {"CON .HTM", true},
+      {"NUL  .x", true},
+      {"CON.000.HTM", true},
+      {"CONIN$.HTM", true},
+      {"conout$.HTM", true},
+      {"COM\xC2\xB9.HTM", true},
+      {"LPT\xC2\xB3.HTM", true},
+      {"CONSOLE.HTM", false},
+      {"COM0.HTM", false},
+      {"COM10.HTM", false},
+      {"LPT.HTM", false},
+      {"COM1000.HTM", false},
+      {"CON000.HTM", false},
+      {".HTM", false},
+      {"ACON.HTM", false},
+      {"Index.HTM", false},
+      {"TOUR000.HTM", false},
+      {"COM\xC2\xB4.HTM", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsReservedName(c.name), c.reserved) << c.name;
+}
+
 TEST(ChannelBytes, WordsAndVariables) {
   struct Case {
     std::string_view word;

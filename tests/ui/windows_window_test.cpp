@@ -144,10 +144,10 @@ TEST_F(WindowsWindowTest, AFailedSaveAtExitKeepsTheOldFileAndTheWindow) {
   EXPECT_FALSE(window.IsClosed());
   SetFileAttributesW(Wide("RUKT.CFG").c_str(), FILE_ATTRIBUTE_NORMAL);
 
-  // Held open by another program that does not let it be replaced: the last step fails.
-  HANDLE holder =
-      CreateFileW(Wide("RUKT.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Held open by another program that lets it be neither replaced nor written: the last
+  // step fails.
+  HANDLE holder = CreateFileW(Wide("RUKT.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   dialogs_.calls.clear();
   window.OK->Click();
