@@ -171,7 +171,7 @@ Section /o "un.設定 (RUKT.CFG)" SectionSettings
 SectionEnd
 
 LangString ProgramRunning ${LANG_JAPANESE} "RUK Tolvane ($R0) が実行中です。$\r$\n$\r$\nRUK Tolvane を終了してから「再試行」を押して下さい。「キャンセル」を押すと、何も変更せずに終わります。"
-LangString ProgramsLeft ${LANG_JAPANESE} "$INSTDIR のファイルを削除できませんでした。$\r$\n$\r$\nRUK Tolvane を終了してから、もう一度アンインストールして下さい。"
+LangString ProgramsLeft ${LANG_JAPANESE} "$INSTDIR の中に、削除できないファイルが残りました。$\r$\n$\r$\nRUK Tolvane や、そのファイルを開いているプログラムを終了してから、もう一度アンインストールして下さい。インストールされているアプリの一覧の項目は、それまで残しておきます。"
 LangString DescriptionPrograms ${LANG_JAPANESE} "rukt.exe、ruk.exe、ヘルプ、スタートメニューの項目を削除します。"
 LangString DescriptionSettings ${LANG_JAPANESE} "保存された設定 RUKT.CFG も削除します。残しておくと、もう一度インストールしたときに同じ設定で始まります。"
 
