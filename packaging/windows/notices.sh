@@ -22,6 +22,7 @@ linked_files() {
     sed -n 's/^\([^ ]*\.a\)(.*/\1/p'
   sed -n 's/^LOAD \(.*\.o\)$/\1/p' "$1"
 }
+linked_once() { linked_files "$1" | sort -u; }
 
 # One notice for each file: "debian:SOURCE" for a third-party library built from Debian's
 # sources, "system:SOURCE" for the source of the Debian package that holds one of the
@@ -53,7 +54,7 @@ for pair in "$@"; do
       *) die "$program links $file, which has no notice here" ;;
     esac
     [[ ", ${users[$notice]:-}, " == *", $program, "* ]] || add_user "$notice" "$program"
-  done < <(linked_files "$map")
+  done < <(linked_once "$map")
 done
 
 # Debian's name_version of a source package, from the prefix's list.
