@@ -286,6 +286,15 @@ unzip -q "$zip" -d "$portable"
 grep -q 'プロパティ' "$portable/README.txt" && grep -q '許可する' "$portable/README.txt" ||
   fail "the read-me does not say how to unblock the zip"
 check_notices "$portable" "in the zip"
+# A library linked without a notice stops the packages: the generator's map with one more.
+prefix=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$build/CMakeCache.txt")
+sed '0,/^Archive member included.*/s//&\n..\/third-party\/x\/lib\/libtiff.a(tif_open.o)/' \
+  "$build/packaging/windows/ruk_exe.map" >"$work/more.map"
+! bash "$(dirname "$0")/../../packaging/windows/notices.sh" "$work/notices.txt" "$prefix" 0 \
+  ruk.exe="$work/more.map" 2>"$work/notices.err" ||
+  fail "the notices were written for a library they do not know"
+grep -q 'libtiff.a, which has no notice' "$work/notices.err" ||
+  fail "the notices' refusal does not name the library: $(cat "$work/notices.err")"
 check_programs_run "$portable"
 run_window_from "$portable"
 
