@@ -21,14 +21,15 @@ rukt_packages_test=(
 # The Windows cross build: the compiler with posix threads (not the mingw-w64 metapackage,
 # which adds the 32-bit compilers), what the third-party libraries' own builds need, and
 # Wine with fonts and the Japanese locale for the tests, a display for the window's, and
-# NSIS and zip for the packages (unzip for the zip's check).
+# NSIS and zip for the packages (unzip for the zip's check), osslsigncode to sign them and
+# openssl for the check's throw-away certificate.
 rukt_packages_windows=(
   cmake make pkg-config dpkg-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm autoconf automake libtool autopoint
   googletest
   wine wine64 fonts-wine fonts-ipafont-gothic locales
   xvfb xauth xdotool imagemagick
-  nsis zip unzip
+  nsis zip unzip osslsigncode openssl
 )
 
 rukt_install_packages() {

@@ -32,6 +32,18 @@ echo "--- appstreamcli validate --no-net"
 appstreamcli validate --no-net "${metainfo[@]}" || fail "AppStream metainfo not valid"
 desktop-file-validate "$root/usr/share/applications/rukt.desktop" || fail "desktop entry not valid"
 
+# The licence of LICENSE, word for word, in the copyright file and named in the metainfo.
+copyright=$root/usr/share/doc/rukt/copyright
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not say Expat (MIT)"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
+  fail "the copyright file's holder and year are not LICENSE's"
+licence_words() { tr -s ' \n' '\n\n' | grep -v '^\.\?$'; }
+diff <(awk '/^License: Expat$/ { n++ } n == 2' "$copyright" | sed 1d | licence_words) \
+  <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | licence_words) >/dev/null ||
+  fail "the copyright file's licence text is not LICENSE's"
+grep -q '<project_license>MIT</project_license>' "${metainfo[@]}" ||
+  fail "the metainfo does not name the MIT licence"
+
 # Removing the package must leave each user's start folder (RUKT.CFG) alone.
 for script in preinst postinst prerm postrm; do
   [ ! -e "$work/control/$script" ] || fail "the package has a $script script"
