@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,47 +160,26 @@ class Box {
     for (HWND button : buttons_) InvalidateRect(button, nullptr, FALSE);
   }
 
-  // The box's keys, ours: Esc is the escape answer, Enter the focused button's, a letter the
-  // button it marks (also with Alt), Tab and the arrows move the focus; Space is left to the
-  // focused button, which presses itself.
+  // The box's keys are the Linux box's; Space is left to the focused button, which presses
+  // itself.
   bool Key(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    int count = static_cast<int>(buttons_.size());
+    std::optional<widgets::KeyEvent> key;
     if (msg.message == WM_LBUTTONDOWN && IndexOf(msg.hwnd) != kClosedByBox) {
       Focus(IndexOf(msg.hwnd));
-    } else if (msg.message == WM_SYSCHAR || msg.message == WM_CHAR) {
-      auto c = static_cast<wchar_t>(towlower(static_cast<wint_t>(msg.wParam)));
-      for (int i = 0; i < count; ++i) {
-        char key = widgets::ParseAccelerator(captions_[static_cast<std::size_t>(i)]).key;
-        if (key != 0 && c == static_cast<wchar_t>(key)) {
-          Finish(i);
-          return true;
-        }
-      }
-      return msg.message == WM_CHAR;
-    } else if (msg.message == WM_KEYDOWN) {
-      switch (msg.wParam) {
-        case VK_ESCAPE:
-          Finish(escape_index_);
-          return true;
-        case VK_RETURN:
-          Finish(focused_);
-          return true;
-        case VK_TAB:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN: {
-          bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP ||
-                      (msg.wParam == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000));
-          Focus((focused_ + (back ? count - 1 : 1)) % count);
-          return true;
-        }
-        default:
-          break;
-      }
+    } else if ((msg.message == WM_SYSCHAR || msg.message == WM_CHAR) && msg.wParam < 0x80) {
+      key = widgets::KeyEvent{widgets::Key::kChar, static_cast<char>(msg.wParam)};
+    } else if (msg.message == WM_KEYDOWN && msg.wParam != VK_SPACE) {
+      key = TranslateKey(msg.wParam);
     }
-    return false;
+    if (!key) return msg.message == WM_CHAR;
+    std::vector<char> keys;
+    for (const std::string& caption : captions_)
+      keys.push_back(widgets::ParseAccelerator(caption).key);
+    widgets::DialogKeyResult result = widgets::DialogKey(*key, keys, focused_, escape_index_);
+    if (result.finish >= 0) Finish(result.finish);
+    if (result.focus >= 0) Focus(result.focus);
+    return result.finish >= 0 || result.focus >= 0 || msg.message == WM_CHAR;
   }
 
   void Paint(widgets::Canvas& canvas) { widgets::PaintDialog(canvas, layout_, icon_); }

@@ -24,39 +24,6 @@ constexpr UINT_PTR kDrawnTimer = 1;
 
 bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-std::optional<KeyEvent> TranslateKey(WPARAM vk) {
-  switch (vk) {
-    case VK_TAB:
-      return KeyEvent{Down(VK_SHIFT) ? Key::kShiftTab : Key::kTab};
-    case VK_UP:
-      return KeyEvent{Key::kUp};
-    case VK_DOWN:
-      return KeyEvent{Key::kDown};
-    case VK_LEFT:
-      return KeyEvent{Key::kLeft};
-    case VK_RIGHT:
-      return KeyEvent{Key::kRight};
-    case VK_HOME:
-      return KeyEvent{Key::kHome};
-    case VK_END:
-      return KeyEvent{Key::kEnd};
-    case VK_PRIOR:
-      return KeyEvent{Key::kPageUp};
-    case VK_NEXT:
-      return KeyEvent{Key::kPageDown};
-    case VK_RETURN:
-      return KeyEvent{Key::kEnter};
-    case VK_ESCAPE:
-      return KeyEvent{Key::kEscape};
-    case VK_F1:
-      return KeyEvent{Key::kHelp};
-    case VK_SPACE:
-      return KeyEvent{Key::kSpace};
-    default:
-      return std::nullopt;
-  }
-}
-
 bool IsPress(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
          message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_LBUTTONUP ||

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "widgets/canvas.h"
@@ -54,6 +55,9 @@ LRESULT CALLBACK OwnProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
 
 // A caption for a BUTTON: "&" is its mnemonic prefix, so a literal one is doubled.
 std::wstring ButtonText(const std::string& cp932);
+
+// The key a WM_KEYDOWN stands for in the model, when it is one the model knows.
+std::optional<widgets::KeyEvent> TranslateKey(WPARAM vk);
 
 // A control's window text.
 std::wstring WindowText(HWND hwnd);

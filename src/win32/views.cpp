@@ -216,4 +216,38 @@ View* CreateView(Control& control, ViewHost& host) {
   return view;
 }
 
+std::optional<widgets::KeyEvent> TranslateKey(WPARAM vk) {
+  switch (vk) {
+    case VK_TAB:
+      return widgets::KeyEvent{(GetKeyState(VK_SHIFT) & 0x8000) != 0 ? widgets::Key::kShiftTab
+                                                                     : widgets::Key::kTab};
+    case VK_UP:
+      return widgets::KeyEvent{widgets::Key::kUp};
+    case VK_DOWN:
+      return widgets::KeyEvent{widgets::Key::kDown};
+    case VK_LEFT:
+      return widgets::KeyEvent{widgets::Key::kLeft};
+    case VK_RIGHT:
+      return widgets::KeyEvent{widgets::Key::kRight};
+    case VK_HOME:
+      return widgets::KeyEvent{widgets::Key::kHome};
+    case VK_END:
+      return widgets::KeyEvent{widgets::Key::kEnd};
+    case VK_PRIOR:
+      return widgets::KeyEvent{widgets::Key::kPageUp};
+    case VK_NEXT:
+      return widgets::KeyEvent{widgets::Key::kPageDown};
+    case VK_RETURN:
+      return widgets::KeyEvent{widgets::Key::kEnter};
+    case VK_ESCAPE:
+      return widgets::KeyEvent{widgets::Key::kEscape};
+    case VK_F1:
+      return widgets::KeyEvent{widgets::Key::kHelp};
+    case VK_SPACE:
+      return widgets::KeyEvent{widgets::Key::kSpace};
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace rukt::win32
