@@ -109,7 +109,11 @@ void FltkCanvas::Ellipse(const Rect& layout, Colour fill, Colour edge) {
 
 void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole role,
                       Colour colour) {
-  std::string utf8 = DisplayText(cp932);
+  Name(DisplayText(cp932), x, top, role, colour);
+}
+
+void FltkCanvas::Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+                      Colour colour) {
   if (utf8.empty()) return;
   UseFont(role);
   UseColour(colour);
@@ -118,7 +122,11 @@ void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole 
 }
 
 int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
-  const int px = TextWidthUTF8(DisplayText(cp932), role);
+  return NameWidth(DisplayText(cp932), role);
+}
+
+int FltkCanvas::NameWidth(std::string_view utf8, widgets::FontRole role) {
+  const int px = TextWidthUTF8(utf8, role);
   return dpi_ == 96 ? px : LayoutCeil(px);
 }
 

@@ -79,7 +79,11 @@ int TextWidthUTF8(std::string_view utf8, widgets::FontRole role) {
 }
 
 int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
-  return LayoutCeil(TextWidthUTF8(DisplayText(cp932), role));
+  return NameWidth(DisplayText(cp932), role);
+}
+
+int FltkTextMetrics::NameWidth(std::string_view utf8, widgets::FontRole role) const {
+  return LayoutCeil(TextWidthUTF8(utf8, role));
 }
 
 std::string DisplayText(std::string_view cp932) {

@@ -243,7 +243,10 @@ constexpr const char* kErrorBefore = "\x83\x47\x83\x89\x81\x5b ";
 
 }  // namespace
 
-std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder) {
+std::string LaunchFailureText(int code, const platform::Path& generator_path,
+                              const platform::Path& folder_path) {
+  const std::string generator = Inside(generator_path.Shown());
+  const std::string folder = Inside(folder_path.Shown());
   std::string reason;
   switch (code) {
     case platform::kFileNotFound:

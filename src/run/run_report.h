@@ -58,7 +58,8 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
                         const platform::ProcessEnd& end);
 
 // The box of a Start that started no generator: the launch's code, the generator's path and
-// the folder it was to run in (CP932).
-std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder);
+// the folder it was to run in.
+std::string LaunchFailureText(int code, const platform::Path& generator,
+                              const platform::Path& folder);
 
 }  // namespace rukt::run

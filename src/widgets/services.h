@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path.h"
+
 namespace rukt::widgets {
 
 enum class DialogIcon { kNone, kStop, kExclamation, kQuestion };
@@ -31,6 +33,8 @@ class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
   virtual int TextWidth(std::string_view cp932, FontRole role) const = 0;
+  // The width of a name as shown (UTF-8).
+  virtual int NameWidth(std::string_view utf8, FontRole role) const = 0;
 };
 
 enum class HelpCommand { kContents, kMacro };
@@ -39,7 +43,8 @@ class HelpService {
  public:
   virtual ~HelpService() = default;
   // Returns true when the request was taken.
-  virtual bool Help(const std::string& help_file, HelpCommand command, const std::string& data) = 0;
+  virtual bool Help(const platform::Path& help_file, HelpCommand command,
+                    const std::string& data) = 0;
 };
 
 // The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"
@@ -65,7 +70,7 @@ class ProgressWindow {
 class RunDisplay {
  public:
   virtual ~RunDisplay() = default;
-  // Shows a progress window for a run in `folder` (CP932). `cancel` runs when its Cancel
+  // Shows a progress window for a run in `folder` (UTF-8). `cancel` runs when its Cancel
   // button or its close box is used; the window stays until it is destroyed.
   virtual std::unique_ptr<ProgressWindow> ShowProgress(std::string_view folder,
                                                        std::function<void()> cancel) = 0;

@@ -77,7 +77,16 @@ void GdiCanvas::Ellipse(const widgets::Rect& rect, widgets::Colour fill, widgets
 
 void GdiCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole role,
                      widgets::Colour colour) {
-  std::wstring text = text::WideForShowing(cp932);
+  Draw(text::WideForShowing(cp932), x, top, role, colour);
+}
+
+void GdiCanvas::Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+                     widgets::Colour colour) {
+  Draw(text::WideFromUtf8(utf8), x, top, role, colour);
+}
+
+void GdiCanvas::Draw(const std::wstring& text, int x, int top, widgets::FontRole role,
+                     widgets::Colour colour) {
   if (text.empty()) return;
   HGDIOBJ old = SelectObject(dc_, fonts_.Get(role));
   SetTextColor(dc_, Ref(colour));
@@ -87,6 +96,10 @@ void GdiCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole r
 
 int GdiCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
   return Win32TextMetrics(fonts_).TextWidth(cp932, role);
+}
+
+int GdiCanvas::NameWidth(std::string_view utf8, widgets::FontRole role) {
+  return Win32TextMetrics(fonts_).NameWidth(utf8, role);
 }
 
 void GdiCanvas::FocusRect(const widgets::Rect& rect) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "widgets/canvas.h"
@@ -31,6 +32,9 @@ class GdiCanvas : public widgets::Canvas {
   void Text(std::string_view cp932, int x, int top, widgets::FontRole role,
             widgets::Colour colour) override;
   int TextWidth(std::string_view cp932, widgets::FontRole role) override;
+  void Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+            widgets::Colour colour) override;
+  int NameWidth(std::string_view utf8, widgets::FontRole role) override;
   void FocusRect(const widgets::Rect& rect) override;
   void PushClip(const widgets::Rect& rect) override;
   void PopClip() override;
@@ -38,6 +42,8 @@ class GdiCanvas : public widgets::Canvas {
   widgets::Size PictureSize(std::string_view name) override;
 
  private:
+  void Draw(const std::wstring& text, int x, int top, widgets::FontRole role,
+            widgets::Colour colour);
   RECT Scaled(const widgets::Rect& rect) const;
   HBITMAP Find(std::string_view name, bool enabled) const;
 

@@ -31,16 +31,21 @@ class LabelView : public View {
  protected:
   RECT Place() const override {
     RECT r = View::Place();
-    r.right = r.left + host_.GetFonts().TextWidth(text::WideForShowing(control_.Caption()), Role());
+    r.right = r.left + host_.GetFonts().TextWidth(Shown(), Role());
     return r;
   }
   void SyncContent() override {
-    std::wstring text = text::WideForShowing(control_.Caption());
+    std::wstring text = Shown();
     if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
   }
 
  private:
   FontRole Role() const { return static_cast<const widgets::Label&>(control_).Font(); }
+  std::wstring Shown() const {
+    const auto& label = static_cast<const widgets::Label&>(control_);
+    return label.ShowsName() ? text::WideFromUtf8(label.Caption())
+                             : text::WideForShowing(label.Caption());
+  }
 };
 
 }  // namespace

@@ -186,9 +186,11 @@ int main(int argc, char** argv) {
   };
   ok->OnClick = [&form] { form.Close(); };
   help->OnClick = [&screen, help_file] {
-    screen.GetHelp().Help(help_file, HelpCommand::kContents, "");
+    screen.GetHelp().Help(rukt::platform::Path(help_file), HelpCommand::kContents, "");
   };
-  list->OnDblClick = [list] { rukt::fltk::LogEvent("state DirectoryListBox1=" + list->Folder()); };
+  list->OnDblClick = [list] {
+    rukt::fltk::LogEvent("state DirectoryListBox1=" + list->Folder().Shown());
+  };
 
   form.SetFocus(drive);
   screen.Run(form);

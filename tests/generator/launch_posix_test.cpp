@@ -40,7 +40,7 @@ TEST(PosixLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
     SCOPED_TRACE(c.parameters);
     TempFolder folder;
     WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
-    platform::PosixPlatform platform(std::vector<std::string>{});
+    platform::PosixPlatform platform(std::vector<platform::Path>{});
     ASSERT_EQ(platform.ShellExecute(RUK_EXE, c.parameters, folder.path().string(),
                                     platform::ShowMode::kHide),
               platform::kOk);
