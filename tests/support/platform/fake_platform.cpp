@@ -31,12 +31,9 @@ auto FindIgnoringCase(Container& container, const std::string& key) {
 }
 
 // The tree is kept in UTF-8: on POSIX a name's bytes as they are.
-std::string Key(const Path& path) {
-  if constexpr (std::is_same_v<NativeString, std::string>)
-    return path.Native();
-  else
-    return path.Shown();
-}
+[[maybe_unused]] std::string KeyOf(const std::string& native, const Path&) { return native; }
+[[maybe_unused]] std::string KeyOf(const std::wstring&, const Path& path) { return path.Shown(); }
+std::string Key(const Path& path) { return KeyOf(path.Native(), path); }
 
 std::string JoinPath(std::string folder, std::string_view name, char delimiter) {
   if (!folder.empty() && folder.back() != delimiter) folder += delimiter;
