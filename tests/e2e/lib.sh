@@ -14,6 +14,8 @@ work=$(mktemp -d)
 export RUKT_EVENT_LOG=$work/events.log
 # The window keeps a compose cache under the user's cache folder; not the real one here.
 export XDG_CACHE_HOME=$work/cache
+# Nor the real state folder, where a Start keeps its folder for the next menu start.
+export XDG_STATE_HOME=$work/state
 : >"$RUKT_EVENT_LOG"
 app_pid=
 main_window=

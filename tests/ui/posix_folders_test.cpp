@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -91,7 +92,11 @@ TEST(RealFolders, ARelativeCommandLineFolderIsTheOneStartRunsIn) {
   EXPECT_EQ(form.State().TargetFolder, dir / "start/target");
   EXPECT_EQ(form.DirectoryListBox1->Folder(), dir / "start/target");
   dialogs.answers.push_back(widgets::Answer::kNo);  // the open-folder question
+  // The run's folder is kept for the next menu start, here and not in the user's state.
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   form.Start->Click();
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(dir.Read("state/rukt/last-folder"), dir / "start/target");
   std::string ran_here;
   for (int i = 0; i < 250 && ran_here.empty(); ++i) {
     ::usleep(20 * 1000);

@@ -240,7 +240,7 @@ TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
   UseScreen();
   Form form{"Form1", 450, 319};
   DriveBox* drives = form.Create<DriveBox>("Drives", &form, Rect{0, 16, 145, 18});
-  drives->SetDrives({"C:\\", "D:\\"}, {"C:", "D: [DATA]"});
+  drives->SetDrives({platform::Path(L"C:\\"), platform::Path(L"D:\\")}, {"C:", "D: [DATA]"});
   drives->SetItemIndex(1);
   Fonts fonts(96);
   ImageSet images(96);
