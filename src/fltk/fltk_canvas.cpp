@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fltk/dialogs.h"
+#include "fltk/fallback_text.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "fltk/scale.h"
@@ -118,7 +119,7 @@ void FltkCanvas::Name(std::string_view utf8, int x, int top, widgets::FontRole r
   UseFont(role);
   UseColour(colour);
   // The positional form draws the bytes as they are: no '@' symbols, no '&' shortcuts.
-  fl_draw(utf8.data(), static_cast<int>(utf8.size()), Scaled(x), Scaled(top) + BaselineOffset());
+  DrawFallback(utf8, Scaled(x), Scaled(top) + BaselineOffset());
 }
 
 int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {

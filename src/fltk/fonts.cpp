@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fltk/fallback_text.h"
 #include "fltk/font_config.h"
 #include "fltk/scale.h"
 #include "text/cp932.h"
@@ -75,7 +76,7 @@ int BaselineOffset() {
 
 int TextWidthUTF8(std::string_view utf8, widgets::FontRole role) {
   UseFont(role);
-  return static_cast<int>(std::ceil(fl_width(utf8.data(), static_cast<int>(utf8.size()))));
+  return static_cast<int>(std::ceil(FallbackWidth(utf8)));
 }
 
 int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
