@@ -1,11 +1,13 @@
 #include "fltk/fallback_text.h"
 
 // Before the X headers, whose macros would rename its words.
+#include <gtest/gtest.h>
+// clang-format off
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+// clang-format on
 #include <fontconfig/fontconfig.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
