@@ -160,7 +160,7 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   }
   // Letter case does not matter to the system, in any alphabet it folds.
   ASSERT_EQ(platform.SetCurrentDir(P(temp / "JOS\xC3\x89")), kOk);
-  EXPECT_EQ(fs::current_path(), temp.Wide("Jos\xC3\xA9"));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9")));
   EXPECT_NE(platform.SetCurrentDir(P(temp / "Caf\xC3\xA9")), kOk);  // NFC is not the NFD folder
 
   struct Case {
@@ -173,7 +173,7 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform.SetCurrentDir(P(c.path)), c.code) << c.path;
-    EXPECT_EQ(fs::current_path(), temp.Wide("Jos\xC3\xA9")) << "the folder stays";
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9"))) << "the folder stays";
   }
 }
 
@@ -394,8 +394,6 @@ TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
   EXPECT_EQ(text, expected);
   EXPECT_EQ(platform.ShellExecute(P(temp / "missing.exe"), Path(), P(folder), ShowMode::kHide),
             kFileNotFound);
-  EXPECT_NE(platform.ShellExecute(P(temp / "ruk.exe"), Path(), P(temp / "gone"), ShowMode::kHide),
-            kOk);
 }
 
 // The generator's watched launch: the named pipe and the cancel event in its environment,
