@@ -4,7 +4,8 @@
 //
 // The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT",
 // "cause CAUSE<TAB>FIELDS..." (said here in the window's words) and last "end CODE"; their
-// words are in protocol/channel.h. Texts here are CP932, as everywhere inside.
+// words are in protocol/channel.h. Texts here are UTF-8: they hold the names of files and
+// folders as the system has them (Dialogs::NamesMessage shows them).
 
 #include <optional>
 #include <string>

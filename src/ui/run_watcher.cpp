@@ -110,7 +110,7 @@ void RunWatcher::Present(WatchedRun& run) {
   const std::string text =
       run::OutcomeText(outcome, run.report_, run.end_.value_or(platform::ProcessEnd{0, true}));
   if (!text.empty()) {
-    dialogs_.Message(
+    dialogs_.NamesMessage(
         text, title_,
         run::PageWritten(outcome) ? widgets::DialogIcon::kNone : widgets::DialogIcon::kStop);
   }

@@ -281,7 +281,8 @@ void TForm1::GoRUK() {
     // BitBtn2 enabled: a run was started since the folder list was last clicked.
     OpenLastOutputPage();
   }
-  if (!launch_failure.empty()) dialogs.Message(launch_failure, services_.title, DialogIcon::kStop);
+  if (!launch_failure.empty())
+    dialogs.NamesMessage(launch_failure, services_.title, DialogIcon::kStop);
 }
 
 void TForm1::OpenLastOutputPage() {

@@ -368,9 +368,9 @@ void PaintDialog(Canvas& canvas, const DialogLayout& layout, DialogIcon icon) {
     canvas.Picture(DialogIconName(icon), true, layout.icon.left, layout.icon.top);
   }
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    DrawText(canvas, layout.lines[i], layout.text_x,
-             layout.text_y + static_cast<int>(i) * layout.line_height, FontRole::kNormal,
-             kWindowText, true);
+    (layout.utf8 ? DrawName : DrawText)(canvas, layout.lines[i], layout.text_x,
+                                        layout.text_y + static_cast<int>(i) * layout.line_height,
+                                        FontRole::kNormal, kWindowText, true);
   }
 }
 

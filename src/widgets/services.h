@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/path.h"
+#include "text/cp932.h"
 
 namespace rukt::widgets {
 
@@ -23,6 +24,12 @@ class Dialogs {
   virtual void Message(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
   // A modal question with "はい(&Y)" (default) and "いいえ(&N)"; Esc answers No.
   virtual Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
+  // The box of Message for a text that holds file or folder names as the system has them,
+  // all of it in UTF-8. Where a box cannot show that, it shows the text in CP932 with "?" for
+  // what CP932 cannot hold.
+  virtual void NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) {
+    Message(text::FromFileName(utf8, nullptr, '?'), caption, icon);
+  }
 };
 
 // Which font a text is drawn in: the window's, Label2's (same face, aqua on black) or

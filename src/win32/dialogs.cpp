@@ -259,9 +259,18 @@ std::string Logged(std::string_view cp932) {
 }  // namespace
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
-  LogEvent("dialog " + Logged(caption) + " " + OneLine(Logged(text)));
+  ShowMessage(text::WideForShowing(text), caption, icon);
+}
+
+void Win32Dialogs::NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) {
+  ShowMessage(text::WideFromUtf8(utf8), caption, icon);
+}
+
+void Win32Dialogs::ShowMessage(const std::wstring& text, std::string_view caption,
+                               DialogIcon icon) {
+  LogEvent("dialog " + Logged(caption) + " " + OneLine(text::Utf8FromWide(text)));
   HWND owner = Owner();
-  MessageBoxW(owner, text::WideForShowing(text).c_str(), text::WideForShowing(caption).c_str(),
+  MessageBoxW(owner, text.c_str(), text::WideForShowing(caption).c_str(),
               MB_OK | IconFlag(icon) | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
   LogEvent("answer " + Logged(caption) + " ok");
 }

@@ -3,6 +3,7 @@
 // the system's language, greys the close box of a Yes/No box and cannot tell Esc from the
 // close box. A plain message is MessageBoxW with OK.
 
+#include <string>
 #include <string_view>
 
 #include "widgets/services.h"
@@ -17,8 +18,11 @@ class Win32Dialogs : public widgets::Dialogs {
   void Message(std::string_view text, std::string_view caption, widgets::DialogIcon icon) override;
   widgets::Answer Ask(std::string_view text, std::string_view caption,
                       widgets::DialogIcon icon) override;
+  void NamesMessage(std::string_view utf8, std::string_view caption,
+                    widgets::DialogIcon icon) override;
 
  private:
+  void ShowMessage(const std::wstring& text, std::string_view caption, widgets::DialogIcon icon);
   const Fonts& fonts_;
 };
 

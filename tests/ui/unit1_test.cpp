@@ -593,6 +593,20 @@ TEST_F(RunTest, AStartThatStartsNoGeneratorSaysWhyAfterTheSequence) {
   }
 }
 
+// The box of a Start that started nothing names the folder as the system has it.
+TEST_F(RunTest, ALaunchFailureNamesTheFolderAsItIs) {
+  const std::string folder = "/data/Caf\xC3\xA9 \xEC\x82\xAC\xEC\xA7\x84";  // Café 사진
+  platform.AddFolder(folder);
+  platform.SetArguments({folder});
+  platform.SetLaunchResult(platform::kInvalidDirectory);
+  TForm1& window = Create();
+  dialogs.answers = {Answer::kNo};
+  window.Start->Click();
+  ASSERT_EQ(dialogs.names.size(), 1u);
+  EXPECT_NE(dialogs.names[0].find(" " + folder + " "), std::string::npos) << dialogs.names[0];
+  EXPECT_EQ(dialogs.calls.back().icon, DialogIcon::kStop);
+}
+
 TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {
   platform.AddFile("/start/Index.HTM");
   TForm1& window = Create();
