@@ -156,6 +156,7 @@ bytes=$(od -An -tx1 -v "$start/RUKT.CFG" | tr -d ' \n')
 # in; a menu start then opens it, and the pictures folder once it is gone.
 name='Ünïcode 写真 🌸 사진'
 mkdir -p "$menu/$name"
+make_stub_generator "$menu" "$work/menu-generator.txt"
 : >"$work/menu-generator.txt"
 start_app "$menu"
 depth=$(tr -cd '/' <<<"$menu" | wc -c)
