@@ -129,9 +129,9 @@ class Platform {
     return ShellExecute(file, parameters, folder, show);
   }
 
-  // The folder the last launched run ran in, kept per user outside the record file; empty
-  // when none is kept. Keeping it replaces the file whole or not at all; a failure is
-  // nobody's business but the next menu start's, so it returns nothing.
+  // The folder the last launched run ran in, kept per user outside the record file, for the
+  // next menu start; empty when none is kept or it is no folder any more. Keeping it replaces
+  // the kept one whole or not at all, and says nothing when it cannot: the run has started.
   virtual Path LastFolder() { return {}; }
   virtual void KeepLastFolder(const Path& /*folder*/) {}
 
