@@ -30,6 +30,27 @@ Path AbsoluteFolder(const Path& folder) {
   return Path(full);
 }
 
+namespace {
+
+// A name that ends with a dot or a blank, which the system's paths drop ("x." would be "x"):
+// a path through it would name another folder, or none.
+bool HasNameThePathsDrop(const std::wstring& path) {
+  std::size_t start = 0;
+  if (path.rfind(L"\\\\?\\", 0) == 0) return false;  // taken as it is written
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring_view name(path.data() + start, end - start);
+    if (!name.empty() && name != L"." && name != L".." &&
+        (name.back() == L'.' || name.back() == L' '))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 Path SystemPlatform::GetCurrentDir() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return Path(L"C:\\");
@@ -41,6 +62,7 @@ Path SystemPlatform::GetCurrentDir() {
 
 int SystemPlatform::SetCurrentDir(const Path& path) {
   if (path.empty()) return kPathNotFound;
+  if (HasNameThePathsDrop(path.Native())) return kInvalidName;
   if (!SetCurrentDirectoryW(path.Native().c_str())) return LastError();
   Remember(GetCurrentDir());
   return kOk;
@@ -65,13 +87,14 @@ void SystemPlatform::CloseProbe() {
 std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
   std::vector<Path> result;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(path.Join(Path(L"*"), '\\').Native().c_str(), &found);
+  const std::wstring pattern = path.Native() + (path.EndsWith('\\') ? L"*" : L"\\*");
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return result;
   do {
     std::wstring_view name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
       continue;
-    result.emplace_back(std::wstring(name));
+    result.push_back(Path(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return result;

@@ -45,7 +45,7 @@ std::vector<Path> SystemPlatform::Volumes() {
   for (const wchar_t* root = roots.c_str(); *root; root += wcslen(root) + 1) {
     UINT type = GetDriveTypeW(root);
     if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) continue;
-    result.emplace_back(DriveRootOf(root));
+    result.push_back(Path(DriveRootOf(root)));
   }
   std::sort(result.begin(), result.end());
   return result;

@@ -151,7 +151,7 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
   EXPECT_EQ(platform.GetCurrentDir(), temp.Path());
   // Names CP932 cannot hold, Japanese ones, and ones that differ in normalisation only.
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("ソ"), kUnicode, std::string("Jos\xC3\xA9"), std::string("Cafe\xCC\x81")}) {
     ASSERT_TRUE(fs::create_directory(temp.Wide(name))) << name;
     ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
@@ -163,6 +163,11 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9")));
   EXPECT_NE(platform.SetCurrentDir(P(temp / "Caf\xC3\xA9")), kOk);  // NFC is not the NFD folder
 
+  // A name ending with a dot or a blank, which the system's paths drop: its path would enter
+  // the folder beside it named without that ending, so it enters none. That it is refused is
+  // our decision, whatever the system would do with it.
+  ASSERT_TRUE(fs::create_directory(temp.Wide("x")));
+  ASSERT_EQ(platform.SetCurrentDir(P(temp / "JOS\xC3\x89")), kOk);
   struct Case {
     std::string path;
     int code;
@@ -170,6 +175,9 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
       {temp / "missing", kFileNotFound},
       {temp / "missing\\deeper", kPathNotFound},
       {"", kPathNotFound},
+      {temp / "x.", kInvalidName},
+      {temp / "x ", kInvalidName},
+      {temp / "x. \\deeper", kInvalidName},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform.SetCurrentDir(P(c.path)), c.code) << c.path;
