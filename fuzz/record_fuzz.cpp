@@ -16,7 +16,7 @@ namespace {
 
 class NoHelp : public rukt::widgets::HelpService {
  public:
-  bool Help(const std::string&, rukt::widgets::HelpCommand, const std::string&) override {
+  bool Help(const rukt::platform::Path&, rukt::widgets::HelpCommand, const std::string&) override {
     return true;
   }
 };
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NoHelp help;
   widgets::FixedMetrics metrics;
   widgets::RecordingRunDisplay runs;
-  ui::TForm1 form(ui::FormServices{platform, dialogs, help, metrics, runs, "RUK Tolvane", "/x"});
+  ui::TForm1 form(ui::FormServices{platform, dialogs, help, metrics, runs, "RUK Tolvane",
+                                   platform::Path::FromUtf8("/x")});
   form.RunCreate();
   form.SetParam();
   const auto& settings = form.State().Settings;

@@ -18,9 +18,10 @@ if [ ! -e "$start_folder/ruk.exe" ] || [ -L "$start_folder/ruk.exe" ]; then
   ln -sfn "$program_dir/ruk.exe" "$start_folder/ruk.exe"
 fi
 
-# --menu (the desktop entry's) opens the folder list on the pictures folder; from a terminal
-# it opens on the terminal's folder. Either is handed over in RUKT_FIRST_FOLDER, never as an
-# argument: a folder argument is one that Start always runs in. Only the first word can be
+# --menu (the desktop entry's) opens the folder list where the last run ran, and on the
+# pictures folder when there is none; from a terminal it opens on the terminal's folder. The
+# window finds the last folder itself; the others are handed over in RUKT_FIRST_FOLDER, never
+# as an argument: a folder argument is one that Start always runs in. Only the first word can be
 # an option; the others are the program's to answer, with every word, since --help and
 # --version count only alone.
 menu=
@@ -43,6 +44,10 @@ if [ $# -eq 0 ]; then
     first=$(pwd)
   fi
   export RUKT_FIRST_FOLDER="$first"
+  if [ -n "$menu" ]; then
+    cd "$start_folder"
+    exec "$program_dir/rukt" --menu
+  fi
 else
   # The window changes into the start folder, so a relative folder must be made absolute;
   # that also keeps a folder named "--x" from reading as an option.

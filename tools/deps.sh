@@ -13,6 +13,7 @@ rukt_packages_run=(
 rukt_packages_test=(
   "${rukt_packages_run[@]}"
   googletest libgtest-dev libgmock-dev
+  fonts-nanum fonts-symbola  # what the window's font lacks of the checks' names: Hangul, emoji
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   libjpeg-turbo-progs liblcms2-utils chromium
   locales uim-xim uim-anthy

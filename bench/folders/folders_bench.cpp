@@ -41,8 +41,8 @@ double ListWithTools(const std::string& folder) {
   posix_spawn_file_actions_adddup2(&sort_actions, pipe_fds[0], 0);
   posix_spawn_file_actions_addclose(&sort_actions, pipe_fds[1]);
   posix_spawn_file_actions_addopen(&sort_actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> find_args{"find", folder, "-mindepth", "1", "-maxdepth", "1",
-                                     "-type", "d", "-printf", "%f\\n"};
+  std::vector<std::string> find_args{"find", folder,  "-mindepth", "1",       "-maxdepth",
+                                     "1",    "-type", "d",         "-printf", "%f\\n"};
   std::vector<std::string> sort_args{"sort"};
   auto to_argv = [](std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(base);
   std::string big = base + "/big";
   std::filesystem::create_directories(big);
-  for (int i = 0; i < count; ++i) ::mkdir((big + "/folder" + std::to_string(i * 7919 % count)).c_str(), 0755);
+  for (int i = 0; i < count; ++i)
+    ::mkdir((big + "/folder" + std::to_string(i * 7919 % count)).c_str(), 0755);
 
   platform::PosixPlatform posix;
   widgets::FixedMetrics metrics;
@@ -82,21 +83,24 @@ int main(int argc, char** argv) {
   std::size_t rows = 0;
   for (int round = 0; round < 5; ++round) {
     widgets::Form form("Form1", 450, 319);
-    auto* drives = form.Create<widgets::DriveBox>("DriveComboBox1", &form, widgets::Rect{0, 16, 145, 18});
-    auto* list = form.Create<widgets::FolderList>("DirectoryListBox1", &form, widgets::Rect{0, 36, 145, 237});
+    auto* drives =
+        form.Create<widgets::DriveBox>("DriveComboBox1", &form, widgets::Rect{0, 16, 145, 18});
+    auto* list = form.Create<widgets::FolderList>("DirectoryListBox1", &form,
+                                                  widgets::Rect{0, 36, 145, 237});
     auto* label = form.Create<widgets::Label>("Label2", &form, widgets::Rect{64, 0, 143, 12},
                                               widgets::FontRole::kPath);
     list->Link(&posix, drives, label, &metrics, 145);
-    posix.SetCurrentDir(base);
+    posix.SetCurrentDir(rukt::platform::Path(base));
     list->Refresh();
     auto start = Clock::now();
-    list->SetFolder(big);
+    list->SetFolder(rukt::platform::Path(big));
     // What a draw of the list touches: only the rows in view.
     std::size_t visible = 0;
     int first = list->TopRow();
     int last = std::min<int>(first + 237 / widgets::FolderList::kRowHeight + 1,
                              static_cast<int>(list->Rows().size()));
-    for (int r = first; r < last; ++r) visible += list->Rows()[static_cast<std::size_t>(r)].label.size();
+    for (int r = first; r < last; ++r)
+      visible += list->Rows()[static_cast<std::size_t>(r)].label.size();
     best_list = std::min(best_list, Seconds(start));
     rows = list->Rows().size() + (visible == 0 ? 1 : 0) * 0;
     best_tools = std::min(best_tools, ListWithTools(big));

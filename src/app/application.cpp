@@ -9,7 +9,7 @@ namespace rukt::app {
 Application InitApplication() {
   Application application;
   application.Title = "RUK Tolvane";
-  application.HelpFile = std::string(RUKT_HELP_DIR) + "/Rukt.hlp";
+  application.HelpFile = platform::Path::FromUtf8(RUKT_HELP_DIR "/Rukt.hlp");
   return application;
 }
 

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "platform/path.h"
+
 namespace rukt::app {
 
 struct Application {
   std::string Title;
-  std::string HelpFile;
+  platform::Path HelpFile;
 };
 
 // Program entry steps 1 to 3: initialise, title, help file (whose folder is a build

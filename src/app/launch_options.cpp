@@ -42,7 +42,8 @@ std::string LaunchHelpText() {
 RUK Tolvane: the window that sets the options of the page generator ruk.exe and starts it.
 
 FOLDER     make the pages for this folder; the folder list then only looks around
---menu     open the folder list on your pictures folder (the desktop menu's entry)
+--menu     open the folder list where the last run ran, else on your pictures folder
+           (the desktop menu's entry)
 --help     show this text
 --version  show the version
 

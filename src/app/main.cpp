@@ -1,6 +1,7 @@
 // rukt: the window program. The working directory at start is the start folder; the first
 // argument, when given, is the folder to work on. The launcher may name the folder the list
-// opens on in RUKT_FIRST_FOLDER.
+// opens on in RUKT_FIRST_FOLDER; started with --menu, the list opens where the last run ran
+// instead, when that folder is still there.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include "app/launch_options.h"
 #include "fltk/screen.h"
 #include "platform/posix_platform.h"
-#include "text/cp932.h"
 #include "ui/unit1.h"
 
 int main(int argc, char** argv) {
@@ -31,16 +31,19 @@ int main(int argc, char** argv) {
     case app::LaunchOptions::Action::kRun:
       break;
   }
-  platform::PosixPlatform platform(options.arguments);
+  std::vector<platform::Path> arguments;
+  for (const std::string& argument : options.arguments) arguments.emplace_back(argument);
+  platform::PosixPlatform platform(std::move(arguments));
   fltk::Screen screen;
   app::Application application = app::InitApplication();
   {
     ui::TForm1 form(ui::FormServices{platform, screen.GetDialogs(), screen.GetHelp(),
                                      screen.GetMetrics(), screen.GetRunDisplay(), application.Title,
                                      application.HelpFile});
-    // As the arguments: a name CP932 cannot hold stands for no folder at all.
-    if (const char* first = std::getenv("RUKT_FIRST_FOLDER"); first && *first)
-      form.SetFirstFolder(text::FromFileName(first, nullptr, text::kNoCharacter));
+    platform::Path first = options.menu ? platform.LastFolder() : platform::Path();
+    if (const char* named = std::getenv("RUKT_FIRST_FOLDER"); first.empty() && named && *named)
+      first = platform::Path(named);
+    form.SetFirstFolder(std::move(first));
     form.RunCreate();
     screen.Run(form);
   }

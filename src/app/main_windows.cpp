@@ -1,6 +1,7 @@
 // rukt.exe: the window program. The working directory at start is the start folder; the
 // first argument, when given, is the folder to work on. The help file lies beside the program.
-// The Start-menu entry passes --menu: the folder list then opens on the user's pictures.
+// The Start-menu entry passes --menu: the folder list then opens where the last run ran, or
+// on the user's pictures when that folder is gone.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -10,27 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/launch_options.h"
 #include "platform/windows_platform.h"
-#include "text/cp932.h"
 #include "text/wide.h"
 #include "ui/unit1.h"
 #include "win32/screen.h"
 
 namespace {
 
-// As the arguments: a character CP932 cannot hold makes a name that stands for no folder.
-std::string FolderInside(const std::wstring& path) {
-  return rukt::text::Cp932FromWide(path, rukt::text::kNoCharacter);
-}
-
-std::string PicturesFolder() {
+rukt::platform::Path PicturesFolder() {
   PWSTR path = nullptr;
-  std::string folder;
+  rukt::platform::Path folder;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)))
-    folder = FolderInside(path);
+    folder = rukt::platform::Path(path);
   CoTaskMemFree(path);
   return folder;
 }
@@ -56,8 +52,10 @@ void Print(const std::string& text, DWORD which) {
 int main() {
   using namespace rukt;
   platform::SetQuietErrorMode();
-  app::LaunchOptions options =
-      app::ParseLaunchOptions(platform::ArgumentsOfCommandLine(GetCommandLineW()));
+  const std::vector<platform::Path> words = platform::ArgumentsOfCommandLine(GetCommandLineW());
+  std::vector<std::string> shown;
+  for (const platform::Path& word : words) shown.push_back(word.Shown());
+  app::LaunchOptions options = app::ParseLaunchOptions(shown);
   switch (options.action) {
     case app::LaunchOptions::Action::kHelp:
       Print(app::LaunchHelpText(), STD_OUTPUT_HANDLE);
@@ -71,19 +69,22 @@ int main() {
     case app::LaunchOptions::Action::kRun:
       break;
   }
-  platform::WindowsPlatform platform(options.arguments);
+  // The folder and what follows it, as the system gave them.
+  platform::WindowsPlatform platform(std::vector<platform::Path>(
+      words.end() - static_cast<std::ptrdiff_t>(options.arguments.size()), words.end()));
   win32::Screen screen;
   app::Application application = app::InitApplication();
-  application.HelpFile = platform::ProgramFolder() + "\\Rukt.hlp";
+  application.HelpFile = platform::ProgramFolder().Join(platform::Path(L"Rukt.hlp"), '\\');
   {
     ui::TForm1 form(ui::FormServices{platform, screen.GetDialogs(), screen.GetHelp(),
                                      screen.GetMetrics(), screen.GetRunDisplay(), application.Title,
                                      application.HelpFile});
-    std::string first;
+    platform::Path first;
     if (options.menu) {
-      first = PicturesFolder();
+      first = platform.LastFolder();
+      if (first.empty()) first = PicturesFolder();
     } else if (const wchar_t* named = _wgetenv(L"RUKT_FIRST_FOLDER"); named && *named) {
-      first = FolderInside(named);
+      first = platform::Path(named);
     }
     form.SetFirstFolder(first);
     form.RunCreate();

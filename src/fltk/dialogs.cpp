@@ -28,6 +28,7 @@ constexpr int kClosedByBox = -1;
 
 // The box is laid out in layout pixels, as the Windows one, and scaled when it is made.
 int Width(std::string_view cp932) { return FltkCanvas().TextWidth(cp932, FontRole::kNormal); }
+int NameWidth(std::string_view utf8) { return FltkCanvas().NameWidth(utf8, FontRole::kNormal); }
 
 class DialogWindow;
 
@@ -58,8 +59,9 @@ class DialogButton : public Fl_Widget {
 
 class DialogWindow : public ShownWindow {
  public:
+  // `utf8`: the text holds names and is UTF-8, not CP932.
   DialogWindow(std::string_view text, std::string caption, DialogIcon icon,
-               const std::vector<std::string_view>& buttons, int escape_index)
+               const std::vector<std::string_view>& buttons, int escape_index, bool utf8)
       : ShownWindow(100, 100, std::move(caption)), icon_(icon), escape_index_(escape_index) {
     std::vector<int> widths;
     for (std::string_view button : buttons)
@@ -67,7 +69,7 @@ class DialogWindow : public ShownWindow {
     int max_text = std::max(200, Layout(Fl::w()) * 5 / 8 - 60);
     layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths,
                                     LayoutTextWidth(CaptionUTF8(), FontRole::kNormal), max_text,
-                                    kLineHeight, Width);
+                                    kLineHeight, utf8 ? NameWidth : Width, utf8);
     size(Px(layout_.width), Px(layout_.height));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       buttons_.push_back(
@@ -145,9 +147,10 @@ void DialogButton::draw() {
   widgets::PaintDialogButton(canvas, caption_, box_, owner_.IsFocused(index_), clicks_.Down());
 }
 
-int ShowDialog(std::string_view text_cp932, std::string_view caption_cp932, DialogIcon icon,
-               const std::vector<std::string_view>& buttons, int escape_index) {
-  DialogWindow window(text_cp932, DisplayText(caption_cp932), icon, buttons, escape_index);
+// `utf8`: the text holds names and is UTF-8, not CP932.
+int ShowDialog(std::string_view text, std::string_view caption_cp932, DialogIcon icon,
+               const std::vector<std::string_view>& buttons, int escape_index, bool utf8 = false) {
+  DialogWindow window(text, DisplayText(caption_cp932), icon, buttons, escape_index, utf8);
   return window.Run();
 }
 
@@ -155,6 +158,10 @@ int ShowDialog(std::string_view text_cp932, std::string_view caption_cp932, Dial
 
 void FltkDialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
   ShowDialog(text, caption, icon, {"OK"}, 0);
+}
+
+void FltkDialogs::NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) {
+  ShowDialog(utf8, caption, icon, {"OK"}, 0, true);
 }
 
 widgets::Answer FltkDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {

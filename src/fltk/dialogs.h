@@ -13,6 +13,8 @@ class FltkDialogs : public widgets::Dialogs {
   void Message(std::string_view text, std::string_view caption, widgets::DialogIcon icon) override;
   widgets::Answer Ask(std::string_view text, std::string_view caption,
                       widgets::DialogIcon icon) override;
+  void NamesMessage(std::string_view utf8, std::string_view caption,
+                    widgets::DialogIcon icon) override;
 };
 
 // The boxes' icons (widgets::DialogIconName), 32x32 at (x, y); false for another name.

@@ -33,7 +33,7 @@ class DriveBoxView : public LeafView {
     const auto& drives = box.Captions();
     if (drives.empty()) return 1;
     std::vector<std::string> labels;
-    for (const std::string& drive : drives) labels.push_back(MenuLabel(DisplayText(drive)));
+    for (const std::string& drive : drives) labels.push_back(MenuLabel(drive));
     std::vector<Fl_Menu_Item> items(labels.size() + 1);
     for (std::size_t i = 0; i < labels.size(); ++i) {
       items[i] = Fl_Menu_Item{};

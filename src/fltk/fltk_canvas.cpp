@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fltk/dialogs.h"
+#include "fltk/fallback_text.h"
 #include "fltk/fonts.h"
 #include "fltk/images.h"
 #include "fltk/scale.h"
@@ -109,7 +110,11 @@ void FltkCanvas::Ellipse(const Rect& layout, Colour fill, Colour edge) {
 
 void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole role,
                       Colour colour) {
-  std::string utf8 = DisplayText(cp932);
+  Name(DisplayText(cp932), x, top, role, colour);
+}
+
+void FltkCanvas::Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+                      Colour colour) {
   if (utf8.empty()) return;
   UseColour(colour);
   // The positional form draws the bytes as they are: no '@' symbols, no '&' shortcuts.
@@ -117,7 +122,11 @@ void FltkCanvas::Text(std::string_view cp932, int x, int top, widgets::FontRole 
 }
 
 int FltkCanvas::TextWidth(std::string_view cp932, widgets::FontRole role) {
-  return LayoutTextWidth(DisplayText(cp932), role);
+  return NameWidth(DisplayText(cp932), role);
+}
+
+int FltkCanvas::NameWidth(std::string_view utf8, widgets::FontRole role) {
+  return LayoutTextWidth(utf8, role);
 }
 
 void FltkCanvas::FocusRect(const Rect& layout) {

@@ -29,6 +29,9 @@ class FltkCanvas : public widgets::Canvas {
   void Text(std::string_view cp932, int x, int top, widgets::FontRole role,
             widgets::Colour colour) override;
   int TextWidth(std::string_view cp932, widgets::FontRole role) override;
+  void Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+            widgets::Colour colour) override;
+  int NameWidth(std::string_view utf8, widgets::FontRole role) override;
   void FocusRect(const widgets::Rect& rect) override;
   void PushClip(const widgets::Rect& rect) override;
   void PopClip() override;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fltk/fallback_text.h"
 #include "fltk/font_config.h"
 #include "fltk/scale.h"
 #include "text/cp932.h"
@@ -83,13 +84,13 @@ void UseLayoutFont(widgets::FontRole role) {
 
 int LayoutTextWidth(std::string_view utf8, widgets::FontRole role) {
   UseLayoutFont(role);
-  return static_cast<int>(std::ceil(fl_width(utf8.data(), static_cast<int>(utf8.size()))));
+  return static_cast<int>(std::ceil(FallbackWidth(utf8)));
 }
 
 void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top) {
   if (Dpi() == 96) {
     UseFont(role);
-    fl_draw(utf8.data(), static_cast<int>(utf8.size()), x, top + BaselineOffset());
+    DrawFallback(utf8, x, top + BaselineOffset());
     return;
   }
   // The scaled font rounds each character's width to whole pixels on its own, so a text would
@@ -102,7 +103,7 @@ void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top)
     auto length = static_cast<std::size_t>(std::max(1, fl_utf8len1(utf8[i])));
     length = std::min(length, utf8.size() - i);
     starts.emplace_back(i, static_cast<int>(std::lround(pen * Dpi() / 96)));
-    pen += fl_width(utf8.data() + i, static_cast<int>(length));
+    pen += FallbackWidth(utf8.substr(i, length));
     i += length;
   }
   starts.emplace_back(utf8.size(), 0);
@@ -110,7 +111,7 @@ void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top)
   int baseline = top + BaselineOffset();
   for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
     auto [from, offset] = starts[k];
-    fl_draw(utf8.data() + from, static_cast<int>(starts[k + 1].first - from), x + offset, baseline);
+    DrawFallback(utf8.substr(from, starts[k + 1].first - from), x + offset, baseline);
   }
 }
 
@@ -122,6 +123,10 @@ int BaselineOffset() {
 
 int FltkTextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) const {
   return LayoutTextWidth(DisplayText(cp932), role);
+}
+
+int FltkTextMetrics::NameWidth(std::string_view utf8, widgets::FontRole role) const {
+  return LayoutTextWidth(utf8, role);
 }
 
 std::string DisplayText(std::string_view cp932) {

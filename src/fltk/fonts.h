@@ -38,6 +38,7 @@ void DrawTextUTF8(std::string_view utf8, widgets::FontRole role, int x, int top)
 class FltkTextMetrics : public widgets::TextMetrics {
  public:
   int TextWidth(std::string_view cp932, widgets::FontRole role) const override;
+  int NameWidth(std::string_view utf8, widgets::FontRole role) const override;
 };
 
 // CP932 -> UTF-8 for drawing; bytes that cannot be converted are shown as "_".

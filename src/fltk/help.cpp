@@ -83,10 +83,10 @@ bool ReadHelp(const std::string& path, std::string* contents) {
 FltkHelp::FltkHelp() = default;
 FltkHelp::~FltkHelp() = default;
 
-bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
+bool FltkHelp::Help(const platform::Path& help_file, widgets::HelpCommand command,
                     const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  std::string path = DisplayText(help_file);
+  const std::string path = help_file.Shown();
   if (!window_) {
     // Laid out at 96 DPI and scaled, as the main window is.
     window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");
@@ -102,7 +102,8 @@ bool FltkHelp::Help(const std::string& help_file, widgets::HelpCommand command,
     window_->CentreOnScreen();
   }
   std::string contents;
-  view_->SetBlocks(ReadHelp(path, &contents) ? help::ParseHelp(contents) : help::MissingHelp(path));
+  view_->SetBlocks(ReadHelp(help_file.Native(), &contents) ? help::ParseHelp(contents)
+                                                           : help::MissingHelp(path));
   window_->show();
   Fl::focus(view_);
   return true;

@@ -17,7 +17,7 @@ class FltkHelp : public widgets::HelpService {
   ~FltkHelp() override;
   // kContents opens or raises the window with the file (a missing file is said inside
   // it); kMacro changes nothing. Both are taken.
-  bool Help(const std::string& help_file, widgets::HelpCommand command,
+  bool Help(const platform::Path& help_file, widgets::HelpCommand command,
             const std::string& data) override;
   void Hide();
 

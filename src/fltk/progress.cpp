@@ -93,7 +93,7 @@ class ProgressView : public ShownWindow {
 
   static void CloseBox(Fl_Widget*, void* data) { static_cast<ProgressView*>(data)->Cancel(); }
 
-  std::string folder_;  // CP932
+  std::string folder_;  // UTF-8
   std::function<void()> cancel_;
   int done_ = 0;
   int total_ = 0;

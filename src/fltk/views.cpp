@@ -72,7 +72,8 @@ class LabelView : public LeafView {
  private:
   void Fit() {
     auto& label = static_cast<widgets::Label&>(control_);
-    int width = Px(LayoutTextWidth(DisplayText(label.Caption()), label.Font()));
+    int width = Px(LayoutTextWidth(
+        label.ShowsName() ? label.Caption() : DisplayText(label.Caption()), label.Font()));
     if (width == w()) return;
     if (Fl_Window* window = this->window()) window->damage(FL_DAMAGE_ALL, x(), y(), w(), h());
     size(width, h());

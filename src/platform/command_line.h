@@ -11,5 +11,7 @@ namespace rukt::platform {
 // characters separate, double quotes group and are removed, a backslash is plain (also
 // before a quote, so "C:\" stays C:\).
 std::vector<std::string> SplitCommandLine(std::string_view text);
+// The same for a wide command line, as Windows gives it.
+std::vector<std::wstring> SplitCommandLine(std::wstring_view text);
 
 }  // namespace rukt::platform

@@ -1,7 +1,8 @@
 #pragma once
-// The operating system as the program sees it. Paths and names are CP932 with the system's
-// delimiter ("/" or "\"), which the layers above ask for; the implementation converts at
-// the system's edge. Failures are Windows-style codes (0 = success).
+// The operating system as the program sees it. Paths and names are the system's own (Path),
+// with its delimiter ("/" or "\"), which the layers above ask for; texts the program passes
+// as bytes (the parameter text) are CP932 and converted at the system's edge. Failures are
+// Windows-style codes (0 = success).
 
 #include <chrono>
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/path.h"
 
 namespace rukt::platform {
 
@@ -65,24 +68,19 @@ class Platform {
   virtual char Delimiter() const = 0;
 
   // Working directory, as the system reports it (a trailing delimiter only at a root).
-  virtual std::string GetCurrentDir() = 0;
+  virtual Path GetCurrentDir() = 0;
   // 0 or a code; the working directory stays when it fails.
-  virtual int SetCurrentDir(const std::string& path) = 0;
+  virtual int SetCurrentDir(const Path& path) = 0;
 
   // The existence probe: the last component is a pattern (* and ?) matched
   // case-insensitively against its folder's entries; folders count; every failure is
   // "not found". A successful search stays open until the next probe or CloseProbe().
-  virtual bool PathExists(const std::string& pattern) = 0;
+  virtual bool PathExists(const Path& pattern) = 0;
   virtual void CloseProbe() = 0;
   virtual bool ProbeOpen() const = 0;
 
-  // Resolves a path the Windows way: a component missing as written is replaced by an
-  // entry of its folder that differs only in ASCII case. Returns the path unchanged when
-  // nothing matches.
-  virtual std::string ResolveCase(const std::string& path) = 0;
-
   // The record file. Open an existing file for reading and writing (never creates it).
-  virtual int OpenRecord(const std::string& path, int* handle) = 0;
+  virtual int OpenRecord(const Path& path, int* handle) = 0;
   // Reads up to `size` bytes; `*delivered` gets how many arrived.
   virtual int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) = 0;
   virtual int CloseRecord(int handle) = 0;
@@ -92,45 +90,51 @@ class Platform {
   // or a folder of that name) with kAccessDenied before anything is written. A write that
   // stores fewer bytes reports `*short_write` = true. `*failed_step` tells which step failed.
   // A file another program holds open so that it cannot be replaced is written in place.
-  virtual int SaveReplacing(const std::string& path, const void* data, std::size_t size,
-                            bool* short_write, SaveStep* failed_step) = 0;
+  virtual int SaveReplacing(const Path& path, const void* data, std::size_t size, bool* short_write,
+                            SaveStep* failed_step) = 0;
 
-  // argv[1..] converted to CP932, the first one (the folder) absolute, as it was read in
-  // the start folder. A character CP932 cannot hold becomes text::kNoCharacter, so that
-  // the argument names no folder and using it fails with code 3.
-  virtual std::vector<std::string> Arguments() = 0;
+  // argv[1..] as the system gave them, the first one (the folder) absolute, as it was read
+  // in the start folder.
+  virtual std::vector<Path> Arguments() = 0;
 
   // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,
   // "/" and the mount points under /media, /mnt and /run/media.
-  virtual std::vector<std::string> Volumes() = 0;
+  virtual std::vector<Path> Volumes() = 0;
   // The text of a drive's row in the drive box: the letter and the volume label when there
   // is one ("C: [SYSTEM]"), the letter alone for a drive with no medium; a volume itself.
-  virtual std::string DriveCaption(const std::string& drive) = 0;
+  // UTF-8, for showing.
+  virtual std::string DriveCaption(const Path& drive) = 0;
   // The drive or volume holding `path` (for a volume, the longest mount point that is a
   // prefix of it).
-  virtual std::string VolumeOf(const std::string& path) = 0;
+  virtual Path VolumeOf(const Path& path) = 0;
   // Changes to the folder remembered as current on `volume` (its root until one of its
   // folders was made current), as "D:" alone does on the old platform.
-  virtual int ChangeToVolume(const std::string& volume) = 0;
-  // Subfolder names of `path` (CP932), unsorted. Hidden ones included. What CP932 cannot
-  // hold is text::kNoCharacter, so such a name can be shown but stands for no folder.
-  virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
+  virtual int ChangeToVolume(const Path& volume) = 0;
+  // Subfolder names of `path`, unsorted. Hidden ones included.
+  virtual std::vector<Path> Subfolders(const Path& path) = 0;
 
   // The shell launch: start a program (a file named "*.exe"), open a folder in the file
   // browser, or open any other file with its default program. Never through a shell.
-  // Returns 0 or a code; nothing is shown on failure.
-  virtual int ShellExecute(const std::string& file, const std::string& parameters,
-                           const std::string& folder, ShowMode show) = 0;
+  // `parameters` is the text in the system's form: the parameter line made of its CP932
+  // (Path::FromCp932), or "/S " and a folder for the file browser. Returns 0 or a code;
+  // nothing is shown on failure.
+  virtual int ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                           ShowMode show) = 0;
 
   // The launch of a program that reports on a channel: as ShellExecute, and when `file` is
   // a program it is started with the channel named in its environment and `*process` gets
   // its handle. Otherwise `*process` stays empty and nobody watches what was opened.
-  virtual int ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                  const std::string& folder, ShowMode show,
-                                  std::unique_ptr<Process>* process) {
+  virtual int ShellExecuteWatched(const Path& file, const Path& parameters, const Path& folder,
+                                  ShowMode show, std::unique_ptr<Process>* process) {
     process->reset();
     return ShellExecute(file, parameters, folder, show);
   }
+
+  // The folder the last launched run ran in, kept per user outside the record file, for the
+  // next menu start; empty when none is kept or it is no folder any more. Keeping it replaces
+  // the kept one whole or not at all, and says nothing when it cannot: the run has started.
+  virtual Path LastFolder() { return {}; }
+  virtual void KeepLastFolder(const Path& /*folder*/) {}
 
   // A clock for how long a run has been going, in milliseconds from any fixed point.
   virtual std::int64_t Milliseconds() {

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/posix_paths.h"
 #include "platform/posix_platform.h"
-#include "text/cp932.h"
 
 namespace rukt::platform {
 
@@ -71,7 +71,7 @@ int WriteInPlace(const std::string& file, const void* data, std::size_t size, bo
 
 }  // namespace
 
-int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
+int SystemPlatform::OpenRecord(const Path& path, int* handle) {
   std::string disk;
   if (int code = DiskPath(path, &disk)) return code;
   struct stat st;
@@ -101,7 +101,7 @@ int SystemPlatform::CloseRecord(int handle) {
   return ::close(handle) == 0 ? kOk : ErrorCodeFromErrno(errno);
 }
 
-int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+int SystemPlatform::SaveReplacing(const Path& path, const void* data, std::size_t size,
                                   bool* short_write, SaveStep* failed_step) {
   *short_write = false;
   *failed_step = SaveStep::kCreate;
@@ -157,6 +157,68 @@ int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std
   if (closed != 0) return fail(SaveStep::kClose, errno);
   if (::rename(temp_name.data(), file.c_str()) != 0) return fail(SaveStep::kRename, errno);
   return kOk;
+}
+
+}  // namespace rukt::platform
+
+namespace rukt::platform {
+
+namespace {
+
+// $NAME when it is an absolute path; a relative one would be read from whatever folder is
+// current, which is the folder being worked on.
+std::string AbsoluteVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+Path SystemPlatform::LastFolderFile() {
+  std::string state = AbsoluteVariable("XDG_STATE_HOME");
+  if (state.empty()) {
+    std::string home = AbsoluteVariable("HOME");
+    if (home.empty()) return {};
+    state = home + "/.local/state";
+  }
+  return Path(state + "/rukt/last-folder");
+}
+
+Path SystemPlatform::LastFolder() {
+  const std::string file = LastFolderFile().Native();
+  if (file.empty()) return {};
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string folder;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    folder.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  // The folder as it was written, exactly; a relative one names nothing, and one that is
+  // gone is no place to open.
+  if (folder.empty() || folder[0] != '/' || !IsFolder(folder)) return {};
+  return Path(folder);
+}
+
+void SystemPlatform::KeepLastFolder(const Path& folder) {
+  const std::string file = LastFolderFile().Native();
+  if (file.empty() || folder.empty() || folder.Native()[0] != '/') return;
+  // The folders on the way, for the user alone as the state folder should be.
+  for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1))
+    ::mkdir(file.substr(0, slash).c_str(), 0700);
+  std::string temp = file + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return;
+  const std::string& bytes = folder.Native();
+  bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                 ::fsync(fd) == 0;
+  if (::close(fd) != 0) written = false;
+  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
 }
 
 }  // namespace rukt::platform

@@ -8,11 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <optional>
 
 #include "platform/paths.h"
 #include "platform/posix_platform.h"
-#include "text/cp932.h"
 
 namespace rukt::platform {
 
@@ -59,60 +57,40 @@ std::string AbsoluteFolder(const std::string& folder, const std::string& start) 
 
 namespace {
 
-// A name made of ASCII bytes only, none of them "\\" or "~": no other Unicode name takes
-// the same CP932 form (U+00A5 and U+203E are the only single-byte look-alikes), so when it
-// exists as written it is the one entry of that form and its folder need not be read.
-bool HasOneForm(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 && c != '\\' && c != '~';
-  });
+bool HasLetter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// ASCII letters folded byte by byte: in UTF-8 no byte of a longer character is ASCII.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + name;
 }
 
-// The entry of `folder` that the CP932 `name` stands for: the one entry whose CP932 form it
-// is, else the one that differs from it only in ASCII letter case. An entry whose name
-// CP932 cannot hold stands for nothing. Returns kOk with the entry, kFileNotFound when no
-// entry takes the name, kPathNotFound when several do (none of them may be taken for the
-// others) or when no file name can hold it.
+// The entry of `folder` that `name` stands for: itself when it exists as written (`*entry`
+// is left as it is), else the one entry that differs from it only in ASCII letter case.
+// Returns kOk with the entry,
+// kFileNotFound when no entry takes the name, kPathNotFound when several do (none of them
+// may be taken for the others).
 int FindEntry(const std::string& folder, const std::string& name, std::string* entry) {
-  std::optional<std::string> utf8 = text::ToUTF8(name);
-  if (!utf8) return kPathNotFound;
-  if (HasOneForm(name) && Exists(Join(folder, *utf8))) {
-    *entry = *utf8;
-    return kOk;
-  }
-  // Compared in the form a folder's entries take, so that duplicate codes of one character
-  // compare equal.
-  std::optional<std::string> form = text::FromUTF8(*utf8);
-  if (!form) return kPathNotFound;
+  if (Exists(Join(folder, name))) return kOk;
+  if (!HasLetter(name)) return kFileNotFound;
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    // A folder that may be passed but not read: only the name as written can be used.
-    if (!Exists(Join(folder, *utf8))) return kFileNotFound;
-    *entry = *utf8;
-    return kOk;
-  }
-  std::vector<std::string> same, folded;
+  if (!dir) return kFileNotFound;  // a folder that may be passed but not read
+  int found = 0;
   while (dirent* item = ::readdir(dir)) {
     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    bool lossless = true;
-    std::string item_form = text::FromFileName(item->d_name, &lossless);
-    if (!lossless) continue;
-    if (item_form == *form)
-      same.emplace_back(item->d_name);
-    else if (text::EqualsIgnoreCase(item_form, *form))
-      folded.emplace_back(item->d_name);
+    if (SameIgnoringCase(item->d_name, name) && found++ == 0) entry->assign(item->d_name);
   }
   ::closedir(dir);
-  const std::vector<std::string>& found = same.empty() ? folded : same;
-  if (found.empty()) return kFileNotFound;
-  if (found.size() > 1) return kPathNotFound;
-  *entry = found.front();
-  return kOk;
+  if (found == 0) return kFileNotFound;
+  return found == 1 ? kOk : kPathNotFound;
 }
 
 }  // namespace
@@ -126,23 +104,15 @@ int Resolve(std::string base, std::string_view path, std::string* disk) {
     std::string component(path.substr(pos, next - pos));
     pos = next + 1;
     if (component.empty()) continue;
-    std::string entry;
-    if (component == "." || component == "..") {
-      entry = component;
-    } else if (missing) {
-      // Past a missing folder the rest stays as written, so the system reports what is
-      // missing where.
-      std::optional<std::string> utf8 = text::ToUTF8(component);
-      if (!utf8) return kPathNotFound;
-      entry = *utf8;
-    } else {
+    // Past a missing folder the rest stays as written, so the system reports what is
+    // missing where.
+    std::string entry = component;
+    if (component != "." && component != ".." && !missing) {
       int code = FindEntry(base.empty() ? "/" : base, component, &entry);
-      if (code == kFileNotFound) {
+      if (code == kFileNotFound)
         missing = true;
-        entry = *text::ToUTF8(component);
-      } else if (code != kOk) {
+      else if (code != kOk)
         return code;
-      }
     }
     base = Join(base, entry);
   }
@@ -150,26 +120,28 @@ int Resolve(std::string base, std::string_view path, std::string* disk) {
   return kOk;
 }
 
-int DiskPath(const std::string& path, std::string* disk) {
-  if (path.empty()) return kPathNotFound;
-  if (path[0] == '/') return Resolve("", path, disk);
+int DiskPath(const Path& path, std::string* disk) {
+  const std::string& native = path.Native();
+  if (native.empty()) return kPathNotFound;
+  if (native[0] == '/') return Resolve("", native, disk);
   char buffer[PATH_MAX];
   // Below a working directory the system cannot name, a relative walk still works.
   std::string base = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
   if (base == "/") base.clear();
-  return Resolve(base, path, disk);
+  return Resolve(base, native, disk);
 }
 
-std::string SystemPlatform::GetCurrentDir() {
+Path Path::FromUtf8(std::string_view utf8) { return Path(std::string(utf8)); }
+
+std::string Path::Shown() const { return ValidUtf8(native_); }
+
+Path SystemPlatform::GetCurrentDir() {
   char buffer[PATH_MAX];
   if (!::getcwd(buffer, sizeof buffer)) return {};
-  bool lossless = true;
-  std::string path = text::FromFileName(buffer, &lossless);
-  // A name with "?" in place of what CP932 cannot hold would stand for another folder.
-  return lossless ? path : std::string();
+  return Path(buffer);
 }
 
-int SystemPlatform::SetCurrentDir(const std::string& path) {
+int SystemPlatform::SetCurrentDir(const Path& path) {
   std::string disk;
   if (int code = DiskPath(path, &disk)) return code;
   if (::chdir(disk.c_str()) != 0) return CodeForPath(errno, disk);
@@ -177,8 +149,9 @@ int SystemPlatform::SetCurrentDir(const std::string& path) {
   return kOk;
 }
 
-bool SystemPlatform::PathExists(const std::string& pattern) {
+bool SystemPlatform::PathExists(const Path& pattern_path) {
   CloseProbe();
+  const std::string& pattern = pattern_path.Native();
   if (pattern.empty()) return false;
   std::string folder, name;
   auto slash = pattern.rfind('/');
@@ -191,12 +164,12 @@ bool SystemPlatform::PathExists(const std::string& pattern) {
   }
   if (name.empty()) return false;
   std::string disk_folder = ".";
-  if (folder != "." && DiskPath(folder, &disk_folder) != kOk) return false;
+  if (folder != "." && DiskPath(Path(folder), &disk_folder) != kOk) return false;
   DIR* dir = ::opendir(disk_folder.c_str());
   if (!dir) return false;
   while (dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (MatchPattern(name, text::FromFileName(entry->d_name))) {
+    if (MatchPattern(name, entry->d_name)) {
       probe_ = dir;  // held open until the next probe or the window's close
       return true;
     }
@@ -210,14 +183,8 @@ void SystemPlatform::CloseProbe() {
   probe_ = nullptr;
 }
 
-std::string SystemPlatform::ResolveCase(const std::string& path) {
-  std::string disk;
-  if (DiskPath(path, &disk) != kOk) return path;
-  return text::FromFileName(disk);
-}
-
-std::vector<std::string> SystemPlatform::Subfolders(const std::string& path) {
-  std::vector<std::string> result;
+std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
+  std::vector<Path> result;
   std::string disk;
   if (DiskPath(path, &disk) != kOk) return result;
   DIR* dir = ::opendir(disk.c_str());
@@ -227,8 +194,7 @@ std::vector<std::string> SystemPlatform::Subfolders(const std::string& path) {
     bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
       folder = IsFolder(disk + (disk == "/" ? "" : "/") + entry->d_name);
-    // A "?" for what CP932 cannot hold would make the row stand for a folder named so.
-    if (folder) result.push_back(text::FromFileName(entry->d_name, nullptr, text::kNoCharacter));
+    if (folder) result.emplace_back(entry->d_name);
   }
   ::closedir(dir);
   return result;

@@ -1,8 +1,10 @@
 #pragma once
-// How the POSIX platform finds a CP932 name on the disk, for its files of each concern.
+// How the POSIX platform finds a name on the disk, for its files of each concern.
 
 #include <string>
 #include <string_view>
+
+#include "platform/path.h"
 
 namespace rukt::platform {
 
@@ -11,10 +13,10 @@ bool Exists(const std::string& disk_path);
 std::string ParentOf(const std::string& path);
 // ENOENT means "path not found" when the folder part is missing as well.
 int CodeForPath(int error, const std::string& disk_path);
-// The disk path of the CP932 `path` below the disk folder `base`, each entry found by the
-// CP932 form of its name.
+// The disk path of `path` below the disk folder `base`, a component missing as written
+// replaced by the one entry of its folder that differs from it only in ASCII letter case.
 int Resolve(std::string base, std::string_view path, std::string* disk);
 // The disk path of `path`, absolute or taken from the working directory.
-int DiskPath(const std::string& path, std::string* disk);
+int DiskPath(const Path& path, std::string* disk);
 
 }  // namespace rukt::platform

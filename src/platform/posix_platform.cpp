@@ -6,8 +6,6 @@
 #include <climits>
 #include <utility>
 
-#include "text/cp932.h"
-
 namespace rukt::platform {
 
 int ErrorCodeFromErrno(int error, bool folder_part_missing) {
@@ -50,30 +48,20 @@ int ErrorCodeFromErrno(int error, bool folder_part_missing) {
   }
 }
 
-SystemPlatform::SystemPlatform() : SystemPlatform(std::vector<std::string>{}) {}
+SystemPlatform::SystemPlatform() : SystemPlatform(std::vector<Path>{}) {}
 
-SystemPlatform::SystemPlatform(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+SystemPlatform::SystemPlatform(std::vector<Path> arguments) : arguments_(std::move(arguments)) {
   // The folder list moves the working directory; a relative folder read again from inside
   // itself names another folder, or none. So it is read once, against the start folder.
   if (!arguments_.empty()) {
     char start[PATH_MAX];
     if (::getcwd(start, sizeof start))
-      arguments_.front() = AbsoluteFolder(arguments_.front(), start);
+      arguments_.front() = Path(AbsoluteFolder(arguments_.front().Native(), start));
   }
 }
 
 SystemPlatform::~SystemPlatform() { CloseProbe(); }
 
 char SystemPlatform::Delimiter() const { return '/'; }
-
-std::vector<std::string> SystemPlatform::Arguments() {
-  std::vector<std::string> result;
-  // What CP932 cannot hold becomes a byte no name holds, so such an argument stands for no
-  // folder, where a "?" could stand for one of that name.
-  for (const auto& arg : arguments_)
-    result.push_back(text::FromFileName(arg, nullptr, text::kNoCharacter));
-  return result;
-}
 
 }  // namespace rukt::platform

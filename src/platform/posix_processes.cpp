@@ -211,15 +211,17 @@ bool NamesAProgram(std::string_view disk_file) {
 
 }  // namespace
 
-int SystemPlatform::ShellExecute(const std::string& file, const std::string& parameters,
-                                 const std::string& folder, ShowMode show) {
+int SystemPlatform::ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                                 ShowMode show) {
   return ShellExecuteWatched(file, parameters, folder, show, nullptr);
 }
 
-int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                        const std::string& folder, ShowMode show,
+int SystemPlatform::ShellExecuteWatched(const Path& file_path, const Path& parameters_path,
+                                        const Path& folder, ShowMode show,
                                         std::unique_ptr<Process>* process) {
   if (process) process->reset();
+  const std::string& file = file_path.Native();
+  const std::string& parameters = parameters_path.Native();
   std::string disk_folder;
   // A working folder that cannot be entered is told apart from a missing file.
   if (!folder.empty() && (DiskPath(folder, &disk_folder) != kOk || !IsFolder(disk_folder) ||
@@ -234,7 +236,7 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
     while (!target.empty() && target[0] == ' ') target.erase(0, 1);
     std::string disk_target;
     if (!target.empty()) {
-      if (int code = DiskPath(target, &disk_target)) return code;
+      if (int code = DiskPath(Path(target), &disk_target)) return code;
     } else if (!disk_folder.empty()) {
       disk_target = disk_folder;
     } else {
@@ -248,7 +250,7 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
   if (file.empty()) return kFileNotFound;
   // A relative name is taken from the working folder.
   std::string disk_file;
-  int resolved = file[0] == '/' || disk_folder.empty() ? DiskPath(file, &disk_file)
+  int resolved = file[0] == '/' || disk_folder.empty() ? DiskPath(file_path, &disk_file)
                                                        : Resolve(disk_folder, file, &disk_file);
   if (resolved != kOk) return resolved;
   struct stat st;
@@ -257,10 +259,9 @@ int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::stri
   // exFAT drive every file has it), so everything else is opened.
   if (S_ISREG(st.st_mode) && NamesAProgram(disk_file)) {
     std::vector<std::string> argv{disk_file};
-    for (const auto& word : SplitCommandLine(parameters)) argv.push_back(text::ToFileName(word));
-    const std::string exact = text::ToFileName(parameters);
-    if (!process) return Spawn(argv, disk_folder, show == ShowMode::kHide, &exact);
-    return SpawnWatched(argv, disk_folder, show == ShowMode::kHide, exact, process);
+    for (auto& word : SplitCommandLine(parameters)) argv.push_back(std::move(word));
+    if (!process) return Spawn(argv, disk_folder, show == ShowMode::kHide, &parameters);
+    return SpawnWatched(argv, disk_folder, show == ShowMode::kHide, parameters, process);
   }
   if (xdg_open.empty()) return kFileNotFound;
   return Spawn({xdg_open, disk_file}, disk_folder, show == ShowMode::kHide);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/posix_platform.h"
-#include "text/cp932.h"
 
 namespace rukt::platform {
 
@@ -73,7 +72,7 @@ std::vector<std::string> ParseVolumes(std::string_view mount_table) {
   return volumes;
 }
 
-std::vector<std::string> SystemPlatform::Volumes() {
+std::vector<Path> SystemPlatform::Volumes() {
   std::string table;
   int fd = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -86,20 +85,22 @@ std::vector<std::string> SystemPlatform::Volumes() {
     }
     close(fd);
   }
-  std::vector<std::string> result;
-  for (const auto& volume : ParseVolumes(table)) result.push_back(text::FromFileName(volume));
+  std::vector<Path> result;
+  for (auto& volume : ParseVolumes(table)) result.emplace_back(std::move(volume));
   return result;
 }
 
-std::string SystemPlatform::DriveCaption(const std::string& drive) { return drive; }
+std::string SystemPlatform::DriveCaption(const Path& drive) { return drive.Shown(); }
 
-std::string SystemPlatform::VolumeOf(const std::string& path) {
+Path SystemPlatform::VolumeOf(const Path& path_name) {
+  const std::string& path = path_name.Native();
   std::string best = "/";
-  for (const auto& volume : Volumes()) {
+  for (const auto& volume_name : Volumes()) {
+    const std::string& volume = volume_name.Native();
     if (volume == "/") continue;
     if ((path == volume || UnderPrefix(path, volume)) && volume.size() > best.size()) best = volume;
   }
-  return best;
+  return Path(best);
 }
 
 }  // namespace rukt::platform

@@ -4,8 +4,8 @@
 
 namespace rukt::platform {
 
-void SystemPlatform::Remember(const std::string& folder) {
-  std::string volume = VolumeOf(folder);
+void SystemPlatform::Remember(const Path& folder) {
+  Path volume = VolumeOf(folder);
   auto it = std::find_if(remembered_.begin(), remembered_.end(),
                          [&](const auto& entry) { return entry.first == volume; });
   if (it == remembered_.end())
@@ -14,7 +14,7 @@ void SystemPlatform::Remember(const std::string& folder) {
     it->second = folder;
 }
 
-int SystemPlatform::ChangeToVolume(const std::string& volume) {
+int SystemPlatform::ChangeToVolume(const Path& volume) {
   for (const auto& [vol, folder] : remembered_)
     if (vol == volume) return SetCurrentDir(folder);
   return SetCurrentDir(volume);

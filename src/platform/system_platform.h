@@ -18,40 +18,45 @@ class SystemPlatform : public Platform {
   SystemPlatform();
   // The first argument, the folder to work on, is made absolute against the working
   // directory, which at this point is still the start folder.
-  explicit SystemPlatform(std::vector<std::string> arguments);
+  explicit SystemPlatform(std::vector<Path> arguments);
   ~SystemPlatform() override;
 
   char Delimiter() const override;
-  std::string GetCurrentDir() override;
-  int SetCurrentDir(const std::string& path) override;
-  bool PathExists(const std::string& pattern) override;
+  Path GetCurrentDir() override;
+  int SetCurrentDir(const Path& path) override;
+  bool PathExists(const Path& pattern) override;
   void CloseProbe() override;
   bool ProbeOpen() const override { return probe_ != nullptr; }
-  std::string ResolveCase(const std::string& path) override;
-  int OpenRecord(const std::string& path, int* handle) override;
+  int OpenRecord(const Path& path, int* handle) override;
   int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
   int CloseRecord(int handle) override;
-  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
+  int SaveReplacing(const Path& path, const void* data, std::size_t size, bool* short_write,
                     SaveStep* failed_step) override;
-  std::vector<std::string> Arguments() override;
-  std::vector<std::string> Volumes() override;
-  std::string DriveCaption(const std::string& drive) override;
-  std::string VolumeOf(const std::string& path) override;
-  int ChangeToVolume(const std::string& volume) override;
-  std::vector<std::string> Subfolders(const std::string& path) override;
-  int ShellExecute(const std::string& file, const std::string& parameters,
-                   const std::string& folder, ShowMode show) override;
-  int ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                          const std::string& folder, ShowMode show,
-                          std::unique_ptr<Process>* process) override;
+  std::vector<Path> Arguments() override { return arguments_; }
+  std::vector<Path> Volumes() override;
+  std::string DriveCaption(const Path& drive) override;
+  Path VolumeOf(const Path& path) override;
+  int ChangeToVolume(const Path& volume) override;
+  std::vector<Path> Subfolders(const Path& path) override;
+  int ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                   ShowMode show) override;
+  int ShellExecuteWatched(const Path& file, const Path& parameters, const Path& folder,
+                          ShowMode show, std::unique_ptr<Process>* process) override;
+  Path LastFolder() override;
+  void KeepLastFolder(const Path& folder) override;
+
+  // Where the last folder is kept: on POSIX $XDG_STATE_HOME/rukt/last-folder (a relative
+  // XDG_STATE_HOME ignored, ~/.local/state then), on Windows
+  // %LOCALAPPDATA%\RUK Tolvane\last-folder. Empty when the system names no such place.
+  static Path LastFolderFile();
 
  private:
   // Keeps `folder`, the current folder now, as the one its volume returns to.
-  void Remember(const std::string& folder);
+  void Remember(const Path& folder);
 
-  std::vector<std::string> arguments_;  // UTF-8 on POSIX, CP932 on Windows
+  std::vector<Path> arguments_;
   void* probe_ = nullptr;  // the open search of the last probe: a DIR*, or a search HANDLE
-  std::vector<std::pair<std::string, std::string>> remembered_;  // volume, folder
+  std::vector<std::pair<Path, Path>> remembered_;  // volume, folder
 };
 
 }  // namespace rukt::platform

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/windows_platform.h"
 #include "platform/windows_system.h"
+#include "text/wide.h"
 
 namespace rukt::platform {
 
@@ -43,9 +45,8 @@ bool WriteInPlace(const std::wstring& path, const void* data, DWORD size) {
 
 }  // namespace
 
-int SystemPlatform::OpenRecord(const std::string& path, int* handle) {
-  auto wide = WideFromCp932(path);
-  if (!wide) return kInvalidName;
+int SystemPlatform::OpenRecord(const Path& path, int* handle) {
+  const std::wstring* wide = &path.Native();
   // Other programs may read and write the file while it is open.
   HANDLE file =
       CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -82,12 +83,11 @@ int SystemPlatform::CloseRecord(int handle) {
   return CloseHandle(LongToHandle(handle)) ? kOk : LastError();
 }
 
-int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+int SystemPlatform::SaveReplacing(const Path& path, const void* data, std::size_t size,
                                   bool* short_write, SaveStep* failed_step) {
   *short_write = false;
   *failed_step = SaveStep::kCreate;
-  auto wide = WideFromCp932(path);
-  if (!wide) return kInvalidName;
+  const std::wstring* wide = &path.Native();
   DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return kAccessDenied;
@@ -140,6 +140,72 @@ int SystemPlatform::SaveReplacing(const std::string& path, const void* data, std
     }
   }
   return fail(SaveStep::kRename, rename_code);
+}
+
+namespace {
+
+// The kept folder is UTF-8 text; what UTF-8 cannot hold of a name (a lone surrogate) is lost,
+// and the folder then names none: the menu start opens the pictures folder.
+std::string ReadAll(const std::wstring& file) {
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
+  CloseHandle(handle);
+  return bytes;
+}
+
+bool IsWhole(const std::wstring& path) {
+  auto delimiter = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return (path.size() >= 3 && path[1] == L':' && delimiter(path[2])) ||
+         (path.size() >= 2 && delimiter(path[0]) && delimiter(path[1]));
+}
+
+}  // namespace
+
+Path SystemPlatform::LastFolderFile() {
+  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (length == 0) return {};
+  std::wstring folder(length, L'\0');
+  length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), length);
+  folder.resize(length);
+  // A relative value would be read from whatever folder is current.
+  if (!IsWhole(folder)) return {};
+  return Path(folder).Join(Path(L"RUK Tolvane"), '\\').Join(Path(L"last-folder"), '\\');
+}
+
+Path SystemPlatform::LastFolder() {
+  const Path file = LastFolderFile();
+  if (file.empty()) return {};
+  const std::wstring folder = text::WideFromUtf8(ReadAll(file.Native()));
+  if (!IsWhole(folder)) return {};
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return Path(folder);
+}
+
+void SystemPlatform::KeepLastFolder(const Path& folder) {
+  const Path file = LastFolderFile();
+  if (file.empty() || !IsWhole(folder.Native())) return;
+  const std::wstring& name = file.Native();
+  CreateDirectoryW(name.substr(0, name.rfind(L'\\')).c_str(), nullptr);
+  const std::string bytes = text::Utf8FromWide(folder.Native());
+  const std::wstring temp = name + L".~" + std::to_wstring(GetCurrentProcessId());
+  HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  bool whole =
+      WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size() && FlushFileBuffers(handle);
+  if (!CloseHandle(handle)) whole = false;
+  if (!whole ||
+      !MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    DeleteFileW(temp.c_str());
 }
 
 }  // namespace rukt::platform

@@ -5,63 +5,75 @@
 
 #include "platform/windows_platform.h"
 #include "platform/windows_system.h"
-#include "text/cp932.h"
+#include "text/wide.h"
 
 namespace rukt::platform {
 
+Path Path::FromUtf8(std::string_view utf8) { return Path(text::WideFromUtf8(utf8)); }
+
+std::string Path::Shown() const { return text::Utf8FromWide(native_); }
+
+Path AbsoluteFolder(const Path& folder) {
+  const std::wstring& name = folder.Native();
+  auto delimiter = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (name.empty()) return folder;
+  // "C:\..." and "\\server\..." are whole; a relative name, "C:foo" and "\foo" depend on
+  // the current folder, of that drive or of the process.
+  if (name.size() >= 3 && name[1] == L':' && delimiter(name[2])) return folder;
+  if (name.size() >= 2 && delimiter(name[0]) && delimiter(name[1])) return folder;
+  DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return folder;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return folder;
+  full.resize(length);
+  return Path(full);
+}
+
 namespace {
 
-std::string JoinPath(std::string folder, const std::string& name) {
-  if (!folder.empty() && !text::LastCharIs(folder, '\\')) folder += '\\';
-  return folder + name;
+// A name that ends with a dot or a blank, which the system's paths drop ("x." would be "x"):
+// a path through it would name another folder, or none.
+bool HasNameThePathsDrop(const std::wstring& path) {
+  std::size_t start = 0;
+  if (path.rfind(L"\\\\?\\", 0) == 0) return false;  // taken as it is written
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring_view name(path.data() + start, end - start);
+    if (!name.empty() && name != L"." && name != L".." &&
+        (name.back() == L'.' || name.back() == L' '))
+      return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
 
-std::string AbsoluteFolder(const std::string& folder) {
-  auto delimiter = [](char c) { return c == '\\' || c == '/'; };
-  if (folder.empty()) return folder;
-  // "C:\..." and "\\server\..." are whole; a relative name, "C:foo" and "\foo" depend on
-  // the current folder, of that drive or of the process.
-  if (folder.size() >= 3 && folder[1] == ':' && delimiter(folder[2])) return folder;
-  if (folder.size() >= 2 && delimiter(folder[0]) && delimiter(folder[1])) return folder;
-  auto wide = WideFromCp932(folder);
-  if (!wide) return folder;
-  DWORD length = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-  if (length == 0) return folder;
-  std::wstring full(length, L'\0');
-  length = GetFullPathNameW(wide->c_str(), length, full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return folder;
-  full.resize(length);
-  return Cp932FromWide(full, text::kNoCharacter);
-}
-
-std::string SystemPlatform::GetCurrentDir() {
+Path SystemPlatform::GetCurrentDir() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
-  if (length == 0) return "C:\\";
+  if (length == 0) return Path(L"C:\\");
   std::wstring wide(length, L'\0');
   length = GetCurrentDirectoryW(length, wide.data());
   wide.resize(length);
-  return Cp932FromWide(wide);
+  return Path(wide);
 }
 
-int SystemPlatform::SetCurrentDir(const std::string& path) {
+int SystemPlatform::SetCurrentDir(const Path& path) {
   if (path.empty()) return kPathNotFound;
-  auto wide = WideFromCp932(path);
-  // Bytes no name holds (a character CP932 could not hold) name no folder.
-  if (!wide) return kPathNotFound;
-  if (!SetCurrentDirectoryW(wide->c_str())) return LastError();
+  if (HasNameThePathsDrop(path.Native())) return kInvalidName;
+  if (!SetCurrentDirectoryW(path.Native().c_str())) return LastError();
   Remember(GetCurrentDir());
   return kOk;
 }
 
-bool SystemPlatform::PathExists(const std::string& pattern) {
+bool SystemPlatform::PathExists(const Path& pattern) {
   CloseProbe();
-  auto wide = WideFromCp932(pattern);
-  if (!wide || wide->empty()) return false;
+  if (pattern.empty()) return false;
   // The search stays open on success, as the old program's search record did.
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(wide->c_str(), &found);
+  HANDLE search = FindFirstFileW(pattern.Native().c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   probe_ = search;
   return true;
@@ -72,23 +84,17 @@ void SystemPlatform::CloseProbe() {
   probe_ = nullptr;
 }
 
-std::string SystemPlatform::ResolveCase(const std::string& path) {
-  return path;  // the file system itself ignores letter case
-}
-
-std::vector<std::string> SystemPlatform::Subfolders(const std::string& path) {
-  std::vector<std::string> result;
-  auto wide = WideFromCp932(JoinPath(path, "*"));
-  if (!wide) return result;
+std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
+  std::vector<Path> result;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(wide->c_str(), &found);
+  const std::wstring pattern = path.Native() + (path.EndsWith('\\') ? L"*" : L"\\*");
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return result;
   do {
     std::wstring_view name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
       continue;
-    // A name CP932 cannot hold is shown, but stands for no folder, not even one named "?".
-    result.push_back(Cp932FromWide(name, text::kNoCharacter));
+    result.push_back(Path(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return result;

@@ -6,8 +6,6 @@
 
 #include "platform/command_line.h"
 #include "platform/windows_system.h"
-#include "text/cp932.h"
-#include "text/wide.h"
 
 namespace rukt::platform {
 
@@ -16,21 +14,18 @@ int LastError() {
   return error == 0 ? 1117 : static_cast<int>(error);  // a failure always has a code
 }
 
-std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line) {
-  // Neither a blank nor a quote is ever a CP932 trail byte, so the bytes split as the
-  // characters would.
-  std::vector<std::string> words =
-      SplitCommandLine(text::Cp932FromWide(command_line, text::kNoCharacter));
+std::vector<Path> ArgumentsOfCommandLine(std::wstring_view command_line) {
+  std::vector<Path> words;
+  for (std::wstring& word : SplitCommandLine(command_line)) words.emplace_back(std::move(word));
   if (!words.empty()) words.erase(words.begin());
   return words;
 }
 
-std::string FolderOfProgram(std::wstring_view program_path) {
-  std::wstring_view folder = program_path.substr(0, program_path.find_last_of(L'\\'));
-  return Cp932FromWide(folder, text::kNoCharacter);
+Path FolderOfProgram(std::wstring_view program_path) {
+  return Path(std::wstring(program_path.substr(0, program_path.find_last_of(L'\\'))));
 }
 
-std::string ProgramFolder() {
+Path ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -48,8 +43,7 @@ void SetQuietErrorMode() {
 
 SystemPlatform::SystemPlatform() : SystemPlatform(ArgumentsOfCommandLine(GetCommandLineW())) {}
 
-SystemPlatform::SystemPlatform(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+SystemPlatform::SystemPlatform(std::vector<Path> arguments) : arguments_(std::move(arguments)) {
   // The folder list moves the working directory; a relative folder read again from inside
   // itself names another folder, or none. So it is read once, against the start folder.
   if (!arguments_.empty()) arguments_.front() = AbsoluteFolder(arguments_.front());
@@ -58,7 +52,5 @@ SystemPlatform::SystemPlatform(std::vector<std::string> arguments)
 SystemPlatform::~SystemPlatform() { CloseProbe(); }
 
 char SystemPlatform::Delimiter() const { return '\\'; }
-
-std::vector<std::string> SystemPlatform::Arguments() { return arguments_; }
 
 }  // namespace rukt::platform

@@ -1,6 +1,6 @@
 #pragma once
-// The platform on Windows: every system call through the wide (W) API, CP932 <-> UTF-16
-// at the edge, so Japanese names work whatever the system's ANSI code page is. Paths use
+// The platform on Windows: every system call through the wide (W) API, names held in UTF-16
+// as the system has them, so any name works whatever the system's ANSI code page is. Paths use
 // "\" and drive roots "C:\"; codes come straight from GetLastError.
 
 #include <functional>
@@ -14,24 +14,22 @@
 
 namespace rukt::platform {
 
-// The volume label of a drive root such as "D:\", empty when it has none or no medium.
-std::string VolumeLabel(const std::string& root);
+// The volume label of a drive root such as "D:\", in UTF-8; empty when it has none or no
+// medium.
+std::string VolumeLabel(const Path& root);
 
 // A command line as GetCommandLineW gives it, split by the launcher's rule, without the
-// program's own name; in CP932, where a character CP932 cannot hold becomes
-// text::kNoCharacter, so that the argument names no folder.
-std::vector<std::string> ArgumentsOfCommandLine(std::wstring_view command_line);
+// program's own name.
+std::vector<Path> ArgumentsOfCommandLine(std::wstring_view command_line);
 
 // `folder` as GetFullPathNameW completes it against the current folders (the process's,
 // and that of a named drive), unless it is already whole ("C:\x", "\\server\x") or empty.
-std::string AbsoluteFolder(const std::string& folder);
+Path AbsoluteFolder(const Path& folder);
 
-// The folder of a program file (without the trailing "\\"), in CP932. As with arguments, a
-// character CP932 cannot hold becomes text::kNoCharacter, so that a file named in it, such as
-// the help beside the program, is not found rather than found in another folder.
-std::string FolderOfProgram(std::wstring_view program_path);
+// The folder of a program file, without the trailing "\".
+Path FolderOfProgram(std::wstring_view program_path);
 // The folder of this process's program file.
-std::string ProgramFolder();
+Path ProgramFolder();
 
 // Runs `attempt` until it succeeds, again after a short wait while it fails because another
 // program has the file open (a sharing or lock violation, or the access denied of a rename

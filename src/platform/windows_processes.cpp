@@ -282,12 +282,11 @@ bool ChannelClientIs(void* pipe, void* process) {
   return process && GetNamedPipeClientProcessId(pipe, &client) && client == GetProcessId(process);
 }
 
-int SystemPlatform::ShellExecute(const std::string& file, const std::string& parameters,
-                                 const std::string& folder, ShowMode show) {
-  auto wide_file = WideFromCp932(file);
-  auto wide_parameters = WideFromCp932(parameters);
-  auto wide_folder = WideFromCp932(folder);
-  if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
+int SystemPlatform::ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                                 ShowMode show) {
+  const std::wstring* wide_file = &file.Native();
+  const std::wstring* wide_parameters = &parameters.Native();
+  const std::wstring* wide_folder = &folder.Native();
   // The child inherits our environment as it stands during the call, and no channel.
   SetVariable(protocol::kChannelVariable, nullptr);
   SetVariable(protocol::kCancelVariable, nullptr);
@@ -305,14 +304,13 @@ int SystemPlatform::ShellExecute(const std::string& file, const std::string& par
   return code == 0 ? ERROR_NOT_ENOUGH_MEMORY : static_cast<int>(code);
 }
 
-int SystemPlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                        const std::string& folder, ShowMode show,
+int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters,
+                                        const Path& folder, ShowMode show,
                                         std::unique_ptr<Process>* process) {
   process->reset();
-  auto wide_file = WideFromCp932(file);
-  auto wide_parameters = WideFromCp932(parameters);
-  auto wide_folder = WideFromCp932(folder);
-  if (!wide_file || !wide_parameters || !wide_folder) return kInvalidName;
+  const std::wstring* wide_file = &file.Native();
+  const std::wstring* wide_parameters = &parameters.Native();
+  const std::wstring* wide_folder = &folder.Native();
   // A working folder that cannot be entered is told apart from a missing program.
   if (!wide_folder->empty()) {
     const DWORD attributes = GetFileAttributesW(wide_folder->c_str());

@@ -7,36 +7,36 @@
 
 #include "platform/windows_platform.h"
 #include "platform/windows_system.h"
+#include "text/wide.h"
 
 namespace rukt::platform {
 
 namespace {
 
-std::string DriveRootOf(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
-    return std::string(1, letter) + ":\\";
+// "C:\\" for a path on drive C (in either case), else empty.
+std::wstring DriveRootOf(const std::wstring& path) {
+  if (path.size() >= 2 && path[1] == L':' &&
+      ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'))) {
+    wchar_t letter = path[0] >= L'a' ? static_cast<wchar_t>(path[0] - L'a' + L'A') : path[0];
+    return std::wstring(1, letter) + L":\\";
   }
   return {};
 }
 
 }  // namespace
 
-std::string VolumeLabel(const std::string& root) {
-  auto wide = WideFromCp932(root);
-  if (!wide) return {};
+std::string VolumeLabel(const Path& root) {
   // A drive with no medium answers "not ready" here; its row shows the letter alone.
   UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   wchar_t label[MAX_PATH + 1] = {};
-  BOOL known = GetVolumeInformationW(wide->c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
-                                     nullptr, 0);
+  BOOL known = GetVolumeInformationW(root.Native().c_str(), label, MAX_PATH + 1, nullptr, nullptr,
+                                     nullptr, nullptr, 0);
   SetErrorMode(old_mode);
-  return known ? Cp932FromWide(label) : std::string();
+  return known ? text::Utf8FromWide(label) : std::string();
 }
 
-std::vector<std::string> SystemPlatform::Volumes() {
-  std::vector<std::string> result;
+std::vector<Path> SystemPlatform::Volumes() {
+  std::vector<Path> result;
   DWORD length = GetLogicalDriveStringsW(0, nullptr);
   if (length == 0) return result;
   std::wstring roots(length, L'\0');
@@ -45,22 +45,23 @@ std::vector<std::string> SystemPlatform::Volumes() {
   for (const wchar_t* root = roots.c_str(); *root; root += wcslen(root) + 1) {
     UINT type = GetDriveTypeW(root);
     if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) continue;
-    result.push_back(DriveRootOf(Cp932FromWide(root)));
+    result.push_back(Path(DriveRootOf(root)));
   }
   std::sort(result.begin(), result.end());
   return result;
 }
 
-std::string SystemPlatform::DriveCaption(const std::string& drive) {
-  std::string root = DriveRootOf(drive);
-  if (root.empty()) return drive;
-  std::string label = VolumeLabel(root);
-  return root.substr(0, 2) + (label.empty() ? std::string() : " [" + label + "]");
+std::string SystemPlatform::DriveCaption(const Path& drive) {
+  std::wstring root = DriveRootOf(drive.Native());
+  if (root.empty()) return drive.Shown();
+  std::string label = VolumeLabel(Path(root));
+  return text::Utf8FromWide(root.substr(0, 2)) +
+         (label.empty() ? std::string() : " [" + label + "]");
 }
 
-std::string SystemPlatform::VolumeOf(const std::string& path) {
-  std::string root = DriveRootOf(path);
-  return root.empty() ? DriveRootOf(GetCurrentDir()) : root;
+Path SystemPlatform::VolumeOf(const Path& path) {
+  std::wstring root = DriveRootOf(path.Native());
+  return Path(root.empty() ? DriveRootOf(GetCurrentDir().Native()) : root);
 }
 
 }  // namespace rukt::platform

@@ -1,19 +1,18 @@
 #include "run/composition.h"
 
-#include "platform/paths.h"
 #include "protocol/pages.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
 
-std::string PagePath(const std::string& target_folder, const std::string& page_name,
-                     char delimiter) {
+platform::Path PagePath(const platform::Path& target_folder, const platform::Path& page_name,
+                        char delimiter) {
   // A bare page name stays bare: it is looked for in the working directory.
   if (target_folder.empty()) return page_name;
-  return platform::JoinPath(target_folder, page_name, delimiter);
+  return target_folder.Join(page_name, delimiter);
 }
 
-Composition Compose(const settings::GeneratorSettings& s, const std::string& target_folder,
+Composition Compose(const settings::GeneratorSettings& s, const platform::Path& target_folder,
                     char delimiter) {
   std::string line = s.OutputName.Get() + " ";
   std::string type_code = s.FileTypeCode.Get();
@@ -39,11 +38,10 @@ Composition Compose(const settings::GeneratorSettings& s, const std::string& tar
   Composition result;
   result.ParameterLine = line;
   std::string name = s.OutputName.Get();
-  // The pages are named by the generator's rules, and looked for and opened here in the
-  // file's form of the name: a split name cut through a double-byte character ends in "_"
-  // there as here.
+  // The pages are named by the generator's rules, and looked for and opened here by the
+  // file's name: a split name cut through a double-byte character ends in "_" there as here.
   auto page = [&](const std::string& file_name) {
-    return PagePath(target_folder, text::FromFileName(file_name), delimiter);
+    return PagePath(target_folder, platform::Path::FromUtf8(file_name), delimiter);
   };
   result.ProbePage[0] = page(protocol::StarPageName(text::ToFileName(name)));
   result.ProbePage[1] = page(protocol::NumberedPageName(protocol::kTourPrefix, 0));

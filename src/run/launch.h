@@ -9,13 +9,14 @@
 
 namespace rukt::run {
 
-int LaunchFile(platform::Platform& platform, const std::string& file, const std::string& parameters,
-               const std::string& folder, platform::ShowMode show);
+int LaunchFile(platform::Platform& platform, const platform::Path& file,
+               const platform::Path& parameters, const platform::Path& folder,
+               platform::ShowMode show);
 
-// The generator's launch: hidden, with a channel; `*process` is empty when nothing that can
-// be watched was started.
-int LaunchWatched(platform::Platform& platform, const std::string& file,
-                  const std::string& parameters, const std::string& folder,
+// The generator's launch: hidden, with a channel, its CP932 parameter line passed in the
+// system's form; `*process` is empty when nothing that can be watched was started.
+int LaunchWatched(platform::Platform& platform, const platform::Path& file,
+                  const std::string& parameters, const platform::Path& folder,
                   std::unique_ptr<platform::Process>* process);
 
 }  // namespace rukt::run

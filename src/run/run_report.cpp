@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "platform/path.h"
 #include "protocol/channel.h"
 #include "protocol/exit_codes.h"
 #include "text/cp932.h"
@@ -13,36 +14,39 @@ namespace {
 
 namespace words = protocol::channel;
 
+// The boxes' own words are written in CP932, as all of the window's are, and said in UTF-8.
+std::string Utf8(const char* cp932) { return text::ToFileName(cp932); }
+
 // ページを作成しましたが、読めないファイルがありました。
-constexpr const char* kSkippedHeading =
+const std::string kSkippedHeading = Utf8(
     "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
     "\x81\x41\x93\xc7\x82\xdf\x82\xc8\x82\xa2\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0"
-    "\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+    "\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42");
 // ページを作成できませんでした。
-constexpr const char* kFailedHeading =
+const std::string kFailedHeading = Utf8(
     "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
-    "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+    "\x82\xc5\x82\xb5\x82\xbd\x81\x42");
 // ページを作成しましたが、問題がありました。
-constexpr const char* kTroubleHeading =
+const std::string kTroubleHeading = Utf8(
     "\x83\x79\x81\x5b\x83\x57\x82\xf0\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x82\xaa"
-    "\x81\x41\x96\xe2\x91\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
-constexpr const char* kNameCauseSeparator = "\x81\x46";   // ：
-constexpr const char* kMoreBefore = "\x82\xd9\x82\xa9 ";  // ほか
-constexpr const char* kMoreAfter = " \x8c\x8f";           // 件
+    "\x81\x41\x96\xe2\x91\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42");
+const std::string kNameCauseSeparator = Utf8("\x81\x46");   // ：
+const std::string kMoreBefore = Utf8("\x82\xd9\x82\xa9 ");  // ほか
+const std::string kMoreAfter = Utf8(" \x8c\x8f");           // 件
 // ruk.exe が途中で終わりました（シグナル N）。
-constexpr const char* kSignalBefore =
+const std::string kSignalBefore = Utf8(
     "ruk.exe \x82\xaa\x93\x72\x92\x86\x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd"
-    "\x81\x69\x83\x56\x83\x4f\x83\x69\x83\x8b ";
-constexpr const char* kSignalAfter = "\x81\x6a\x81\x42";
+    "\x81\x69\x83\x56\x83\x4f\x83\x69\x83\x8b ");
+const std::string kSignalAfter = Utf8("\x81\x6a\x81\x42");
 // ruk.exe が結果を知らせずに終わりました（終了コード N）。
-constexpr const char* kSilentBefore =
+const std::string kSilentBefore = Utf8(
     "ruk.exe \x82\xaa\x8c\x8b\x89\xca\x82\xf0\x92\x6d\x82\xe7\x82\xb9\x82\xb8\x82\xc9"
     "\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x69\x8f\x49\x97\xb9\x83\x52\x81\x5b"
-    "\x83\x68 ";
+    "\x83\x68 ");
 // ruk.exe が終了コード N で終わりました。
-constexpr const char* kCodeBefore = "ruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 ";
-constexpr const char* kCodeAfter =
-    " \x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+const std::string kCodeBefore = Utf8("ruk.exe \x82\xaa\x8f\x49\x97\xb9\x83\x52\x81\x5b\x83\x68 ");
+const std::string kCodeAfter =
+    Utf8(" \x82\xc5\x8f\x49\x82\xed\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42");
 
 // The window's names of the numbers a run may refuse: the captions of their controls.
 struct SubjectName {
@@ -54,28 +58,28 @@ constexpr SubjectName kSubjectNames[] = {
     {words::kRowsPerPage, "\x8d\x73\x81\x5e\xcc\xa7\xb2\xd9"},  // 行／ﾌｧｲﾙ
     {words::kPerRow, "\xbb\xd1\xc8\xb2\xd9\x81\x5e\x8d\x73"},   // ｻﾑﾈｲﾙ／行
 };
-constexpr const char* kOpenQuote = "\x81\x75";   // 「
-constexpr const char* kCloseQuote = "\x81\x76";  // 」
+const std::string kOpenQuote = Utf8("\x81\x75");   // 「
+const std::string kCloseQuote = Utf8("\x81\x76");  // 」
 // は数ではありません
-constexpr const char* kIsNoNumber =
-    "\x82\xcd\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+const std::string kIsNoNumber =
+    Utf8("\x82\xcd\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1");
 // に数がありません
-constexpr const char* kHasNoNumber =
-    "\x82\xc9\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+const std::string kHasNoNumber =
+    Utf8("\x82\xc9\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1");
 // は範囲の外です
-constexpr const char* kIsOutOfRange = "\x82\xcd\x94\xcd\x88\xcd\x82\xcc\x8a\x4f\x82\xc5\x82\xb7";
+const std::string kIsOutOfRange = Utf8("\x82\xcd\x94\xcd\x88\xcd\x82\xcc\x8a\x4f\x82\xc5\x82\xb7");
 // （LOW から HIGH までの数字で書きます）。
-constexpr const char* kRangeBefore = "\x81\x69";
-constexpr const char* kRangeMiddle = " \x82\xa9\x82\xe7 ";
-constexpr const char* kRangeAfter =
+const std::string kRangeBefore = Utf8("\x81\x69");
+const std::string kRangeMiddle = Utf8(" \x82\xa9\x82\xe7 ");
+const std::string kRangeAfter = Utf8(
     " \x82\xdc\x82\xc5\x82\xcc\x90\x94\x8e\x9a\x82\xc5\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81\x6a\x81"
-    "\x42";
+    "\x42");
 
 // A box taller than the screen hides its OK button: the rest is counted, not listed.
 constexpr std::size_t kListedLines = 12;
 
-// The channel is UTF-8; what CP932 cannot hold is shown as "?".
-std::string Inside(std::string_view utf8) { return text::FromFileName(utf8, nullptr, '?'); }
+// The channel is UTF-8, and so are the boxes' texts, which hold names as the system has them.
+std::string Inside(std::string_view utf8) { return platform::ValidUtf8(utf8); }
 
 bool ParseInt(std::string_view text, int* value) {
   if (text.empty()) return false;
@@ -106,7 +110,7 @@ std::optional<std::string> CauseSentence(std::string_view fields_text) {
   if (cause != words::kNotANumber && cause != words::kOutOfRange) return std::nullopt;
   std::string out = Inside(fields[1]);
   for (const SubjectName& known : kSubjectNames) {
-    if (known.subject == fields[1]) out = known.name;
+    if (known.subject == fields[1]) out = Utf8(known.name);
   }
   const std::string value = Inside(fields[2]);
   if (cause == words::kNotANumber && value.empty()) {
@@ -226,24 +230,27 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
 namespace {
 
 // ruk.exe を起動できませんでした（…）。
-constexpr const char* kNotStartedBefore =
+const std::string kNotStartedBefore = Utf8(
     "ruk.exe \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
-    "\x82\xb5\x82\xbd\x81\x69";
-constexpr const char* kNotStartedAfter = "\x81\x6a\x81\x42";
+    "\x82\xb5\x82\xbd\x81\x69");
+const std::string kNotStartedAfter = Utf8("\x81\x6a\x81\x42");
 // （… がありません）
-constexpr const char* kMissing = " \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+const std::string kMissing = Utf8(" \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1");
 // （… を実行できません）
-constexpr const char* kNotRunnable =
-    " \x82\xf0\x8e\xc0\x8d\x73\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+const std::string kNotRunnable =
+    Utf8(" \x82\xf0\x8e\xc0\x8d\x73\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1");
 // （フォルダ … を開けません）
-constexpr const char* kFolderBefore = "\x83\x74\x83\x48\x83\x8b\x83\x5f ";
-constexpr const char* kFolderAfter = " \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+const std::string kFolderBefore = Utf8("\x83\x74\x83\x48\x83\x8b\x83\x5f ");
+const std::string kFolderAfter = Utf8(" \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1");
 // （エラー N）
-constexpr const char* kErrorBefore = "\x83\x47\x83\x89\x81\x5b ";
+const std::string kErrorBefore = Utf8("\x83\x47\x83\x89\x81\x5b ");
 
 }  // namespace
 
-std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder) {
+std::string LaunchFailureText(int code, const platform::Path& generator_path,
+                              const platform::Path& folder_path) {
+  const std::string generator = generator_path.Shown();
+  const std::string folder = folder_path.Shown();
   std::string reason;
   switch (code) {
     case platform::kFileNotFound:

@@ -4,7 +4,8 @@
 //
 // The channel carries UTF-8 lines: "progress N M", "skipped NAME<TAB>CAUSE", "message TEXT",
 // "cause CAUSE<TAB>FIELDS..." (said here in the window's words) and last "end CODE"; their
-// words are in protocol/channel.h. Texts here are CP932, as everywhere inside.
+// words are in protocol/channel.h. Texts here are UTF-8: they hold the names of files and
+// folders as the system has them (Dialogs::NamesMessage shows them).
 
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ std::string OutcomeText(RunOutcome outcome, const RunReport& report,
                         const platform::ProcessEnd& end);
 
 // The box of a Start that started no generator: the launch's code, the generator's path and
-// the folder it was to run in (CP932).
-std::string LaunchFailureText(int code, const std::string& generator, const std::string& folder);
+// the folder it was to run in.
+std::string LaunchFailureText(int code, const platform::Path& generator,
+                              const platform::Path& folder);
 
 }  // namespace rukt::run

@@ -43,7 +43,7 @@ void FillDefaults(GeneratorSettings& settings) {
   settings.Titles = 0;
 }
 
-void Load(platform::Platform& platform, GeneratorSettings& settings, const std::string& name) {
+void Load(platform::Platform& platform, GeneratorSettings& settings, const platform::Path& name) {
   int handle = -1;
   if (int code = platform.OpenRecord(name, &handle)) throw IOError(code);
   std::size_t delivered = 0;
@@ -57,7 +57,7 @@ void Load(platform::Platform& platform, GeneratorSettings& settings, const std::
 }
 
 void Save(platform::Platform& platform, const GeneratorSettings& settings,
-          const std::string& path) {
+          const platform::Path& path) {
   bool short_write = false;
   platform::SaveStep failed_step = platform::SaveStep::kCreate;
   int code = platform.SaveReplacing(path, &settings, kRecordSize, &short_write, &failed_step);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path.h"
+
 namespace rukt::platform {
 class Platform;
 }
@@ -79,11 +81,12 @@ GeneratorSettings ZeroSettings();
 void FillDefaults(GeneratorSettings& settings);
 // Replaces the record with the first 48 bytes of the file. Throws IOError: the system's
 // code, or 100 when fewer than 48 bytes arrived (those bytes are already in `settings`).
-void Load(platform::Platform& platform, GeneratorSettings& settings, const std::string& name);
+void Load(platform::Platform& platform, GeneratorSettings& settings, const platform::Path& name);
 // Creates or replaces the file with the record's 48 bytes; the old file stays whole when
 // this fails. Throws IOError: 5 for a file that may not be written, 101 for a short write,
 // otherwise the system's code.
-void Save(platform::Platform& platform, const GeneratorSettings& settings, const std::string& path);
+void Save(platform::Platform& platform, const GeneratorSettings& settings,
+          const platform::Path& path);
 
 std::array<std::uint8_t, kRecordSize> Bytes(const GeneratorSettings& settings);
 

@@ -165,8 +165,8 @@ void LogChanged(const widgets::Control& control) {
 
 void LogClosed() { LogEvent("closed"); }
 
-void LogRunStarted(std::string_view folder_cp932) {
-  if (EventLogOn()) LogEvent("run started " + LoggedText(folder_cp932));
+void LogRunStarted(const platform::Path& folder) {
+  if (EventLogOn()) LogEvent("run started " + OneLine(folder.Shown()));
 }
 
 void LogRunEnded(const platform::ProcessEnd& end) {
@@ -185,6 +185,14 @@ void LoggedDialogs::Message(std::string_view text, std::string_view caption,
   if (on) LogEvent("answer " + LoggedText(caption) + " ok");
 }
 
+void LoggedDialogs::NamesMessage(std::string_view utf8, std::string_view caption,
+                                 widgets::DialogIcon icon) {
+  const bool on = EventLogOn();
+  if (on) LogEvent("dialog " + LoggedText(caption) + " " + OneLine(utf8));
+  dialogs_.NamesMessage(utf8, caption, icon);
+  if (on) LogEvent("answer " + LoggedText(caption) + " ok");
+}
+
 widgets::Answer LoggedDialogs::Ask(std::string_view text, std::string_view caption,
                                    widgets::DialogIcon icon) {
   const bool on = EventLogOn();
@@ -194,10 +202,10 @@ widgets::Answer LoggedDialogs::Ask(std::string_view text, std::string_view capti
   return answer;
 }
 
-bool LoggedHelp::Help(const std::string& help_file, widgets::HelpCommand command,
+bool LoggedHelp::Help(const platform::Path& help_file, widgets::HelpCommand command,
                       const std::string& data) {
   if (command == widgets::HelpCommand::kContents && EventLogOn())
-    LogEvent("help " + LoggedText(help_file));
+    LogEvent("help " + OneLine(help_file.Shown()));
   return help_.Help(help_file, command, data);
 }
 

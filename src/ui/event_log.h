@@ -78,7 +78,7 @@ void LogClosed();
 // A watched run: "run started FOLDER" as the watch begins, "run ended CODE" (or "run ended
 // signal N") once its end is seen, "run done OUTCOME" (written, skipped, not-written or
 // cancelled) once the window has told the user how it went.
-void LogRunStarted(std::string_view folder_cp932);
+void LogRunStarted(const platform::Path& folder);
 void LogRunEnded(const platform::ProcessEnd& end);
 void LogRunDone(run::RunOutcome outcome);
 
@@ -88,6 +88,8 @@ class LoggedDialogs : public widgets::Dialogs {
  public:
   explicit LoggedDialogs(widgets::Dialogs& dialogs) : dialogs_(dialogs) {}
   void Message(std::string_view text, std::string_view caption, widgets::DialogIcon icon) override;
+  void NamesMessage(std::string_view utf8, std::string_view caption,
+                    widgets::DialogIcon icon) override;
   widgets::Answer Ask(std::string_view text, std::string_view caption,
                       widgets::DialogIcon icon) override;
 
@@ -99,7 +101,7 @@ class LoggedDialogs : public widgets::Dialogs {
 class LoggedHelp : public widgets::HelpService {
  public:
   explicit LoggedHelp(widgets::HelpService& help) : help_(help) {}
-  bool Help(const std::string& help_file, widgets::HelpCommand command,
+  bool Help(const platform::Path& help_file, widgets::HelpCommand command,
             const std::string& data) override;
 
  private:

@@ -7,7 +7,7 @@
 
 namespace rukt::ui {
 
-WatchedRun::WatchedRun(std::unique_ptr<platform::Process> process, std::string folder,
+WatchedRun::WatchedRun(std::unique_ptr<platform::Process> process, platform::Path folder,
                        std::int64_t started)
     : process_(std::move(process)), folder_(std::move(folder)), started_(started) {}
 
@@ -47,7 +47,7 @@ RunWatcher::~RunWatcher() {
 }
 
 std::shared_ptr<WatchedRun> RunWatcher::Watch(std::unique_ptr<platform::Process> process,
-                                              std::string folder) {
+                                              platform::Path folder) {
   auto run =
       std::make_shared<WatchedRun>(std::move(process), std::move(folder), platform_.Milliseconds());
   runs_.push_back(run);
@@ -100,7 +100,7 @@ void RunWatcher::ShowProgressWindows() {
     if (run->window_ || run->Ended()) continue;
     if (!run->waited_on_ && now - run->started_ < kProgressDelayMs) continue;
     std::weak_ptr<WatchedRun> weak = run;
-    run->window_ = display_.ShowProgress(run->folder_, [weak] {
+    run->window_ = display_.ShowProgress(run->folder_.Shown(), [weak] {
       if (auto watched = weak.lock()) watched->Cancel();
     });
     run->window_->SetProgress(run->report_.done, run->report_.total);
@@ -114,7 +114,7 @@ void RunWatcher::Present(WatchedRun& run) {
   const std::string text =
       run::OutcomeText(outcome, run.report_, run.end_.value_or(platform::ProcessEnd{0, true}));
   if (!text.empty()) {
-    dialogs_.Message(
+    dialogs_.NamesMessage(
         text, title_,
         run::PageWritten(outcome) ? widgets::DialogIcon::kNone : widgets::DialogIcon::kStop);
   }

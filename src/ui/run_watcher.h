@@ -33,8 +33,9 @@ class RunWatcher {
   RunWatcher(const RunWatcher&) = delete;
   RunWatcher& operator=(const RunWatcher&) = delete;
 
-  // Starts watching a run just started in `folder` (CP932, as the progress window shows it).
-  std::shared_ptr<WatchedRun> Watch(std::unique_ptr<platform::Process> process, std::string folder);
+  // Starts watching a run just started in `folder`.
+  std::shared_ptr<WatchedRun> Watch(std::unique_ptr<platform::Process> process,
+                                    platform::Path folder);
 
   // While a hold is alive no new window of the watcher appears (the run sequence's dialogs
   // come first); the channels are still drained.
@@ -82,11 +83,12 @@ class RunWatcher {
 // One run as the watcher sees it.
 class WatchedRun {
  public:
-  WatchedRun(std::unique_ptr<platform::Process> process, std::string folder, std::int64_t started);
+  WatchedRun(std::unique_ptr<platform::Process> process, platform::Path folder,
+             std::int64_t started);
 
   bool Ended() const { return end_.has_value(); }
-  // Where it runs (CP932).
-  const std::string& Folder() const { return folder_; }
+  // Where it runs.
+  const platform::Path& Folder() const { return folder_; }
   // Valid once ended.
   run::RunOutcome Outcome() const;
   const run::RunReport& Report() const { return report_; }
@@ -101,7 +103,7 @@ class WatchedRun {
   }
 
   std::unique_ptr<platform::Process> process_;
-  std::string folder_;
+  platform::Path folder_;
   std::int64_t started_;
   run::ChannelReader reader_;
   run::RunReport report_;

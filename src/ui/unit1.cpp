@@ -56,10 +56,12 @@ constexpr int kIconBottom = 25;
 
 // A file of the start folder. Without a start folder (the system could not name the working
 // directory) there is no such file, and no other folder may stand in for it.
-std::string InStartFolder(const std::string& start_folder, const char* name) {
+platform::Path InStartFolder(const platform::Path& start_folder, const char* name) {
   if (start_folder.empty()) throw settings::IOError(platform::kPathNotFound);
-  return start_folder + name;
+  return start_folder + platform::Path::FromCp932(name);
 }
+
+platform::Path Named(const char* name) { return platform::Path::FromCp932(name); }
 
 template <class T>
 void Bind(const widgets::Form& form, T*& member, std::string_view name) {
@@ -201,14 +203,14 @@ void TForm1::CreationPreamble() {
   // A working directory the system cannot name stops creation at its first step.
   if (state_.StartFolder.empty()) throw settings::IOError(platform::kPathNotFound);
   // Probed by the bare name: the working directory is still the start folder.
-  if (!platform.PathExists(kGeneratorFile))
+  if (!platform.PathExists(Named(kGeneratorFile)))
     services_.dialogs.Message(kGeneratorMissing, services_.title, DialogIcon::kNone);
   settings::FillDefaults(state_.Settings);
-  if (!text::LastCharIs(state_.StartFolder, platform.Delimiter()))
-    state_.StartFolder += platform.Delimiter();
-  if (platform.PathExists(state_.StartFolder + settings::kConfigFileName))
-    settings::Load(platform, state_.Settings, settings::kConfigFileName);
-  std::vector<std::string> arguments = platform.Arguments();
+  if (!state_.StartFolder.EndsWith(platform.Delimiter()))
+    state_.StartFolder = state_.StartFolder.Join(platform::Path(), platform.Delimiter());
+  if (platform.PathExists(state_.StartFolder + Named(settings::kConfigFileName)))
+    settings::Load(platform, state_.Settings, Named(settings::kConfigFileName));
+  std::vector<platform::Path> arguments = platform.Arguments();
   if (!arguments.empty()) state_.TargetFolder = arguments.front();
 }
 
@@ -261,17 +263,19 @@ void TForm1::GoRUK() {
   // A launch that started nothing is said as a run that failed, once the sequence is done.
   std::string launch_failure;
   if (run) {
-    const std::string generator = state_.StartFolder + kGeneratorLaunchName;
+    const platform::Path generator = state_.StartFolder + Named(kGeneratorLaunchName);
     // Without a start folder there is no generator to start.
     std::unique_ptr<platform::Process> process;
     const int code = state_.StartFolder.empty()
                          ? platform::kFileNotFound
                          : run::LaunchWatched(platform, generator, composition.ParameterLine,
                                               state_.TargetFolder, &process);
+    const platform::Path folder =
+        state_.TargetFolder.empty() ? platform.GetCurrentDir() : state_.TargetFolder;
+    // A menu start opens where the last run ran.
+    if (process || code == platform::kOk) platform.KeepLastFolder(folder);
     if (process) {
-      std::string folder =
-          state_.TargetFolder.empty() ? platform.GetCurrentDir() : state_.TargetFolder;
-      page_run_ = watcher_.Watch(std::move(process), std::move(folder));
+      page_run_ = watcher_.Watch(std::move(process), folder);
     } else if (code != platform::kOk) {
       launch_failure = run::LaunchFailureText(code, generator, state_.TargetFolder);
     }
@@ -280,35 +284,33 @@ void TForm1::GoRUK() {
   }
 
   if (dialogs.Ask(kOpenFolderQuestion, kConfirmCaption, DialogIcon::kQuestion) == Answer::kYes) {
-    run::LaunchFile(platform, kFileBrowser, kFileBrowserSwitch + state_.TargetFolder,
+    run::LaunchFile(platform, Named(kFileBrowser), Named(kFileBrowserSwitch) + state_.TargetFolder,
                     state_.TargetFolder, ShowMode::kShow);
   } else if (s.AutoOpen == 1 && BitBtn2->Enabled()) {
     // BitBtn2 enabled: a run was started since the folder list was last clicked.
     OpenLastOutputPage();
   }
-  if (!launch_failure.empty()) dialogs.Message(launch_failure, services_.title, DialogIcon::kStop);
+  if (!launch_failure.empty())
+    dialogs.NamesMessage(launch_failure, services_.title, DialogIcon::kStop);
 }
 
 void TForm1::OpenLastOutputPage() {
   // A page named without a folder lies where its run ran, wherever the list went meanwhile.
-  std::string run_folder = page_run_ ? page_run_->Folder() : std::string();
-  watcher_.OpenWhenWritten(page_run_, [this, page = state_.LastOutputPage,
-                                       folder = state_.TargetFolder,
-                                       run_folder](RunWatcher::Opening opening) {
-    platform::Platform& platform = services_.platform;
-    const std::string& where = opening.waited && folder.empty() ? run_folder : folder;
-    // A generator that did not say it wrote the page may have written none: only a page that
-    // is there is opened, and nothing is said otherwise.
-    if (!opening.reported) {
-      std::string path = page;
-      if (folder.empty() && !where.empty())
-        path =
-            (text::LastCharIs(where, platform.Delimiter()) ? where : where + platform.Delimiter()) +
-            page;
-      if (!platform.PathExists(path)) return;
-    }
-    run::LaunchFile(platform, page, "", where, ShowMode::kShow);
-  });
+  platform::Path run_folder = page_run_ ? page_run_->Folder() : platform::Path();
+  watcher_.OpenWhenWritten(
+      page_run_, [this, page = state_.LastOutputPage, folder = state_.TargetFolder,
+                  run_folder](RunWatcher::Opening opening) {
+        platform::Platform& platform = services_.platform;
+        const platform::Path& where = opening.waited && folder.empty() ? run_folder : folder;
+        // A generator that did not say it wrote the page may have written none: only a page that
+        // is there is opened, and nothing is said otherwise.
+        if (!opening.reported) {
+          platform::Path path = page;
+          if (folder.empty() && !where.empty()) path = where.Join(page, platform.Delimiter());
+          if (!platform.PathExists(path)) return;
+        }
+        run::LaunchFile(platform, page, platform::Path(), where, ShowMode::kShow);
+      });
 }
 
 void TForm1::DirectoryListBox1Click() {
@@ -321,7 +323,8 @@ void TForm1::DirectoryListBox1Click() {
 void TForm1::DirectoryListBox1DblClick() {
   Trace("DirectoryListBox1DblClick");
   // An empty working folder: the file browser opens the folder just chosen.
-  run::LaunchFile(services_.platform, kFileBrowser, kFileBrowserSwitch, "", ShowMode::kShow);
+  run::LaunchFile(services_.platform, Named(kFileBrowser), Named(kFileBrowserSwitch),
+                  platform::Path(), ShowMode::kShow);
 }
 
 void TForm1::BitBtn1Click() {

@@ -25,16 +25,16 @@ struct FormServices {
   const widgets::TextMetrics& metrics;
   widgets::RunDisplay& runs;
   std::string title;  // the application's title, "RUK Tolvane"
-  std::string help_file;
+  platform::Path help_file;
 };
 
 // The module state of Unit1: zero at process start, kept for the life of the window.
 // The probe's open search is held by the platform.
 struct Unit1State {
   settings::GeneratorSettings Settings = settings::ZeroSettings();
-  std::string StartFolder;
-  std::string TargetFolder;  // the first command-line argument, never changed afterwards
-  std::string LastOutputPage;
+  platform::Path StartFolder;
+  platform::Path TargetFolder;  // the first command-line argument, never changed afterwards
+  platform::Path LastOutputPage;
 };
 
 class TForm1 : public widgets::Form {
@@ -48,9 +48,9 @@ class TForm1 : public widgets::Form {
   void RunCreate();
 
   // The folder the list opens on once the window is loaded, as if the user had chosen it
-  // (CP932; empty: the start folder). It never becomes the command-line folder, so the
-  // list still chooses where Start runs. Set before RunCreate.
-  void SetFirstFolder(std::string folder) { first_folder_ = std::move(folder); }
+  // (empty: the start folder). It never becomes the command-line folder, so the list still
+  // chooses where Start runs. Set before RunCreate.
+  void SetFirstFolder(platform::Path folder) { first_folder_ = std::move(folder); }
 
   const Unit1State& State() const { return state_; }
   Unit1State& MutableState() { return state_; }
@@ -151,7 +151,7 @@ class TForm1 : public widgets::Form {
   FormServices services_;
   Unit1State state_;
   std::function<void(const char*)> trace_;
-  std::string first_folder_;
+  platform::Path first_folder_;
   RunWatcher watcher_;
   // The run the latest Start launched, which writes LastOutputPage; empty when that Start
   // launched nothing.

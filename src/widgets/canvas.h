@@ -1,6 +1,7 @@
 #pragma once
 // What the painters draw on: a dozen calls in the window's layout pixels (96 DPI), each
-// system's backend scaling them to its screen. Texts are CP932, as the model holds them.
+// system's backend scaling them to its screen. Texts are CP932, as the model holds them; names are
+// UTF-8.
 
 #include <cstdint>
 #include <span>
@@ -53,6 +54,9 @@ class Canvas {
   // A text with its top at `top` (the role's font puts the baseline); the background stays.
   virtual void Text(std::string_view cp932, int x, int top, FontRole role, Colour colour) = 0;
   virtual int TextWidth(std::string_view cp932, FontRole role) = 0;
+  // The same for a file or folder name as shown (UTF-8).
+  virtual void Name(std::string_view utf8, int x, int top, FontRole role, Colour colour) = 0;
+  virtual int NameWidth(std::string_view utf8, FontRole role) = 0;
   // A dotted rectangle, as the focus is shown.
   virtual void FocusRect(const Rect& rect) = 0;
   // Narrows the drawing to `rect` within the clip in force, until the matching PopClip.

@@ -6,7 +6,8 @@
 // nothing of FLTK; views observe it through FormObserver and feed user input through the
 // entry points marked "user".
 //
-// Texts are CP932 bytes.
+// Texts are CP932 bytes, but for the names of files and folders, which are the system's
+// own (platform::Path) and shown in UTF-8.
 
 #include <cstdint>
 #include <exception>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path.h"
 #include "widgets/services.h"
 
 namespace rukt::platform {
@@ -167,9 +169,14 @@ class Label : public Control {
  public:
   Label(std::string name, Control* parent, Rect bounds, FontRole font = FontRole::kNormal);
   FontRole Font() const { return font_; }
+  // A name for its caption (UTF-8, as Path::Shown gives it), which is then no CP932 text.
+  // Runs no handler.
+  void SetName(std::string utf8);
+  bool ShowsName() const { return shows_name_; }
 
  private:
   FontRole font_;
+  bool shows_name_ = false;
 };
 
 class UpDown;
@@ -357,10 +364,10 @@ class DriveBox : public Control {
  public:
   DriveBox(std::string name, Control* parent, Rect bounds);
   bool IsTabStop() const override { return true; }
-  const std::vector<std::string>& Drives() const { return drives_; }
-  // The row texts, one per drive; a drive without one shows itself.
+  const std::vector<platform::Path>& Drives() const { return drives_; }
+  // The row texts (UTF-8), one per drive; a drive without one shows its name.
   const std::vector<std::string>& Captions() const { return captions_; }
-  void SetDrives(std::vector<std::string> drives, std::vector<std::string> captions = {});
+  void SetDrives(std::vector<platform::Path> drives, std::vector<std::string> captions = {});
   int ItemIndex() const { return item_index_; }
   // Program change: runs nothing.
   void SetItemIndex(int index);
@@ -374,7 +381,7 @@ class DriveBox : public Control {
  private:
   int NextDriveStartingWith(char letter) const;
   friend class FolderList;
-  std::vector<std::string> drives_;
+  std::vector<platform::Path> drives_;
   std::vector<std::string> captions_;
   int item_index_ = -1;
   FolderList* dir_list_ = nullptr;  // set by FolderList::Link
@@ -386,8 +393,8 @@ class DriveBox : public Control {
 class FolderList : public Control {
  public:
   struct Row {
-    std::string path;   // CP932 full path the row opens
-    std::string label;  // CP932 text shown
+    platform::Path path;  // the full path the row opens
+    std::string label;    // its name as shown (UTF-8)
     int depth = 0;
   };
   static constexpr int kRowHeight = 16;
@@ -398,7 +405,7 @@ class FolderList : public Control {
   int Selected() const { return selected_; }
   int TopRow() const { return top_row_; }
   void SetTopRow(int row);
-  const std::string& Folder() const { return folder_; }
+  const platform::Path& Folder() const { return folder_; }
 
   // Wiring, made by the window: the platform that changes folders, the drive box and the
   // label that follow it, and how the label's text is measured.
@@ -408,7 +415,7 @@ class FolderList : public Control {
   // Set folder: empty path or the list's own folder changes nothing; otherwise change the
   // working directory (throws settings::IOError when it cannot be entered), then rebuild
   // the rows, select the folder's row, update the label and the drive box.
-  void SetFolder(const std::string& path);
+  void SetFolder(const platform::Path& path);
   // Open selected row: set folder to the selected row's path.
   void OpenSelected();
   // Rebuild from the platform's working directory (at creation).
@@ -445,8 +452,8 @@ class FolderList : public Control {
   Label* dir_label_ = nullptr;
   const TextMetrics* metrics_ = nullptr;
   int label_width_ = 0;
-  std::string folder_;
-  std::string root_;  // the volume of folder_
+  platform::Path folder_;
+  platform::Path root_;  // the volume of folder_
   std::vector<Row> rows_;
   int selected_ = -1;
   int top_row_ = 0;
@@ -511,10 +518,10 @@ class Form : public Control {
 // drawn with it and are left out.
 std::vector<Control*> ControlsAbove(const Control& control);
 
-// Label2's text: `folder` whole when it fits `max_width`; otherwise leading folders are
-// replaced by "..." and the delimiter one at a time, then the drive or volume `root` is
-// dropped, then the remaining "...", stopping at the first text that fits. A root is shown
-// whole.
+// Label2's text (UTF-8, as are `folder` and `root`): `folder` whole when it fits
+// `max_width`; otherwise leading folders are replaced by "..." and the delimiter one at a
+// time, then the drive or volume `root` is dropped, then the remaining "...", stopping at the
+// first text that fits. A root is shown whole.
 std::string ShortenFolder(std::string_view folder, std::string_view root, char delimiter,
                           const TextMetrics& metrics, FontRole font, int max_width);
 

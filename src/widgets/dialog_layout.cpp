@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/path.h"
 #include "text/cp932.h"
 
 namespace rukt::widgets {
@@ -13,17 +14,20 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 }
 
 void WrapParagraph(std::string_view line, int max_width, const WidthFunction& width,
-                   std::vector<std::string>& out) {
+                   std::vector<std::string>& out, bool utf8) {
+  auto length_at = [utf8](std::string_view text, std::size_t pos) {
+    return utf8 ? platform::Utf8CharLength(text, pos) : CharLength(text, pos);
+  };
   while (!line.empty()) {
     if (width(line) <= max_width) {
       out.emplace_back(line);
       return;
     }
     // The longest head that fits, at least one character.
-    std::size_t fit = CharLength(line, 0);
+    std::size_t fit = length_at(line, 0);
     std::size_t last_blank = std::string_view::npos;
     for (std::size_t pos = fit; pos < line.size();) {
-      std::size_t next = pos + CharLength(line, pos);
+      std::size_t next = pos + length_at(line, pos);
       if (width(line.substr(0, next)) > max_width) break;
       if (line[pos] == ' ') last_blank = pos;
       fit = next;
@@ -94,8 +98,8 @@ Accelerator ParseAccelerator(std::string_view caption) {
   return result;
 }
 
-std::vector<std::string> WrapText(std::string_view text, int max_width,
-                                  const WidthFunction& width) {
+std::vector<std::string> WrapText(std::string_view text, int max_width, const WidthFunction& width,
+                                  bool utf8) {
   std::vector<std::string> lines;
   while (true) {
     std::size_t end = text.find('\n');
@@ -104,7 +108,7 @@ std::vector<std::string> WrapText(std::string_view text, int max_width,
     if (line.empty()) {
       lines.emplace_back();
     } else {
-      WrapParagraph(line, max_width, width, lines);
+      WrapParagraph(line, max_width, width, lines, utf8);
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
@@ -114,10 +118,12 @@ std::vector<std::string> WrapText(std::string_view text, int max_width,
 
 DialogLayout LayoutDialog(std::string_view text, bool has_icon,
                           const std::vector<int>& button_text_widths, int caption_width,
-                          int max_text_width, int line_height, const WidthFunction& width) {
+                          int max_text_width, int line_height, const WidthFunction& width,
+                          bool utf8) {
   DialogLayout layout;
   layout.line_height = line_height;
-  layout.lines = WrapText(text, max_text_width, width);
+  layout.utf8 = utf8;
+  layout.lines = WrapText(text, max_text_width, width, utf8);
   int text_width = 0;
   for (const std::string& line : layout.lines) text_width = std::max(text_width, width(line));
   int text_height = static_cast<int>(layout.lines.size()) * line_height;

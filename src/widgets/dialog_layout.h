@@ -37,8 +37,9 @@ using WidthFunction = std::function<int(std::string_view)>;
 
 // Splits at line breaks ("\n", "\r\n") and wraps lines wider than `max_width`: at the last
 // blank when there is one, otherwise between characters. Never splits a double-byte character and
-// always puts at least one character on a line.
-std::vector<std::string> WrapText(std::string_view text, int max_width, const WidthFunction& width);
+// always puts at least one character on a line. `utf8`: the text is UTF-8, not CP932.
+std::vector<std::string> WrapText(std::string_view text, int max_width, const WidthFunction& width,
+                                  bool utf8 = false);
 
 struct DialogLayout {
   int width = 0;
@@ -48,6 +49,7 @@ struct DialogLayout {
   int text_y = 0;  // top of the first line
   int line_height = 0;
   std::vector<std::string> lines;
+  bool utf8 = false;          // the lines hold names as the system has them, in UTF-8
   std::vector<Rect> buttons;  // left to right
 };
 
@@ -63,6 +65,7 @@ inline constexpr int kDialogButtonGap = 6;
 // per button; the window is at least wide enough for `caption_width` in its title bar.
 DialogLayout LayoutDialog(std::string_view text, bool has_icon,
                           const std::vector<int>& button_text_widths, int caption_width,
-                          int max_text_width, int line_height, const WidthFunction& width);
+                          int max_text_width, int line_height, const WidthFunction& width,
+                          bool utf8 = false);
 
 }  // namespace rukt::widgets

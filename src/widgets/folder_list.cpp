@@ -1,9 +1,7 @@
 #include <algorithm>
 
-#include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/io_error.h"
-#include "text/cp932.h"
 #include "widgets/controls.h"
 
 namespace rukt::widgets {
@@ -11,35 +9,30 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// ASCII letters folded, whole characters walked so a trail byte is never folded.
-std::string FoldKey(std::string_view name) {
-  std::string key;
-  for (std::size_t pos = 0; pos < name.size();) {
-    std::size_t length = text::CharLength(name, pos);
-    if (length == 1) {
-      key += FoldAscii(name[pos]);
-    } else {
-      key.append(name.substr(pos, length));
-    }
-    pos += length;
-  }
+platform::NativeString FoldKey(const platform::NativeString& name) {
+  platform::NativeString key = name;
+  for (platform::NativeChar& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<platform::NativeChar>(c - 'A' + 'a');
   return key;
 }
 
-// Names compare as the old file system does, without regard to ASCII case; the exact bytes
+// Names compare as the old file system does, without regard to ASCII case; the exact names
 // only break ties so the order is total.
-void SortNames(std::vector<std::string>& names) {
-  std::vector<std::pair<std::string, std::string>> keyed;
+void SortNames(std::vector<platform::Path>& names) {
+  std::vector<std::pair<platform::NativeString, platform::Path>> keyed;
   keyed.reserve(names.size());
-  for (std::string& name : names) keyed.emplace_back(FoldKey(name), std::move(name));
+  for (platform::Path& name : names) keyed.emplace_back(FoldKey(name.Native()), std::move(name));
   std::sort(keyed.begin(), keyed.end());
   names.clear();
   for (auto& [key, name] : keyed) names.push_back(std::move(name));
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
+template <class String>
+bool StartsWith(const String& text, const String& prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+bool EndsWith(std::string_view text, char c) { return !text.empty() && text.back() == c; }
 
 // Removes the first folder of `dir` ("/a/b/" -> "/.../b/", "/.../b/" -> "/.../",
 // ".../" -> "", with the platform's delimiter), the way the old path label shortened its
@@ -54,7 +47,7 @@ void CutFirstFolder(std::string& dir, char delimiter) {
   bool rooted = StartsWith(dir, delimiter_text);
   if (rooted) dir.erase(0, 1);
   if (StartsWith(dir, ellipsis)) dir.erase(0, ellipsis.size());
-  std::size_t cut = platform::FindDelimiter(dir, delimiter);
+  std::size_t cut = dir.find(delimiter);
   dir = cut == std::string::npos ? std::string() : ellipsis + dir.substr(cut + 1);
   if (rooted) dir.insert(0, delimiter_text);
 }
@@ -63,17 +56,18 @@ void CutFirstFolder(std::string& dir, char delimiter) {
 
 std::string ShortenFolder(std::string_view folder, std::string_view root, char delimiter,
                           const TextMetrics& metrics, FontRole font, int max_width) {
+  // A delimiter is one byte of its own in UTF-8, so the text is cut at its bytes.
   std::string result(folder);
-  if (folder == root || platform::IsRoot(folder, delimiter)) return result;
-  auto fits = [&](const std::string& text) { return metrics.TextWidth(text, font) <= max_width; };
+  if (folder == root || EndsWith(folder, delimiter)) return result;
+  auto fits = [&](const std::string& text) { return metrics.NameWidth(text, font) <= max_width; };
   if (fits(result)) return result;
 
   // "C:\\" gives the drive "C:"; of the volumes that play drives, "/" gives none and
   // "/media/usb" is kept until the last steps.
   std::string drive(root);
-  if (platform::IsRoot(drive, delimiter)) drive.pop_back();
-  if (!StartsWith(folder, drive + delimiter)) drive.clear();
-  std::size_t last = platform::FindLastDelimiter(folder, delimiter);
+  if (EndsWith(drive, delimiter)) drive.pop_back();
+  if (!StartsWith(result, drive + delimiter)) drive.clear();
+  std::size_t last = folder.rfind(delimiter);
   if (last == std::string_view::npos || last < drive.size()) return result;
   std::string name(folder.substr(last + 1));
   std::string dir(folder.substr(drive.size(), last + 1 - drive.size()));
@@ -98,11 +92,11 @@ std::string ShortenFolder(std::string_view folder, std::string_view root, char d
 DriveBox::DriveBox(std::string name, Control* parent, Rect bounds)
     : Control(Kind::kDriveBox, std::move(name), parent, bounds) {}
 
-void DriveBox::SetDrives(std::vector<std::string> drives, std::vector<std::string> captions) {
+void DriveBox::SetDrives(std::vector<platform::Path> drives, std::vector<std::string> captions) {
   captions_ = std::move(captions);
   captions_.resize(drives.size());
   for (std::size_t i = 0; i < drives.size(); ++i)
-    if (captions_[i].empty()) captions_[i] = drives[i];
+    if (captions_[i].empty()) captions_[i] = drives[i].Shown();
   drives_ = std::move(drives);
   if (item_index_ >= static_cast<int>(drives_.size())) item_index_ = -1;
   NotifyChanged();
@@ -165,10 +159,9 @@ int DriveBox::NextDriveStartingWith(char letter) const {
   const int count = static_cast<int>(drives_.size());
   for (int step = 1; step <= count; ++step) {
     int index = (item_index_ + step + count) % count;
-    const std::string& drive = drives_[static_cast<std::size_t>(index)];
-    std::string name = drive;
-    if (name.size() > 1 && platform::IsRoot(name, delimiter_)) name.pop_back();
-    std::size_t cut = platform::FindLastDelimiter(name, delimiter_);
+    std::string name = drives_[static_cast<std::size_t>(index)].Shown();
+    if (name.size() > 1 && EndsWith(name, delimiter_)) name.pop_back();
+    std::size_t cut = name.rfind(delimiter_);
     if (cut != std::string::npos && name.size() > 1) name.erase(0, cut + 1);
     if (!name.empty() && fold(name[0]) == fold(letter)) return index;
   }
@@ -202,8 +195,8 @@ void FolderList::Link(platform::Platform* platform, DriveBox* drive_box, Label* 
   }
 }
 
-void FolderList::SetFolder(const std::string& path) {
-  if (!platform_ || path.empty() || text::EqualsIgnoreCase(path, folder_)) return;
+void FolderList::SetFolder(const platform::Path& path) {
+  if (!platform_ || path.empty() || path.EqualsIgnoreCase(folder_)) return;
   int code = platform_->SetCurrentDir(path);
   if (code != platform::kOk) throw settings::IOError(code);
   folder_ = platform_->GetCurrentDir();
@@ -213,7 +206,7 @@ void FolderList::SetFolder(const std::string& path) {
 void FolderList::OpenSelected() {
   if (selected_ < 0 || selected_ >= static_cast<int>(rows_.size())) return;
   // A copy: the rows are rebuilt while the folder changes.
-  std::string path = rows_[static_cast<std::size_t>(selected_)].path;
+  platform::Path path = rows_[static_cast<std::size_t>(selected_)].path;
   SetFolder(path);
 }
 
@@ -225,9 +218,9 @@ void FolderList::Refresh() {
 
 void FolderList::ChangeDrive(int index) {
   if (!platform_ || !drive_box_) return;
-  const std::vector<std::string>& drives = drive_box_->Drives();
+  const std::vector<platform::Path>& drives = drive_box_->Drives();
   if (index < 0 || index >= static_cast<int>(drives.size())) return;
-  std::string drive = drives[static_cast<std::size_t>(index)];
+  platform::Path drive = drives[static_cast<std::size_t>(index)];
   if (drive == root_) return;
   int code = platform_->ChangeToVolume(drive);
   if (code != platform::kOk) throw settings::IOError(code);
@@ -236,31 +229,30 @@ void FolderList::ChangeDrive(int index) {
 }
 
 void FolderList::Rebuild() {
+  const char delimiter = platform_->Delimiter();
+  const auto native_delimiter = static_cast<platform::NativeChar>(delimiter);
   root_ = platform_->VolumeOf(folder_);
-  if (root_.empty() || !StartsWith(folder_, root_)) root_ = folder_;
+  if (root_.empty() || !StartsWith(folder_.Native(), root_.Native())) root_ = folder_;
   rows_.clear();
-  rows_.push_back(Row{root_, root_, 0});
+  rows_.push_back(Row{root_, root_.Shown(), 0});
 
-  std::string path = root_;
+  platform::Path path = root_;
   int depth = 0;
-  std::string_view rest = std::string_view(folder_).substr(root_.size());
+  platform::NativeView rest = platform::NativeView(folder_.Native()).substr(root_.Native().size());
   while (!rest.empty()) {
-    const char delimiter = platform_->Delimiter();
-    std::size_t cut = platform::FindDelimiter(rest, delimiter);
-    std::string_view name = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    std::size_t cut = rest.find(native_delimiter);
+    platform::Path name{platform::NativeString(rest.substr(0, cut))};
+    rest = cut == platform::NativeView::npos ? platform::NativeView() : rest.substr(cut + 1);
     if (name.empty()) continue;
-    path = platform::JoinPath(path, name, delimiter);
-    rows_.push_back(Row{path, std::string(name), ++depth});
+    path = path.Join(name, delimiter);
+    rows_.push_back(Row{path, name.Shown(), ++depth});
   }
   selected_ = static_cast<int>(rows_.size()) - 1;
 
-  std::vector<std::string> subfolders = platform_->Subfolders(folder_);
+  std::vector<platform::Path> subfolders = platform_->Subfolders(folder_);
   SortNames(subfolders);
-  for (std::string& name : subfolders) {
-    std::string sub_path = platform::JoinPath(folder_, name, platform_->Delimiter());
-    rows_.push_back(Row{std::move(sub_path), std::move(name), depth + 1});
-  }
+  for (const platform::Path& name : subfolders)
+    rows_.push_back(Row{folder_.Join(name, delimiter), name.Shown(), depth + 1});
 
   top_row_ = 0;
   ScrollIntoView();
@@ -272,21 +264,21 @@ void FolderList::Rebuild() {
 void FolderList::UpdateLabel() {
   if (!dir_label_) return;
   if (!metrics_) {
-    dir_label_->SetCaption(folder_);
+    dir_label_->SetName(folder_.Shown());
     return;
   }
-  std::string caption = ShortenFolder(folder_, root_, platform_->Delimiter(), *metrics_,
-                                      dir_label_->Font(), label_width_);
+  std::string caption = ShortenFolder(folder_.Shown(), root_.Shown(), platform_->Delimiter(),
+                                      *metrics_, dir_label_->Font(), label_width_);
   Rect bounds = dir_label_->Bounds();
-  bounds.width = metrics_->TextWidth(caption, dir_label_->Font());
-  dir_label_->SetCaption(std::move(caption));
+  bounds.width = metrics_->NameWidth(caption, dir_label_->Font());
+  dir_label_->SetName(std::move(caption));
   dir_label_->SetBounds(bounds);
 }
 
 void FolderList::UpdateDriveBox() {
   if (!drive_box_) return;
   auto index_of_root = [this] {
-    const std::vector<std::string>& drives = drive_box_->Drives();
+    const std::vector<platform::Path>& drives = drive_box_->Drives();
     auto it = std::find(drives.begin(), drives.end(), root_);
     return it == drives.end() ? -1 : static_cast<int>(it - drives.begin());
   };
@@ -300,10 +292,10 @@ void FolderList::UpdateDriveBox() {
 }
 
 void FolderList::FillDriveBox() {
-  std::vector<std::string> drives = platform_->Volumes();
+  std::vector<platform::Path> drives = platform_->Volumes();
   std::vector<std::string> captions;
   // A drive with no medium is asked too, and answers with its letter alone.
-  for (const std::string& drive : drives) captions.push_back(platform_->DriveCaption(drive));
+  for (const platform::Path& drive : drives) captions.push_back(platform_->DriveCaption(drive));
   drive_box_->SetDrives(std::move(drives), std::move(captions));
 }
 
@@ -384,7 +376,8 @@ bool FolderList::KeyPress(const KeyEvent& key) {
       for (int k = 1; k <= count; ++k) {
         int row = ((selected_ + k) % count + count) % count;
         const std::string& label = rows_[static_cast<std::size_t>(row)].label;
-        if (!label.empty() && text::CharLength(label, 0) == 1 && FoldAscii(label[0]) == wanted) {
+        if (!label.empty() && static_cast<unsigned char>(label[0]) < 0x80 &&
+            FoldAscii(label[0]) == wanted) {
           SelectByKey(row);
           break;
         }

@@ -89,6 +89,16 @@ void DrawText(Canvas& canvas, std::string_view cp932, int x, int top, FontRole r
   canvas.Text(cp932, x, top, role, colour);
 }
 
+void DrawName(Canvas& canvas, std::string_view utf8, int x, int top, FontRole role, Colour colour,
+              bool enabled) {
+  if (utf8.empty()) return;
+  if (!enabled) {
+    canvas.Name(utf8, x + 1, top + 1, role, kHighlight);
+    colour = kShadow;
+  }
+  canvas.Name(utf8, x, top, role, colour);
+}
+
 void DrawBevel(Canvas& canvas, const Rect& r, Colour top_left, Colour bottom_right) {
   if (r.width <= 0 || r.height <= 0) return;
   int right = r.left + r.width - 1;
@@ -244,7 +254,8 @@ void PaintLabel(Canvas& canvas, const Label& label, const Rect& where) {
   FontRole role = label.Font();
   canvas.FillRect(where, role == FontRole::kPath ? kBlack : kFace);
   Colour colour = role == FontRole::kPath ? kAqua : role == FontRole::kTitle ? kNavy : kWindowText;
-  DrawText(canvas, label.Caption(), where.left, where.top, role, colour, label.Enabled());
+  (label.ShowsName() ? DrawName : DrawText)(canvas, label.Caption(), where.left, where.top, role,
+                                            colour, label.Enabled());
 }
 
 void PaintImage(Canvas& canvas, const Image& image, const Rect& where) {
@@ -294,9 +305,9 @@ void PaintDriveRow(Canvas& canvas, std::string_view caption, const Rect& row, bo
   int top = TextTop(row.top, row.height);
   Rect mark = whole_row
                   ? Rect{text_x - 2, row.top, row.left + row.width - text_x + 2, row.height}
-                  : Rect{text_x - 2, top - 1, canvas.TextWidth(caption, FontRole::kNormal) + 4, 14};
+                  : Rect{text_x - 2, top - 1, canvas.NameWidth(caption, FontRole::kNormal) + 4, 14};
   if (marked) canvas.FillRect(mark, kSelection);
-  DrawText(canvas, caption, text_x, top, FontRole::kNormal, marked ? kWindow : kWindowText,
+  DrawName(canvas, caption, text_x, top, FontRole::kNormal, marked ? kWindow : kWindowText,
            enabled);
   if (marked && !whole_row) canvas.FocusRect(mark);
 }
@@ -312,12 +323,12 @@ void PaintFolderRow(Canvas& canvas, const FolderList& list, int index, const Rec
   int text_x = fx + 19;
   Colour colour = kWindowText;
   if (index == list.Selected()) {
-    Rect mark{text_x - 2, row.top + 1, canvas.TextWidth(folder.label, FontRole::kNormal) + 4, 14};
+    Rect mark{text_x - 2, row.top + 1, canvas.NameWidth(folder.label, FontRole::kNormal) + 4, 14};
     canvas.FillRect(mark, kSelection);
     colour = kWindow;
     if (list.Focused()) canvas.FocusRect(mark);
   }
-  DrawText(canvas, folder.label, text_x, row.top + 2, FontRole::kNormal, colour, list.Enabled());
+  DrawName(canvas, folder.label, text_x, row.top + 2, FontRole::kNormal, colour, list.Enabled());
 }
 
 void PaintFolderList(Canvas& canvas, const FolderList& list, const Rect& where, int bar_width) {
@@ -401,9 +412,9 @@ void PaintDialog(Canvas& canvas, const DialogLayout& layout, DialogIcon icon) {
     canvas.Picture(DialogIconName(icon), true, layout.icon.left, layout.icon.top);
   }
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    DrawText(canvas, layout.lines[i], layout.text_x,
-             layout.text_y + static_cast<int>(i) * layout.line_height, FontRole::kNormal,
-             kWindowText, true);
+    (layout.utf8 ? DrawName : DrawText)(canvas, layout.lines[i], layout.text_x,
+                                        layout.text_y + static_cast<int>(i) * layout.line_height,
+                                        FontRole::kNormal, kWindowText, true);
   }
 }
 
@@ -422,10 +433,10 @@ std::string ProgressText(int done, int total) {
 }
 
 std::string FitFolder(Canvas& canvas, std::string_view folder, int width) {
-  if (canvas.TextWidth(folder, FontRole::kNormal) <= width) return std::string(folder);
+  if (canvas.NameWidth(folder, FontRole::kNormal) <= width) return std::string(folder);
   const std::string dots = "...";
-  while (!folder.empty() && canvas.TextWidth(dots + std::string(folder), FontRole::kNormal) > width)
-    folder.remove_prefix(text::CharLength(folder, 0));
+  while (!folder.empty() && canvas.NameWidth(dots + std::string(folder), FontRole::kNormal) > width)
+    folder.remove_prefix(platform::Utf8CharLength(folder, 0));
   return dots + std::string(folder);
 }
 
@@ -438,7 +449,7 @@ Rect ProgressButton() {
 void PaintProgress(Canvas& canvas, const ProgressState& state) {
   using L = ProgressLayout;
   canvas.FillRect({0, 0, L::kWidth, L::kHeight}, kFace);
-  DrawText(canvas, FitFolder(canvas, state.folder, L::kWidth - 2 * L::kMargin), L::kMargin,
+  DrawName(canvas, FitFolder(canvas, state.folder, L::kWidth - 2 * L::kMargin), L::kMargin,
            L::kMargin, FontRole::kNormal, kWindowText, true);
 
   Rect bar{L::kMargin, L::kBarTop, L::kWidth - 2 * L::kMargin, L::kBarHeight};

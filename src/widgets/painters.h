@@ -21,6 +21,9 @@ inline int TextTop(int top, int height) { return top + (height - 12) / 2; }
 // A text in `role`'s font; disabled, it is embossed: white one pixel down and right, grey on top.
 void DrawText(Canvas& canvas, std::string_view cp932, int x, int top, FontRole role, Colour colour,
               bool enabled);
+// The same for a file or folder name (UTF-8).
+void DrawName(Canvas& canvas, std::string_view utf8, int x, int top, FontRole role, Colour colour,
+              bool enabled);
 // One-pixel bevel: `top_left` on the top and left lines, `bottom_right` on the others.
 void DrawBevel(Canvas& canvas, const Rect& rect, Colour top_left, Colour bottom_right);
 // The classic push-button edge (two pixels); `pressed` draws it sunken.
@@ -59,7 +62,7 @@ void PaintUpDown(Canvas& canvas, const UpDown& up_down, const Rect& where, int h
 
 // The drive box closed, its button sunken while `dropped`.
 void PaintDriveBox(Canvas& canvas, const DriveBox& box, const Rect& where, bool dropped);
-// One drive: its image 1 px in, then its caption. A `marked` row shows its caption
+// One drive: its image 1 px in, then its caption (UTF-8). A `marked` row shows its caption
 // selected with the focus around it; in an open list (`whole_row`) the mark runs to the
 // row's end and has no focus frame.
 void PaintDriveRow(Canvas& canvas, std::string_view caption, const Rect& row, bool marked,
@@ -103,7 +106,7 @@ void PaintDialog(Canvas& canvas, const DialogLayout& layout, DialogIcon icon);
 void PaintDialogButton(Canvas& canvas, std::string_view caption, const Rect& where, bool focused,
                        bool pressed);
 
-// What the progress window shows: the run's folder, the count once the run has told one,
+// What the progress window shows: the run's folder (UTF-8), the count once the run has told one,
 // the Cancel button held down or used.
 struct ProgressState {
   std::string_view folder;
@@ -114,7 +117,7 @@ struct ProgressState {
 };
 // "done / total", or nothing while the run has told no count: a generator may never tell.
 std::string ProgressText(int done, int total);
-// The folder as it fits in `width`: its end counts most, so a long path loses its start.
+// The folder (UTF-8) as it fits in `width`: its end counts most, so a long path loses its start.
 std::string FitFolder(Canvas& canvas, std::string_view folder, int width);
 // The Cancel button's place in the client area.
 Rect ProgressButton();

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path.h"
+#include "text/cp932.h"
+
 namespace rukt::widgets {
 
 enum class DialogIcon { kNone, kStop, kExclamation, kQuestion };
@@ -21,6 +24,12 @@ class Dialogs {
   virtual void Message(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
   // A modal question with "はい(&Y)" (default) and "いいえ(&N)"; Esc answers No.
   virtual Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) = 0;
+  // The box of Message for a text that holds file or folder names as the system has them,
+  // all of it in UTF-8. Where a box cannot show that, it shows the text in CP932 with "?" for
+  // what CP932 cannot hold.
+  virtual void NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) {
+    Message(text::FromFileName(utf8, nullptr, '?'), caption, icon);
+  }
 };
 
 // Which font a text is drawn in: the window's, Label2's (same face, aqua on black) or
@@ -31,6 +40,8 @@ class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
   virtual int TextWidth(std::string_view cp932, FontRole role) const = 0;
+  // The width of a name as shown (UTF-8).
+  virtual int NameWidth(std::string_view utf8, FontRole role) const = 0;
 };
 
 enum class HelpCommand { kContents, kMacro };
@@ -39,7 +50,8 @@ class HelpService {
  public:
   virtual ~HelpService() = default;
   // Returns true when the request was taken.
-  virtual bool Help(const std::string& help_file, HelpCommand command, const std::string& data) = 0;
+  virtual bool Help(const platform::Path& help_file, HelpCommand command,
+                    const std::string& data) = 0;
 };
 
 // The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"
@@ -65,7 +77,7 @@ class ProgressWindow {
 class RunDisplay {
  public:
   virtual ~RunDisplay() = default;
-  // Shows a progress window for a run in `folder` (CP932). `cancel` runs when its Cancel
+  // Shows a progress window for a run in `folder` (UTF-8). `cancel` runs when its Cancel
   // button or its close box is used; the window stays until it is destroyed.
   virtual std::unique_ptr<ProgressWindow> ShowProgress(std::string_view folder,
                                                        std::function<void()> cancel) = 0;

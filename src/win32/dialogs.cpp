@@ -40,7 +40,7 @@ HWND Owner() {
 class Box {
  public:
   Box(const Fonts& fonts, std::string_view text, std::string_view caption, DialogIcon icon,
-      const std::vector<std::string_view>& buttons, int escape_index)
+      const std::vector<std::string_view>& buttons, int escape_index, bool utf8 = false)
       : fonts_(fonts), icon_(icon), escape_index_(escape_index) {
     RegisterOurClass(kBoxClass, OwnProc<Box>, nullptr);
     Win32TextMetrics metrics(fonts);
@@ -51,8 +51,12 @@ class Box {
     for (std::string_view button : buttons)
       widths.push_back(width(widgets::ParseAccelerator(button).text));
     int max_text = std::max(200, fonts.Layout(GetSystemMetrics(SM_CXSCREEN)) * 5 / 8 - 60);
+    // `utf8`: the text holds names and is UTF-8, not CP932.
+    auto text_width = [&](std::string_view line) {
+      return utf8 ? metrics.NameWidth(line, FontRole::kNormal) : width(line);
+    };
     layout_ = widgets::LayoutDialog(text, icon != DialogIcon::kNone, widths, width(caption),
-                                    max_text, kLineHeight, width);
+                                    max_text, kLineHeight, text_width, utf8);
 
     owner_ = Owner();
     RECT area{};
@@ -64,8 +68,9 @@ class Box {
     text_place_ = {layout_.text_x, layout_.text_y,
                    layout_.width - widgets::kDialogMargin - layout_.text_x,
                    static_cast<int>(layout_.lines.size()) * kLineHeight};
-    CreateChild(hwnd_, fonts, L"STATIC", text::WideForShowing(text), SS_OWNERDRAW | SS_NOPREFIX,
-                text_place_);
+    CreateChild(hwnd_, fonts, L"STATIC",
+                utf8 ? text::WideFromUtf8(text) : text::WideForShowing(text),
+                SS_OWNERDRAW | SS_NOPREFIX, text_place_);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       captions_.emplace_back(buttons[i]);
       buttons_.push_back(CreateChild(hwnd_, fonts, L"BUTTON", text::WideForShowing(buttons[i]),
@@ -202,6 +207,10 @@ class Box {
 
 void Win32Dialogs::Message(std::string_view text, std::string_view caption, DialogIcon icon) {
   Box(fonts_, text, caption, icon, {"OK"}, 0).Run();
+}
+
+void Win32Dialogs::NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) {
+  Box(fonts_, utf8, caption, icon, {"OK"}, 0, true).Run();
 }
 
 Answer Win32Dialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {

@@ -3,6 +3,7 @@
 // ones: MessageBoxW labels its buttons in the system's language, greys the close box of a
 // Yes/No box and cannot tell Esc from the close box.
 
+#include <string>
 #include <string_view>
 
 #include "widgets/services.h"
@@ -17,6 +18,8 @@ class Win32Dialogs : public widgets::Dialogs {
   void Message(std::string_view text, std::string_view caption, widgets::DialogIcon icon) override;
   widgets::Answer Ask(std::string_view text, std::string_view caption,
                       widgets::DialogIcon icon) override;
+  void NamesMessage(std::string_view utf8, std::string_view caption,
+                    widgets::DialogIcon icon) override;
 
  private:
   const Fonts& fonts_;

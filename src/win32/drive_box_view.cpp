@@ -70,7 +70,7 @@ class DriveBoxView : public View {
       SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
       for (const std::string& caption : captions) {
         SendMessageW(hwnd_, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(text::WideForShowing(caption).c_str()));
+                     reinterpret_cast<LPARAM>(text::WideFromUtf8(caption).c_str()));
       }
       shown_ = captions;
     }

@@ -59,14 +59,14 @@ class FolderListView : public View {
  protected:
   void SyncContent() override {
     auto& list = Model();
-    std::vector<std::string> labels;
+    std::vector<platform::Path> labels;
     for (const auto& row : list.Rows()) labels.push_back(row.path);
     if (labels != shown_) {
       SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
       SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
       for (const auto& row : list.Rows()) {
         SendMessageW(hwnd_, LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(text::WideForShowing(row.label).c_str()));
+                     reinterpret_cast<LPARAM>(text::WideFromUtf8(row.label).c_str()));
       }
       SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
       shown_ = std::move(labels);
@@ -92,7 +92,7 @@ class FolderListView : public View {
   }
 
   FolderList& Model() const { return static_cast<FolderList&>(control_); }
-  std::vector<std::string> shown_;  // the rows' paths as the list holds them
+  std::vector<platform::Path> shown_;  // the rows' paths as the list holds them
 };
 
 }  // namespace

@@ -83,4 +83,9 @@ int Win32TextMetrics::TextWidth(std::string_view cp932, widgets::FontRole role) 
   return (px * 96 + fonts_.Dpi() - 1) / fonts_.Dpi();
 }
 
+int Win32TextMetrics::NameWidth(std::string_view utf8, widgets::FontRole role) const {
+  int px = fonts_.TextWidth(text::WideFromUtf8(utf8), role);
+  return (px * 96 + fonts_.Dpi() - 1) / fonts_.Dpi();
+}
+
 }  // namespace rukt::win32

@@ -44,6 +44,7 @@ class Win32TextMetrics : public widgets::TextMetrics {
   explicit Win32TextMetrics(const Fonts& fonts) : fonts_(fonts) {}
   // In layout pixels, rounded up, as the model measures.
   int TextWidth(std::string_view cp932, widgets::FontRole role) const override;
+  int NameWidth(std::string_view utf8, widgets::FontRole role) const override;
 
  private:
   const Fonts& fonts_;

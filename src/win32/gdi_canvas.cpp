@@ -69,15 +69,17 @@ class GdiCanvas : public widgets::Canvas {
   }
   void Text(std::string_view cp932, int x, int top, widgets::FontRole role,
             Colour colour) override {
-    std::wstring text = text::WideForShowing(cp932);
-    if (text.empty()) return;
-    HGDIOBJ old = SelectObject(dc_, fonts_.Get(role));
-    SetTextColor(dc_, Ref(colour));
-    TextOutW(dc_, fonts_.Px(x), fonts_.Px(top), text.c_str(), static_cast<int>(text.size()));
-    SelectObject(dc_, old);
+    Draw(text::WideForShowing(cp932), x, top, role, colour);
+  }
+  void Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+            Colour colour) override {
+    Draw(text::WideFromUtf8(utf8), x, top, role, colour);
   }
   int TextWidth(std::string_view cp932, widgets::FontRole role) override {
     return Win32TextMetrics(fonts_).TextWidth(cp932, role);
+  }
+  int NameWidth(std::string_view utf8, widgets::FontRole role) override {
+    return Win32TextMetrics(fonts_).NameWidth(utf8, role);
   }
   void FocusRect(const Rect& rect) override {
     RECT r = Scaled(rect);
@@ -115,6 +117,13 @@ class GdiCanvas : public widgets::Canvas {
   }
 
  private:
+  void Draw(const std::wstring& text, int x, int top, widgets::FontRole role, Colour colour) {
+    if (text.empty()) return;
+    HGDIOBJ old = SelectObject(dc_, fonts_.Get(role));
+    SetTextColor(dc_, Ref(colour));
+    TextOutW(dc_, fonts_.Px(x), fonts_.Px(top), text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc_, old);
+  }
   RECT Scaled(const Rect& r) const {
     return {fonts_.Px(r.left), fonts_.Px(r.top), fonts_.Px(r.left + r.width),
             fonts_.Px(r.top + r.height)};

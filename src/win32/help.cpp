@@ -336,10 +336,10 @@ Win32Help::~Win32Help() {
   delete static_cast<TextPane*>(pane_);
 }
 
-bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
+bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand command,
                      const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  std::wstring path = text::WideForShowing(help_file);
+  const std::wstring& path = help_file.Native();
   if (!window_) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));
@@ -369,9 +369,7 @@ bool Win32Help::Help(const std::string& help_file, widgets::HelpCommand command,
     close_ = close;
   }
   std::string contents;
-  // A path holding what CP932 could not hold names no file, whatever "?" or "_" stands in.
-  std::optional<std::wstring> name = text::WideFromCp932(help_file);
-  std::vector<help::Block> blocks = name && ReadFile(*name, &contents)
+  std::vector<help::Block> blocks = ReadFile(path, &contents)
                                         ? help::ParseHelp(contents)
                                         : help::MissingHelp(text::Utf8FromWide(path));
   HWND text = static_cast<HWND>(text_);

@@ -33,17 +33,20 @@ class LabelView : public View {
  protected:
   RECT Place() const override {
     RECT r = View::Place();
-    r.right = r.left +
-              host_.GetFonts().TextWidth(text::WideForShowing(control_.Caption()), Model().Font());
+    r.right = r.left + host_.GetFonts().TextWidth(Shown(), Model().Font());
     return r;
   }
   void SyncContent() override {
-    std::wstring text = text::WideForShowing(control_.Caption());
+    std::wstring text = Shown();
     if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
   }
 
  private:
   const Label& Model() const { return static_cast<const Label&>(control_); }
+  std::wstring Shown() const {
+    return Model().ShowsName() ? text::WideFromUtf8(Model().Caption())
+                               : text::WideForShowing(Model().Caption());
+  }
 };
 
 }  // namespace

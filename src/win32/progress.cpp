@@ -128,7 +128,7 @@ class ProgressView : public widgets::ProgressWindow {
 
  private:
   const Fonts& fonts_;
-  std::string folder_;  // CP932
+  std::string folder_;  // UTF-8
   std::function<void()> cancel_;
   HWND hwnd_ = nullptr;
   HWND text_ = nullptr;

@@ -43,14 +43,15 @@ check() {
   fi
 }
 
-check "menu: the pictures folder" "cwd=$config first=$work/home/Bilder args=" \
+check "menu: the pictures folder, and the window told to look for the last one" \
+  "cwd=$config first=$work/home/Bilder args=--menu" \
   FAKE_PICTURES="$work/home/Bilder" -- --menu
-check "menu without a pictures folder: home" "cwd=$config first=$work/home args=" -- --menu
-check "menu with a pictures folder that is gone: home" "cwd=$config first=$work/home args=" \
+check "menu without a pictures folder: home" "cwd=$config first=$work/home args=--menu" -- --menu
+check "menu with a pictures folder that is gone: home" "cwd=$config first=$work/home args=--menu" \
   FAKE_PICTURES="$work/home/gone" -- --menu
 check "menu with a dropped folder: it is the command-line folder" \
   "cwd=$config first=unset args=$work/term/sub" -- --menu sub
-check "menu with a relative pictures folder: home" "cwd=$config first=$work/home args=" \
+check "menu with a relative pictures folder: home" "cwd=$config first=$work/home args=--menu" \
   FAKE_PICTURES=sub -- --menu
 check "terminal: its folder" "cwd=$config first=$work/term args=" --
 check "terminal with a relative folder" "cwd=$config first=unset args=$work/term/sub" -- sub

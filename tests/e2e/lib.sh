@@ -7,7 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUKT_BIN=${RUKT_BIN:?the folder holding rukt and ruk.exe}
 # The window keeps a compose cache under the user's cache folder; not the real one here.
 export XDG_CACHE_HOME=$work/cache
-export XDG_STATE_HOME=$work/state  # where ruk.exe keeps its thumbnail key
+# Nor the real state folder: ruk.exe keeps its thumbnail key there, and a Start the folder
+# for the next menu start.
+export XDG_STATE_HOME=$work/state
 
 # start_app START_FOLDER [ARGS...]: starts the window program in its start folder.
 start_app() {

@@ -1,58 +1,89 @@
 #!/usr/bin/env bash
-# Folder names that change on their way through CP932: 旅行〜2024 (U+301C comes back as
-# U+FF5E) is the folder Start runs in and the file browser opens; x¥b while x\b exists names
-# neither, so the window reports an invalid name and nothing runs in or opens x\b; Start
-# then says that ruk.exe could not be started in that folder.
+# Folders named as the system has them, whatever CP932 could hold: Ünïcode 写真 🌸 사진 is shown
+# in the list, entered with a click, run in, and its page opened; x¥b beside x\b and a name
+# that is no UTF-8 are each the folder they name, given on the command line. A menu start
+# opens the folder the last run ran in, and the pictures folder once that one is gone.
 source "$(dirname "$0")/lib.sh"
 
 start=$work/start
-mkdir -p "$start"
-make_stub_generator "$start" "$work/generator.txt"
+name='Ünïcode 写真 🌸 사진'
+mkdir -p "$start/$name"
 make_stub_xdg_open "$work/opened.txt"
+# The stub generator writes the page, so the view-result button has one to open.
+cat >"$start/ruk.exe" <<STUB
+#!/bin/sh
+pwd >>"$work/generator.txt"
+echo '<html>' >Index.HTM
+[ -n "\${RUKT_CHANNEL:-}" ] && echo 'end 0' >&"\$RUKT_CHANNEL"
+exit 0
+STUB
+chmod +x "$start/ruk.exe"
 
-target="$work/旅行〜2024"
-mkdir -p "$target"
-start_app "$start" "$target"
+start_app "$start"
+depth=$(tr -cd '/' <<<"$start" | wc -c)
+click_control DirectoryListBox1 60 $((1 + (depth + 1) * 16 + 8))  # the row below the start folder
 click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
+import -window "$main_window" "${RUKT_SHOT:-$work/odd_names.png}"
 answer_dialog Return
 wait_log '^dialog 確認'
-answer_dialog y
-wait_log '^answer 確認 yes'
-wait_runs "$work/generator.txt" 1
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_log '^run done written'
+[ "$(cat "$work/generator.txt")" = "$start/$name" ] || fail "generator ran in: $(cat "$work/generator.txt")"
+click_control BitBtn2  # the view-result button
 wait_lines "$work/opened.txt" 1
-[ "$(run_folder "$work/generator.txt")" = "$target" ] || fail "generator ran in: $(run_folder "$work/generator.txt")"
-[ "$(cat "$work/opened.txt")" = "$target" ] || fail "file browser got: $(cat "$work/opened.txt")"
+[ "$(cat "$work/opened.txt")" = "$start/$name/Index.HTM" ] || fail "opened: $(cat "$work/opened.txt")"
+[ "$(cat "$XDG_STATE_HOME/rukt/last-folder")" = "$start/$name" ] ||
+  fail "last folder kept as: $(cat "$XDG_STATE_HOME/rukt/last-folder" 2>/dev/null)"
 xdotool windowclose "$main_window" 2>/dev/null || true
 wait_exit || fail "exit code $?"
 
+# A menu start opens the last run's folder: Start runs there without a click.
 : >"$work/generator.txt"
-: >"$work/opened.txt"
-mkdir -p "$work/x¥b" "$work/x\\b"
-: >"$RUKT_EVENT_LOG"
-(cd "$start" && exec "$RUKT_BIN/rukt" "$work/x¥b") >"$work/app.out" 2>&1 &
-app_pid=$!
-wait_log '^dialog RUK Tolvane 不正なﾌｧｲﾙ名です\.$'
-answer_dialog Return
-wait_log '^drawn'
-find_main_window
+rm "$start/$name/Index.HTM"
+start_app "$start" --menu
 click_control Start
-wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
+wait_log '^dialog RUK Tolvane Index '
 answer_dialog Return
 wait_log '^dialog 確認'
-answer_dialog y
-wait_log '^answer 確認 yes'
-wait_log '^dialog RUK Tolvane ページを作成できませんでした。\\n\\nruk\.exe を起動できませんでした（フォルダ .* を開けません）。$'
-answer_dialog Return
-[ "$(count_log '^run started')" -eq 0 ] || fail "the generator was started"
-# What comes after: the folder list's double-click opens the file browser on the start
-# folder, so whatever the Yes above had opened would stand before it.
-row=$(tr -cd '/' <<<"$start" | wc -c)
-pointer_to DirectoryListBox1 60 $((1 + row * 16 + 8))
-xdotool click --repeat 2 --delay 80 1
-wait_lines "$work/opened.txt" 1
-[ "$(cat "$work/opened.txt")" = "$start" ] || fail "file browser got: $(cat "$work/opened.txt")"
-[ ! -s "$work/generator.txt" ] || fail "generator ran in: $(run_folder "$work/generator.txt")"
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_lines "$work/generator.txt" 1
+[ "$(cat "$work/generator.txt")" = "$start/$name" ] || fail "menu start ran in: $(cat "$work/generator.txt")"
 xdotool windowclose "$main_window" 2>/dev/null || true
 wait_exit || fail "exit code $?"
+
+# That folder gone, the menu start opens the pictures folder the launcher names.
+rm -rf "${start:?}/$name"
+mkdir -p "$work/Pictures"
+: >"$work/generator.txt"
+RUKT_FIRST_FOLDER=$work/Pictures start_app "$start" --menu
+click_control Start
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_lines "$work/generator.txt" 1
+[ "$(cat "$work/generator.txt")" = "$work/Pictures" ] || fail "ran in: $(cat "$work/generator.txt")"
+xdotool windowclose "$main_window" 2>/dev/null || true
+wait_exit || fail "exit code $?"
+
+# Given on the command line, each of these is the folder it names.
+for folder in "$work/x¥b" "$work/x\\b" "$work/pic$(printf '\377')s"; do
+  mkdir -p "$work/x¥b" "$work/x\\b" "$folder"
+  : >"$work/generator.txt"
+  start_app "$start" "$folder"
+  click_control Start
+  wait_log '^dialog RUK Tolvane Index '
+  answer_dialog Return
+  wait_log '^dialog 確認'
+  answer_dialog n
+  wait_log '^answer 確認 no'
+  wait_lines "$work/generator.txt" 1
+  [ "$(cat "$work/generator.txt")" = "$folder" ] || fail "generator ran in: $(cat "$work/generator.txt")"
+  xdotool windowclose "$main_window" 2>/dev/null || true
+  wait_exit || fail "exit code $?"
+done
 echo "PASS odd_names"

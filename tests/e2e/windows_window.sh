@@ -35,6 +35,10 @@ menu=$work/menu
 mkdir -p "$menu"
 make_stub_generator "$menu" "$work/menu-generator.txt"
 pictures="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\Pictures"
+# The folder a menu start opens once a run has been started; none has, in this check.
+local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+last_folder="$local_app_data/RUK Tolvane/last-folder"
+rm -f "$last_folder"
 unset RUKT_FIRST_FOLDER
 start_app "$menu" --menu
 [ -n "$main_window" ] || fail "--menu: no main window"
@@ -148,4 +152,68 @@ wait_exit || fail "exit code $?"
 bytes=$(od -An -tx1 -v "$start/RUKT.CFG" | tr -d ' \n')
 [ "${bytes:38:2}" = "00" ] || fail "thumbnails off not saved: $bytes"
 [ "${bytes:58:10}" = "0347524100" ] || fail "file type code not saved: $bytes"
+# A folder named with what CP932 cannot hold: shown in the list, entered with a click and run
+# in; a menu start then opens it, and the pictures folder once it is gone.
+name='Ünïcode 写真 🌸 사진'
+mkdir -p "$menu/$name"
+make_stub_generator "$menu" "$work/menu-generator.txt"
+: >"$work/menu-generator.txt"
+start_app "$menu"
+depth=$(tr -cd '/' <<<"$menu" | wc -c)
+click 60 $((36 + 1 + (depth + 1) * 16 + 8))  # the folder's row, first below the start folder
+click 336 260                                  # Start
+wait_log '^dialog RUK Tolvane Index '
+answer_dialog Return
+wait_log '^dialog 確認'
+answer_dialog n
+wait_log '^answer 確認 no'
+wait_runs "$work/menu-generator.txt" 1
+ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
+[ "$ran_in" = "$(windows_path "$menu/$name")" ] || fail "the clicked folder ran in '$ran_in'"
+[ "$(cat "$last_folder")" = "$(windows_path "$menu/$name")" ] || fail "last folder: $(cat "$last_folder")"
+key_main alt+F4
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+for expected in "$(windows_path "$menu/$name")" "$pictures"; do
+  : >"$work/menu-generator.txt"
+  start_app "$menu" --menu
+  click 336 260
+  wait_log '^dialog RUK Tolvane Index '
+  answer_dialog Return
+  wait_log '^dialog 確認'
+  answer_dialog n
+  wait_log '^answer 確認 no'
+  wait_runs "$work/menu-generator.txt" 1
+  ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
+  [ "$ran_in" = "$expected" ] || fail "--menu opened '$ran_in', not '$expected'"
+  key_main alt+F4
+  wait_log '^closed'
+  wait_exit || fail "exit code $?"
+  rm -rf "${menu:?}/$name"
+done
+
+# The program in a profile folder named José: it starts there, finds its help beside it and
+# saves RUKT.CFG in its start folder.
+jose="$work/Users/José/AppData/Local/Programs/RUK Tolvane"
+mkdir -p "$jose"
+cp "$RUKT_BIN/rukt.exe" "$RUKT_BIN/Rukt.hlp" "$jose/"
+make_stub_generator "$jose" "$work/jose-generator.txt"
+: >"$RUKT_EVENT_LOG"
+(cd "$jose" && exec wine "$jose/rukt.exe") >"$work/app.out" 2>&1 &
+app_pid=$!
+wait_log '^drawn'
+grep -q '^dialog' "$RUKT_EVENT_LOG" && fail "a box at start: $(grep '^dialog' "$RUKT_EVENT_LOG")"
+main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
+click 439 10
+wait_log '^help .*\\José\\AppData\\Local\\Programs\\RUK Tolvane\\Rukt\.hlp$'
+for _ in $(seq 200); do
+  help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
+  [ -n "$help" ] && break
+  sleep 0.05
+done
+[ -n "$help" ] || fail "no help window under José"
+click 415 260  # Exit
+wait_log '^closed'
+wait_exit || fail "exit code $?"
+[ "$(stat -c %s "$jose/RUKT.CFG" 2>/dev/null)" = 48 ] || fail "no RUKT.CFG saved under José"
 echo "PASS windows_window"

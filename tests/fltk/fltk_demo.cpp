@@ -188,9 +188,11 @@ int main(int argc, char** argv) {
   };
   ok->OnClick = [&form] { form.Close(); };
   help->OnClick = [&help_service, help_file] {
-    help_service.Help(help_file, HelpCommand::kContents, "");
+    help_service.Help(rukt::platform::Path(help_file), HelpCommand::kContents, "");
   };
-  list->OnDblClick = [list] { rukt::ui::LogEvent("state DirectoryListBox1=" + list->Folder()); };
+  list->OnDblClick = [list] {
+    rukt::ui::LogEvent("state DirectoryListBox1=" + list->Folder().Shown());
+  };
 
   form.SetFocus(drive);
   screen.Run(form);

@@ -40,10 +40,11 @@ TEST(PosixLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
     SCOPED_TRACE(c.parameters);
     TempFolder folder;
     WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
-    platform::PosixPlatform platform(std::vector<std::string>{});
-    ASSERT_EQ(platform.ShellExecute(RUK_EXE, c.parameters, folder.path().string(),
-                                    platform::ShowMode::kHide),
-              platform::kOk);
+    platform::PosixPlatform platform(std::vector<platform::Path>{});
+    ASSERT_EQ(
+        platform.ShellExecute(platform::Path(RUK_EXE), platform::Path::FromCp932(c.parameters),
+                              platform::Path(folder.path().string()), platform::ShowMode::kHide),
+        platform::kOk);
     ASSERT_TRUE(AppearsSoon(folder / c.page));
     EXPECT_NE(ReadBytes(folder / c.page).find(std::string(kGeneratorMark)), std::string::npos);
   }

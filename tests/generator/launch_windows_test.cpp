@@ -41,11 +41,11 @@ TEST(WindowsLaunch, TheGeneratorRunsInTheJapaneseFolderWithTheWholeName) {
   WriteBytes(folder / "b.txt", "b");
 
   platform::WindowsPlatform platform;
-  const std::string program = text::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
-  const std::string folder_cp932 = text::Cp932FromWide(folder.wstring());
+  const platform::Path program((ProgramFolder() / L"ruk.exe").wstring());
   // As the run composes it: NAME in quotes when it holds a blank.
   const std::string parameters = Cp932("\"索引 一\" /P100 /M /R /L /S2 /C");
-  ASSERT_EQ(platform.ShellExecute(program, parameters, folder_cp932, platform::ShowMode::kHide),
+  ASSERT_EQ(platform.ShellExecute(program, platform::Path::FromCp932(parameters),
+                                  platform::Path(folder.wstring()), platform::ShowMode::kHide),
             platform::kOk);
 
   // The page is renamed into place whole, so once it is there it is done.
@@ -70,10 +70,10 @@ TEST(WindowsLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
   TempFolder folder;
   WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
   platform::WindowsPlatform platform;
-  const std::string program = text::Cp932FromWide((ProgramFolder() / L"ruk.exe").wstring());
+  const platform::Path program((ProgramFolder() / L"ruk.exe").wstring());
   ASSERT_EQ(
-      platform.ShellExecute(program, " GRA /P40 /R ", text::Cp932FromWide(folder.path().wstring()),
-                            platform::ShowMode::kHide),
+      platform.ShellExecute(program, platform::Path::FromCp932(" GRA /P40 /R "),
+                            platform::Path(folder.path().wstring()), platform::ShowMode::kHide),
       platform::kOk);
   std::filesystem::path page = folder / ".HTM";
   for (int i = 0; i < 400 && !std::filesystem::exists(page); ++i) {

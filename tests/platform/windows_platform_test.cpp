@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/path_testing.h"
 #include "support/temp_dir.h"
-#include "text/cp932.h"
 #include "text/wide.h"
 
 namespace rukt::platform {
@@ -26,13 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "ソフト写真": both of its first characters end with the byte of "\".
-const std::string kJapanese = "\x83\x5C\x83\x74\x83\x67\x8E\xCA\x90\x5E";
+// Names as tests write them: UTF-8.
+const std::string kJapanese = "ソフト写真";
+// A name no CP932 text holds.
+const std::string kUnicode = "Ünïcode 写真 🌸 사진";
 
-// A fresh folder per test, named with Japanese text, removed afterwards with its contents.
+Path P(const std::string& utf8) { return Path::FromUtf8(utf8); }
+
+// A fresh folder per test, named with what CP932 cannot hold, removed afterwards with its
+// contents.
 class TempFolder {
  public:
-  TempFolder() : path_(rukt::testing::NewTempFolder(*text::WideFromCp932(kJapanese))) {
+  TempFolder() : path_(rukt::testing::NewTempFolder(text::WideFromUtf8(kUnicode))) {
     EXPECT_FALSE(path_.empty());
   }
   ~TempFolder() {
@@ -44,10 +49,10 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // CP932 path of the folder, or of `name` in it.
-  std::string Path() const { return text::Cp932FromWide(path_.wstring()); }
+  // The folder, or `name` in it, in UTF-8.
+  std::string Path() const { return text::Utf8FromWide(path_.wstring()); }
   std::string operator/(const std::string& name) const { return Path() + "\\" + name; }
-  fs::path Wide(const std::string& name) const { return path_ / *text::WideFromCp932(name); }
+  fs::path Wide(const std::string& name) const { return path_ / text::WideFromUtf8(name); }
 
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Wide(name), std::ios::binary) << content;
@@ -80,17 +85,22 @@ class CwdGuard {
 TEST(WindowsCommandLine, SplitByTheLaunchersRuleWithoutTheProgram) {
   struct Case {
     std::wstring line;
-    std::vector<std::string> arguments;
+    std::vector<std::wstring> arguments;
   } cases[] = {
       {L"", {}},
       {L"rukt.exe", {}},
-      {L"\"C:\\Program Files\\rukt.exe\" \"C:\\My Pics\" x", {"C:\\My Pics", "x"}},
-      {L"rukt.exe \"C:\\\"", {"C:\\"}},  // the backslash before the quote is plain
-      {L"rukt.exe C:\\ソフト写真", {"C:\\" + kJapanese}},
-      {L"rukt.exe  C:\\a\tC:\\b ", {"C:\\a", "C:\\b"}},
-      {L"rukt.exe C:\\x\U0001F600", {"C:\\x\xFF"}},  // stands for no folder
+      {L"\"C:\\Program Files\\rukt.exe\" \"C:\\My Pics\" x", {L"C:\\My Pics", L"x"}},
+      {L"rukt.exe \"C:\\\"", {L"C:\\"}},  // the backslash before the quote is plain
+      {L"rukt.exe C:\\ソフト写真", {L"C:\\ソフト写真"}},
+      {L"rukt.exe  C:\\a\tC:\\b ", {L"C:\\a", L"C:\\b"}},
+      {L"rukt.exe C:\\x\U0001F600\xD55C", {L"C:\\x\U0001F600\xD55C"}},  // as the system has it
+      {L"rukt.exe C:\\x\xD800", {L"C:\\x\xD800"}},  // a lone surrogate, which NTFS allows
   };
-  for (const Case& c : cases) EXPECT_EQ(ArgumentsOfCommandLine(c.line), c.arguments);
+  for (const Case& c : cases) {
+    std::vector<Path> expected;
+    for (const auto& argument : c.arguments) expected.emplace_back(argument);
+    EXPECT_EQ(ArgumentsOfCommandLine(c.line), expected);
+  }
   // The process's own: the test program's options, none of them dropped but its name, read
   // as the window reads the ones it is given.
   auto own = ArgumentsOfCommandLine(GetCommandLineW());
@@ -117,49 +127,66 @@ TEST(WindowsCommandLine, TheFolderIsMadeAbsoluteAgainstTheStartFolder) {
       {"\\\\server\\share", "\\\\server\\share"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(AbsoluteFolder(c.folder), c.expected) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(AbsoluteFolder(P(c.folder)), c.expected) << c.folder;
 
-  WindowsPlatform platform({"target", "later"});
-  ASSERT_EQ(platform.SetCurrentDir("target"), 0);
-  EXPECT_EQ(platform.Arguments(), (std::vector<std::string>{temp / "target", "later"}));
+  WindowsPlatform platform({P("target"), P("later")});
+  ASSERT_EQ(platform.SetCurrentDir(P("target")), 0);
+  EXPECT_EQ(platform.Arguments(), (std::vector<Path>{P(temp / "target"), P("later")}));
   EXPECT_EQ(platform.SetCurrentDir(platform.Arguments().front()), 0);
 }
 
-TEST(WindowsProgramFolder, WhatCP932CannotHoldNamesNoFolder) {
+TEST(WindowsProgramFolder, AsTheSystemNamesIt) {
   struct Case {
     std::wstring program;
-    std::string folder;
+    std::wstring folder;
   } cases[] = {
-      {L"C:\\Tools\\rukt.exe", "C:\\Tools"},
-      {L"C:\\ソフト写真\\rukt.exe", "C:\\" + kJapanese},
-      {L"C:\\x\xD55C\\rukt.exe", "C:\\x\xFF"},  // stands for no folder
+      {L"C:\\Tools\\rukt.exe", L"C:\\Tools"},
+      {L"C:\\ソフト写真\\rukt.exe", L"C:\\ソフト写真"},
+      {L"C:\\Users\\Jos\xE9\\rukt.exe", L"C:\\Users\\Jos\xE9"},
+      {L"C:\\x\xD55C\\rukt.exe", L"C:\\x\xD55C"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FolderOfProgram(c.program), c.folder);
-  EXPECT_TRUE(WindowsPlatform().PathExists(ProgramFolder() + "\\platform_test.exe"));
+  for (const Case& c : cases) EXPECT_EQ(FolderOfProgram(c.program), Path(c.folder));
+  EXPECT_TRUE(WindowsPlatform().PathExists(ProgramFolder().Join(P("platform_test.exe"), '\\')));
 }
 
-TEST(WindowsCurrentDir, JapaneseFoldersAndTheSystemsCodes) {
+TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   TempFolder temp;
   CwdGuard guard;
   WindowsPlatform platform;
-  ASSERT_EQ(platform.SetCurrentDir(temp.Path()), kOk);
+  ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
   EXPECT_EQ(platform.GetCurrentDir(), temp.Path());
-  ASSERT_TRUE(fs::create_directory(temp.Wide("\x83\x5C")));
-  ASSERT_EQ(platform.SetCurrentDir("\x83\x5C"), kOk);  // relative, ends with trail byte 0x5C
-  EXPECT_EQ(platform.GetCurrentDir(), temp / "\x83\x5C");
+  // Names CP932 cannot hold, Japanese ones, and ones that differ in normalisation only.
+  for (const std::string& name :
+       {std::string("ソ"), kUnicode, std::string("Jos\xC3\xA9"), std::string("Cafe\xCC\x81")}) {
+    ASSERT_TRUE(fs::create_directory(temp.Wide(name))) << name;
+    ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
+    ASSERT_EQ(platform.SetCurrentDir(P(name)), kOk) << name;  // relative
+    EXPECT_EQ(platform.GetCurrentDir(), temp / name);
+  }
+  // Letter case does not matter to the system, in any alphabet it folds.
+  ASSERT_EQ(platform.SetCurrentDir(P(temp / "JOS\xC3\x89")), kOk);
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9")));
+  EXPECT_NE(platform.SetCurrentDir(P(temp / "Caf\xC3\xA9")), kOk);  // NFC is not the NFD folder
 
+  // A name ending with a dot or a blank, which the system's paths drop: its path would enter
+  // the folder beside it named without that ending, so it enters none. That it is refused is
+  // our decision, whatever the system would do with it.
+  ASSERT_TRUE(fs::create_directory(temp.Wide("x")));
+  ASSERT_EQ(platform.SetCurrentDir(P(temp / "JOS\xC3\x89")), kOk);
   struct Case {
     std::string path;
     int code;
   } cases[] = {
       {temp / "missing", kFileNotFound},
       {temp / "missing\\deeper", kPathNotFound},
-      {temp / "a\x80", kPathNotFound},  // bytes no name holds name no folder
       {"", kPathNotFound},
+      {temp / "x.", kInvalidName},
+      {temp / "x ", kInvalidName},
+      {temp / "x. \\deeper", kInvalidName},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform.SetCurrentDir(c.path), c.code) << c.path;
-    EXPECT_EQ(platform.GetCurrentDir(), temp / "\x83\x5C") << "the folder stays";
+    EXPECT_EQ(platform.SetCurrentDir(P(c.path)), c.code) << c.path;
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9"))) << "the folder stays";
   }
 }
 
@@ -175,22 +202,17 @@ TEST(WindowsProbe, SearchStaysOpenUntilTheNext) {
   } cases[] = {
       {temp / "ruk.exe", true},   // letter case does not matter
       {temp / "RUKT.CFG", true},  // a folder counts
-      {temp / "*.JPG", true},
-      {temp / (kJapanese + ".jpg"), true},
-      {temp / "\x83\x5C*", true},  // the trail byte is no delimiter
-      {temp / "R?K.EXE", true},
-      {temp / "nothing*", false},
-      {temp / "missing\\RUK.EXE", false},
-      {temp.Path() + "\\", false},
-      {"Q:\\RUK.EXE", false},  // a drive that is not there
-      {temp / "a\x80", false},
-      {"", false},
+      {temp / "*.JPG", true},      {temp / (kJapanese + ".jpg"), true},
+      {temp / "ソ*", true},        {temp / "R?K.EXE", true},
+      {temp / "nothing*", false},  {temp / "missing\\RUK.EXE", false},
+      {temp.Path() + "\\", false}, {"Q:\\RUK.EXE", false},  // a drive that is not there
+      {temp / "?.jpg", false},     {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform.PathExists(c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(platform.PathExists(P(c.pattern)), c.found) << c.pattern;
     EXPECT_EQ(platform.ProbeOpen(), c.found) << c.pattern;
   }
-  ASSERT_TRUE(platform.PathExists(temp / "RUK.EXE"));
+  ASSERT_TRUE(platform.PathExists(P(temp / "RUK.EXE")));
   platform.CloseProbe();
   EXPECT_FALSE(platform.ProbeOpen());
   platform.CloseProbe();  // twice is harmless
@@ -201,7 +223,7 @@ TEST(WindowsRecord, OpenReadCloseWithTheSystemsCodes) {
   WindowsPlatform platform;
   temp.Write("RUKT.CFG", std::string(48, 'r'));
   int handle = -1;
-  ASSERT_EQ(platform.OpenRecord(temp / "RUKT.CFG", &handle), kOk);
+  ASSERT_EQ(platform.OpenRecord(P(temp / "RUKT.CFG"), &handle), kOk);
   char buffer[64] = {};
   std::size_t delivered = 0;
   EXPECT_EQ(platform.ReadRecord(handle, buffer, 48, &delivered), kOk);
@@ -210,7 +232,7 @@ TEST(WindowsRecord, OpenReadCloseWithTheSystemsCodes) {
   EXPECT_EQ(platform.CloseRecord(handle), kOk);
 
   temp.Write("short.cfg", "abc");
-  ASSERT_EQ(platform.OpenRecord(temp / "short.cfg", &handle), kOk);
+  ASSERT_EQ(platform.OpenRecord(P(temp / "short.cfg"), &handle), kOk);
   EXPECT_EQ(platform.ReadRecord(handle, buffer, 48, &delivered), kOk);
   EXPECT_EQ(delivered, 3u);
   EXPECT_EQ(platform.CloseRecord(handle), kOk);
@@ -228,15 +250,15 @@ TEST(WindowsRecord, OpenReadCloseWithTheSystemsCodes) {
   } cases[] = {
       {temp / "missing.cfg", kFileNotFound},    {temp / "missing\\RUKT.CFG", kPathNotFound},
       {temp / "readonly.cfg", kAccessDenied},   {temp / "folder.cfg", kAccessDenied},
-      {temp / "locked.cfg", kSharingViolation}, {temp / "a\x80", kInvalidName},
+      {temp / "locked.cfg", kSharingViolation}, {temp / "a<b", kInvalidName},
   };
   for (const Case& c : cases) {
     handle = -1;
-    EXPECT_EQ(platform.OpenRecord(c.path, &handle), c.code) << c.path;
+    EXPECT_EQ(platform.OpenRecord(P(c.path), &handle), c.code) << c.path;
   }
   CloseHandle(locker);
   // Another program may read and write the file while the record holds it open.
-  ASSERT_EQ(platform.OpenRecord(temp / "RUKT.CFG", &handle), kOk);
+  ASSERT_EQ(platform.OpenRecord(P(temp / "RUKT.CFG"), &handle), kOk);
   HANDLE other = CreateFileW(temp.Wide("RUKT.CFG").c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -251,14 +273,14 @@ TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
   const std::string record(48, 'n');
   bool short_write = true;
   SaveStep step = SaveStep::kRename;
-  ASSERT_EQ(
-      platform.SaveReplacing(temp / "RUKT.CFG", record.data(), record.size(), &short_write, &step),
-      kOk);
+  ASSERT_EQ(platform.SaveReplacing(P(temp / "RUKT.CFG"), record.data(), record.size(), &short_write,
+                                   &step),
+            kOk);
   EXPECT_FALSE(short_write);
   EXPECT_EQ(temp.Read("RUKT.CFG"), record);
   const std::string again(48, 'a');
   ASSERT_EQ(
-      platform.SaveReplacing(temp / "RUKT.CFG", again.data(), again.size(), &short_write, &step),
+      platform.SaveReplacing(P(temp / "RUKT.CFG"), again.data(), again.size(), &short_write, &step),
       kOk);
   EXPECT_EQ(temp.Read("RUKT.CFG"), again);
   EXPECT_EQ(temp.EntryCount(), 1u) << "no temporary file is left";
@@ -287,7 +309,7 @@ TEST(WindowsSave, ReplacesWholeOrLeavesTheOldFile) {
   const std::size_t entries = temp.EntryCount();
   for (const Case& c : cases) {
     int code =
-        platform.SaveReplacing(temp / c.name, record.data(), record.size(), &short_write, &step);
+        platform.SaveReplacing(P(temp / c.name), record.data(), record.size(), &short_write, &step);
     if (c.code)
       EXPECT_EQ(code, c.code) << c.name;
     else
@@ -341,7 +363,7 @@ TEST(WindowsSave, ARecordHeldOpenIsWaitedForThenWrittenInPlace) {
         CloseHandle(holder);
       });
     }
-    EXPECT_EQ(platform.SaveReplacing(temp / "RUKT.CFG", record.data(), record.size(), &short_write,
+    EXPECT_EQ(platform.SaveReplacing(P(temp / "RUKT.CFG"), record.data(), record.size(), &short_write,
                                      &step),
               kOk);
     if (letting_go.joinable()) letting_go.join();
@@ -395,40 +417,40 @@ TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
   WindowsPlatform platform;
   auto drives = platform.Volumes();
   ASSERT_FALSE(drives.empty());
-  EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
+  EXPECT_NE(std::find(drives.begin(), drives.end(), P("C:\\")), drives.end());
   for (const auto& drive : drives) {
-    EXPECT_EQ(drive.size(), 3u) << drive;
-    EXPECT_EQ(drive.substr(1), ":\\") << drive;
+    EXPECT_EQ(drive.Native().size(), 3u) << drive.Shown();
+    EXPECT_EQ(drive.Native().substr(1), L":\\") << drive.Shown();
   }
-  EXPECT_EQ(platform.VolumeOf("c:\\x\\" + kJapanese), "C:\\");
-  EXPECT_EQ(platform.VolumeOf("D:"), "D:\\");
+  EXPECT_EQ(platform.VolumeOf(P("c:\\x\\" + kJapanese)), "C:\\");
+  EXPECT_EQ(platform.VolumeOf(P("D:")), "D:\\");
 
   // Wine maps Z: to the root of the host; any second drive will do.
-  auto other = std::find_if(drives.begin(), drives.end(), [&](const std::string& drive) {
-    return drive != "C:\\" && GetDriveTypeW(text::WideFromCp932(drive)->c_str()) == DRIVE_FIXED;
+  auto other = std::find_if(drives.begin(), drives.end(), [&](const Path& drive) {
+    return drive != P("C:\\") && GetDriveTypeW(drive.Native().c_str()) == DRIVE_FIXED;
   });
-  ASSERT_EQ(platform.SetCurrentDir(temp.Path()), kOk);
+  ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
   EXPECT_EQ(platform.VolumeOf(platform.GetCurrentDir()), "C:\\");
   if (other != drives.end()) {
     ASSERT_EQ(platform.ChangeToVolume(*other), kOk);
     EXPECT_EQ(platform.GetCurrentDir(), *other);  // never visited: its root
-    ASSERT_EQ(platform.ChangeToVolume("C:\\"), kOk);
+    ASSERT_EQ(platform.ChangeToVolume(P("C:\\")), kOk);
     EXPECT_EQ(platform.GetCurrentDir(), temp.Path());  // the folder last current there
   }
-  EXPECT_NE(platform.ChangeToVolume("Q:\\"), kOk);  // no such drive
-  EXPECT_EQ(VolumeLabel("Q:\\"), "");
+  EXPECT_NE(platform.ChangeToVolume(P("Q:\\")), kOk);  // no such drive
+  EXPECT_EQ(VolumeLabel(P("Q:\\")), "");
 }
 
 // Each row: the letter and the label when there is one, the letter alone for a drive that
 // does not answer (no medium, or no drive at all).
 TEST(WindowsDrives, RowsShowTheLetterAndTheLabel) {
   WindowsPlatform platform;
-  EXPECT_EQ(platform.DriveCaption("Q:\\"), "Q:");
-  EXPECT_EQ(platform.DriveCaption("q:\\x"), "Q:");
-  for (const std::string& drive : platform.Volumes()) {
+  EXPECT_EQ(platform.DriveCaption(P("Q:\\")), "Q:");
+  EXPECT_EQ(platform.DriveCaption(P("q:\\x")), "Q:");
+  for (const Path& drive : platform.Volumes()) {
     const std::string label = VolumeLabel(drive);
     EXPECT_EQ(platform.DriveCaption(drive),
-              drive.substr(0, 2) + (label.empty() ? "" : " [" + label + "]"));
+              drive.Shown().substr(0, 2) + (label.empty() ? "" : " [" + label + "]"));
   }
 }
 
@@ -436,16 +458,19 @@ TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {
   TempFolder temp;
   WindowsPlatform platform;
   ASSERT_TRUE(fs::create_directory(temp.Wide(kJapanese)));
+  ASSERT_TRUE(fs::create_directory(temp.Wide(kUnicode)));
   ASSERT_TRUE(fs::create_directory(temp.Wide("Sub")));
   temp.Write("file.txt", "x");
-  auto sorted = [](std::vector<std::string> names) {
+  auto sorted = [](std::vector<Path> paths) {
+    std::vector<std::string> names = ShownAll(paths);
     std::sort(names.begin(), names.end());
     return names;
   };
-  const std::vector<std::string> expected{"Sub", kJapanese};
-  EXPECT_EQ(sorted(platform.Subfolders(temp.Path())), expected);
-  EXPECT_EQ(sorted(platform.Subfolders(temp.Path() + "\\")), expected);
-  EXPECT_TRUE(platform.Subfolders(temp / "missing").empty());
+  std::vector<std::string> expected{"Sub", kJapanese, kUnicode};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted(platform.Subfolders(P(temp.Path()))), expected);
+  EXPECT_EQ(sorted(platform.Subfolders(P(temp.Path() + "\\"))), expected);
+  EXPECT_TRUE(platform.Subfolders(P(temp / "missing")).empty());
 }
 
 // The generator's launch: hidden, in a Japanese folder, with the parameter text split by
@@ -461,20 +486,18 @@ TEST(WindowsLaunch, StartsTheProgramInItsFolderWithItsParameters) {
   ASSERT_TRUE(fs::create_directory(temp.Wide(kJapanese)));
   const std::string folder = temp / kJapanese;
   WindowsPlatform platform;
-  ASSERT_EQ(
-      platform.ShellExecute(temp / "ruk.exe", "Index /P100 \"a b\" /S2 ", folder, ShowMode::kHide),
-      kOk);
+  ASSERT_EQ(platform.ShellExecute(P(temp / "ruk.exe"), Path::FromCp932("Index /P100 \"a b\" /S2 "),
+                                  P(folder), ShowMode::kHide),
+            kOk);
   std::string text;
   for (int i = 0; i < 200 && text.find("end\n") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     text = temp.Read("record.txt");
   }
-  const std::string expected =
-      "cwd=" + *text::ToUTF8(folder) + "\narg=Index\narg=/P100\narg=a b\narg=/S2\nend\n";
+  const std::string expected = "cwd=" + folder + "\narg=Index\narg=/P100\narg=a b\narg=/S2\nend\n";
   EXPECT_EQ(text, expected);
-  EXPECT_EQ(platform.ShellExecute(temp / "missing.exe", "", folder, ShowMode::kHide),
+  EXPECT_EQ(platform.ShellExecute(P(temp / "missing.exe"), Path(), P(folder), ShowMode::kHide),
             kFileNotFound);
-  EXPECT_NE(platform.ShellExecute(temp / "ruk.exe", "", temp / "a\x80", ShowMode::kHide), kOk);
 }
 
 // The shell looks for a program named without a folder in the working folder first, which is
@@ -506,7 +529,7 @@ TEST(WindowsLaunch, TheFileBrowserIsTheSystemsNotOneInTheFolder) {
   std::unique_ptr<Process> process;
   FILETIME before;
   GetSystemTimeAsFileTime(&before);
-  ASSERT_EQ(platform.ShellExecuteWatched("Explorer.exe", "/S " + temp.Path(), temp.Path(),
+  ASSERT_EQ(platform.ShellExecuteWatched(P("Explorer.exe"), P("/S " + temp.Path()), P(temp.Path()),
                                          ShowMode::kHide, &process),
             kOk);
   ASSERT_TRUE(process);
@@ -653,8 +676,8 @@ TEST_F(WindowsWatchedLaunch, EachEndWithWhatWasSaid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);
     std::unique_ptr<Process> process;
-    ASSERT_EQ(platform_.ShellExecuteWatched(temp_ / "ruk.exe", c.parameters, temp_.Path(),
-                                            ShowMode::kHide, &process),
+    ASSERT_EQ(platform_.ShellExecuteWatched(P(temp_ / "ruk.exe"), Path::FromCp932(c.parameters),
+                                            P(temp_.Path()), ShowMode::kHide, &process),
               kOk);
     ASSERT_TRUE(process);
     std::optional<ProcessEnd> end;
@@ -685,7 +708,8 @@ TEST_F(WindowsWatchedLaunch, ALaunchThatStartsNothingSaysWhich) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<Process> process;
-    EXPECT_EQ(platform_.ShellExecuteWatched(c.file, "report", c.folder, ShowMode::kHide, &process),
+    EXPECT_EQ(platform_.ShellExecuteWatched(P(c.file), P("report"), P(c.folder), ShowMode::kHide,
+                                            &process),
               c.code);
     EXPECT_FALSE(process);
   }
@@ -798,7 +822,7 @@ TEST_F(WindowsWatchedLaunch, NamesSquattedByAnotherProcessNeitherBlockNorCancel)
   }
   for (int run = 0; run < 2; ++run) {
     std::unique_ptr<Process> process;
-    ASSERT_EQ(platform_.ShellExecuteWatched(temp_ / "ruk.exe", "report", temp_.Path(),
+    ASSERT_EQ(platform_.ShellExecuteWatched(P(temp_ / "ruk.exe"), P("report"), P(temp_.Path()),
                                             ShowMode::kHide, &process),
               kOk);
     ASSERT_TRUE(process);
@@ -809,6 +833,29 @@ TEST_F(WindowsWatchedLaunch, NamesSquattedByAnotherProcessNeitherBlockNorCancel)
   for (HANDLE handle : squatted) {
     if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
+}
+
+// The folder of the last run is kept under an absolute LOCALAPPDATA, in UTF-8.
+TEST(WindowsLastFolder, KeptUnderLocalAppDataAndOnlyWhileItIsThere) {
+  TempFolder temp;
+  ASSERT_TRUE(fs::create_directory(temp.Wide("Jos\xC3\xA9")));
+  const std::string folder = temp / "Jos\xC3\xA9";
+  wchar_t saved[4096] = {};
+  const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, 4096);
+  WindowsPlatform platform;
+  ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", L"relative"));
+  EXPECT_EQ(WindowsPlatform::LastFolderFile(), Path());
+  ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", temp.Wide("").c_str()));
+  EXPECT_EQ(WindowsPlatform::LastFolderFile(), temp / "RUK Tolvane\\last-folder");
+  EXPECT_EQ(platform.LastFolder(), Path());
+  platform.KeepLastFolder(P(folder));
+  EXPECT_EQ(platform.LastFolder(), folder);
+  EXPECT_EQ(temp.Read("RUK Tolvane\\last-folder"), folder);
+  platform.KeepLastFolder(P("relative"));
+  EXPECT_EQ(platform.LastFolder(), folder);
+  fs::remove(temp.Wide("Jos\xC3\xA9"));
+  EXPECT_EQ(platform.LastFolder(), Path());  // gone: no place to open
+  SetEnvironmentVariableW(L"LOCALAPPDATA", had ? saved : nullptr);
 }
 
 }  // namespace

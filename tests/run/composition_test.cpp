@@ -4,11 +4,14 @@
 
 #include <functional>
 
+#include "platform/path_testing.h"
 #include "support/path_forms.h"
 #include "text/cp932.h"
 
 namespace rukt::run {
 namespace {
+
+using platform::operator""_p;
 
 settings::GeneratorSettings Defaults() {
   auto s = settings::ZeroSettings();
@@ -82,17 +85,15 @@ TEST(Compose, LinesAndPrimaryPages) {
          s.OutputName.Set("\x83\x5C\x83\x74\x83\x40");  // ソファ
          s.SplitFiles = 1;
        },
-       "", "\x83\x5C\x83\x74\x83\x40 /D5 /P100 /M /R /L /S2 /C ",
-       "\x83\x5C\x83\x74"
-       "000.HTM"},
+       "", "\x83\x5C\x83\x74\x83\x40 /D5 /P100 /M /R /L /S2 /C ", "ソフ000.HTM"},
       {"odd cut through a double-byte character: the cut byte is the file's \"_\"",
        [](S& s) {
          s.OutputName.Set("a\x83\x5C\x83\x74");
          s.SplitFiles = 1;
        },
-       "", "a\x83\x5C\x83\x74 /D5 /P100 /M /R /L /S2 /C ", "a\x83\x5C_000.HTM"},
-      {"folder ending in a double-byte character", [](S&) {}, "/x/\x83\x5C",
-       "Index /P100 /M /R /L /S2 /C ", "/x/\x83\x5C/Index.HTM"},
+       "", "a\x83\x5C\x83\x74 /D5 /P100 /M /R /L /S2 /C ", "aソ_000.HTM"},
+      {"folder CP932 cannot hold", [](S&) {}, "/x/사진 🌸", "Index /P100 /M /R /L /S2 /C ",
+       "/x/사진 🌸/Index.HTM"},
       {"blank inside texts goes in unchanged",
        [](S& s) {
          s.OutputName.Set("a b");
@@ -104,15 +105,16 @@ TEST(Compose, LinesAndPrimaryPages) {
     for (const auto& c : cases) {
       auto s = Defaults();
       c.change(s);
-      Composition result = Compose(s, testing::InForm(form, c.target), form.delimiter);
+      Composition result =
+          Compose(s, platform::Path::FromUtf8(testing::InForm(form, c.target)), form.delimiter);
       EXPECT_EQ(result.ParameterLine, c.line) << c.what << " " << form.name;
       EXPECT_EQ(result.PrimaryPage, testing::InForm(form, c.primary)) << c.what << " " << form.name;
     }
   }
 }
 
-TEST(PagePath, OneDelimiterByTheLastWholeCharacter) {
-  const std::string soft = "\x83\x5C";  // ソ, whose trail byte is "\\"
+TEST(PagePath, OneDelimiterUnlessTheFolderEndsWithOne) {
+  const std::string soft = "사진";
   struct PathCase {
     std::string folder;
     char delimiter;
@@ -127,7 +129,8 @@ TEST(PagePath, OneDelimiterByTheLastWholeCharacter) {
       {"/" + soft, '/', "/" + soft + "/Index.HTM"},
       {"pics", '/', "pics/Index.HTM"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PagePath(c.folder, "Index.HTM", c.delimiter), c.path);
+  for (const auto& c : cases)
+    EXPECT_EQ(PagePath(platform::Path::FromUtf8(c.folder), "Index.HTM"_p, c.delimiter), c.path);
 }
 
 TEST(Compose, ProbePagesDoNotDependOnTheForm) {
@@ -135,7 +138,7 @@ TEST(Compose, ProbePagesDoNotDependOnTheForm) {
   s.OutputName.Set("Photos");
   for (std::uint8_t star : {0, 1}) {
     s.StarLinks = star;
-    Composition result = Compose(s, "C:\\pics", '\\');
+    Composition result = Compose(s, "C:\\pics"_p, '\\');
     EXPECT_EQ(result.ProbePage[0], "C:\\pics\\Photos.HTM");
     EXPECT_EQ(result.ProbePage[1], "C:\\pics\\TOUR000.HTM");
     EXPECT_EQ(result.ProbePage[2], "C:\\pics\\Phot000.HTM");
@@ -153,7 +156,7 @@ TEST(Compose, LongestStarLineStaysWithinItsBound) {
   s.SetThumbsPerRow(-32768);
   s.DateMode = 'j';
   s.ImageInfo = 1;
-  EXPECT_EQ(Compose(s, "", '/').ParameterLine.size(), 62u);
+  EXPECT_EQ(Compose(s, platform::Path(), '/').ParameterLine.size(), 62u);
 }
 
 }  // namespace

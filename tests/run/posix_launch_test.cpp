@@ -11,12 +11,18 @@
 #include "platform/posix_platform.h"
 #include "run/launch.h"
 #include "support/temp_dir.h"
-#include "text/cp932.h"
 
 namespace rukt::run {
 namespace {
 
 using platform::ShowMode;
+
+// A launch with names and the parameter text as the system takes them: their bytes.
+int Launch(platform::Platform& platform, const std::string& file, const std::string& parameters,
+           const std::string& folder, ShowMode show) {
+  return LaunchFile(platform, platform::Path(file), platform::Path(parameters),
+                    platform::Path(folder), show);
+}
 
 struct Record {
   std::string program, cwd, out;
@@ -75,7 +81,7 @@ TEST_F(LaunchTest, GeneratorGetsTheWindowsSplitArgumentsHiddenInItsFolder) {
   std::string folder = dir_ / std::string(120, 'd');
   std::filesystem::create_directory(folder);
   std::string parameters = "Index \"a b\" \"q\"x ; $(touch pwned) `touch pwned2` 'x' /S2 ";
-  ASSERT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", parameters, folder, ShowMode::kHide), 0);
+  ASSERT_EQ(Launch(posix_, dir_ / "ruk.exe", parameters, folder, ShowMode::kHide), 0);
   auto records = WaitForRecords(record_, 1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].cwd, folder);
@@ -89,8 +95,8 @@ TEST_F(LaunchTest, GeneratorGetsTheWindowsSplitArgumentsHiddenInItsFolder) {
 
 TEST_F(LaunchTest, EmptyFolderMeansTheCurrentDirectory) {
   testing::CwdGuard guard;
-  ASSERT_EQ(posix_.SetCurrentDir(dir_.Path()), 0);
-  ASSERT_EQ(LaunchFile(posix_, "ruk.exe", "", "", ShowMode::kShow), 0);
+  ASSERT_EQ(posix_.SetCurrentDir(platform::Path(dir_.Path())), 0);
+  ASSERT_EQ(Launch(posix_, "ruk.exe", "", "", ShowMode::kShow), 0);
   auto records = WaitForRecords(record_, 1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].cwd, dir_.Path());
@@ -102,12 +108,12 @@ TEST_F(LaunchTest, FileBrowserAndPagesGoThroughXdgOpen) {
   std::filesystem::create_directory(pics);
   std::ofstream(pics + "/Index.HTM") << "<html>";
   testing::CwdGuard guard;
-  ASSERT_EQ(posix_.SetCurrentDir(dir_.Path()), 0);
-  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow), 0);
+  ASSERT_EQ(posix_.SetCurrentDir(platform::Path(dir_.Path())), 0);
+  EXPECT_EQ(Launch(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow), 0);
   auto records = WaitForRecords(record_, 1);
-  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S ", "", ShowMode::kShow), 0);
+  EXPECT_EQ(Launch(posix_, "Explorer.exe", "/S ", "", ShowMode::kShow), 0);
   records = WaitForRecords(record_, 2);
-  EXPECT_EQ(LaunchFile(posix_, "index.htm", "", pics, ShowMode::kShow), 0);  // relative, any case
+  EXPECT_EQ(Launch(posix_, "index.htm", "", pics, ShowMode::kShow), 0);  // relative, any case
   records = WaitForRecords(record_, 3);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].args, std::vector<std::string>{pics});
@@ -138,7 +144,7 @@ TEST_F(LaunchTest, OnlyAnExeIsRunEverythingElseIsOpened) {
       std::filesystem::copy_file(ARG_RECORDER, path);
       ::chmod(path.c_str(), c.executable ? 0755 : 0644);
     }
-    ASSERT_EQ(LaunchFile(posix_, path, "", dir_.Path(), ShowMode::kShow), 0);
+    ASSERT_EQ(Launch(posix_, path, "", dir_.Path(), ShowMode::kShow), 0);
     auto records = WaitForRecords(record_, ++runs);
     ASSERT_EQ(records.size(), runs);
     if (c.run) {
@@ -151,13 +157,13 @@ TEST_F(LaunchTest, OnlyAnExeIsRunEverythingElseIsOpened) {
   }
   // A program that may not be run is refused, never opened instead.
   ::chmod((dir_ / "ruk.exe").c_str(), 0644);
-  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_.Path(), ShowMode::kHide),
+  EXPECT_EQ(Launch(posix_, dir_ / "ruk.exe", "", dir_.Path(), ShowMode::kHide),
             platform::kAccessDenied);
 }
 
 TEST_F(LaunchTest, MissingExecutableReportsACodeAndRunsNothing) {
-  EXPECT_NE(LaunchFile(posix_, dir_ / "gone/ruk.exe", "Index ", dir_.Path(), ShowMode::kHide), 0);
-  EXPECT_NE(LaunchFile(posix_, dir_ / "ruk.exe", "", dir_ / "no-such-folder", ShowMode::kHide), 0);
+  EXPECT_NE(Launch(posix_, dir_ / "gone/ruk.exe", "Index ", dir_.Path(), ShowMode::kHide), 0);
+  EXPECT_NE(Launch(posix_, dir_ / "ruk.exe", "", dir_ / "no-such-folder", ShowMode::kHide), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(std::filesystem::exists(record_));
 }
@@ -170,7 +176,7 @@ TEST_F(LaunchTest, ProgramsComeOnlyFromAbsolutePathElements) {
   std::filesystem::copy_file(ARG_RECORDER, pics + "/xdg-open");
   std::filesystem::copy_file(ARG_RECORDER, pics + "/bin/xdg-open");
   testing::CwdGuard guard;
-  ASSERT_EQ(posix_.SetCurrentDir(pics), 0);
+  ASSERT_EQ(posix_.SetCurrentDir(platform::Path(pics)), 0);
   struct Case {
     std::string path;
     std::string program;  // the xdg-open that runs; empty: none
@@ -182,7 +188,7 @@ TEST_F(LaunchTest, ProgramsComeOnlyFromAbsolutePathElements) {
   std::size_t runs = 0;
   for (const auto& c : cases) {
     ::setenv("PATH", c.path.c_str(), 1);
-    int code = LaunchFile(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow);
+    int code = Launch(posix_, "Explorer.exe", "/S " + pics, pics, ShowMode::kShow);
     if (!c.program.empty()) ++runs;
     auto records = WaitForRecords(record_, runs);
     if (c.program.empty()) {
@@ -198,37 +204,34 @@ TEST_F(LaunchTest, ProgramsComeOnlyFromAbsolutePathElements) {
   }
 }
 
-// The working folder and the folder the file browser opens are the one entry the CP932 name
-// stands for: found although its name changes on the way ("〜" becomes "～" and back), never
-// one of two entries that share the name ("x¥b" and "x\b").
-TEST_F(LaunchTest, FoldersAreTheOneEntryTheirNameStandsFor) {
-  const std::string wave =
-      "\xE6\x97\x85\xE8\xA1\x8C\xE3\x80\x9C"
-      "2024";  // 旅行〜2024
-  std::filesystem::create_directory(dir_ / wave);
-  std::filesystem::create_directory(dir_ /
-                                    "x\xC2\xA5"
-                                    "b");  // x¥b, which no CP932 name stands for
-  const std::string base = text::FromFileName(dir_.Path()) + "/";
-  const std::string wave_cp932 = base +
-                                 "\x97\xB7\x8D\x73\x81\x60"
-                                 "2024";
-  const std::string shared = base + "x\\b";
-  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", wave_cp932, ShowMode::kHide), 0);
-  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + wave_cp932, wave_cp932, ShowMode::kShow), 0);
-  auto records = WaitForRecords(record_, 2);
-  ASSERT_EQ(records.size(), 2u);
-  // Both run at once, so either may record first.
-  if (records[0].args.empty()) std::swap(records[0], records[1]);
-  EXPECT_EQ(records[1].cwd, dir_ / wave);
-  EXPECT_EQ(records[0].args, std::vector<std::string>{dir_ / wave});
-  EXPECT_EQ(LaunchFile(posix_, dir_ / "ruk.exe", "", shared, ShowMode::kHide),
-            platform::kInvalidDirectory);
-  // The file browser is asked for the folder as named, which does not exist; never x¥b.
-  EXPECT_EQ(LaunchFile(posix_, "Explorer.exe", "/S " + shared, "", ShowMode::kShow), 0);
-  records = WaitForRecords(record_, 3);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[2].args, std::vector<std::string>{dir_ / "x\\b"});
+// The working folder and the folder the file browser opens are the entry whose name they
+// are, whatever CP932 would make of it: "x¥b" and "x\\b" are two folders, as are the NFC and
+// the NFD "Café".
+TEST_F(LaunchTest, FoldersAreTheEntriesTheirNamesAre) {
+  const std::vector<std::string> names = {
+      "\xC3\x9Cn\xC3\xAF"
+      "code \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x8C\xB8 \xEC\x82\xAC\xEC\xA7\x84",
+      "x\xC2\xA5"
+      "b",
+      "x\\b",
+      "Caf\xC3\xA9",
+      "Cafe\xCC\x81",
+      "pic\xFF"
+      "s"};
+  std::size_t runs = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir_ / name;
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Launch(posix_, dir_ / "ruk.exe", "", folder, ShowMode::kHide), 0);
+    auto records = WaitForRecords(record_, ++runs);
+    ASSERT_EQ(records.size(), runs);
+    EXPECT_EQ(records.back().cwd, folder);
+    EXPECT_EQ(Launch(posix_, "Explorer.exe", "/S " + folder, folder, ShowMode::kShow), 0);
+    records = WaitForRecords(record_, ++runs);
+    ASSERT_EQ(records.size(), runs);
+    EXPECT_EQ(records.back().args, std::vector<std::string>{folder});
+  }
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ class WatchedLaunchTest : public ::testing::Test {
 
   std::unique_ptr<platform::Process> Start(const std::string& parameters) {
     std::unique_ptr<platform::Process> process;
-    EXPECT_EQ(LaunchWatched(posix_, dir_ / "ruk.exe", parameters, dir_.Path(), &process), 0);
+    EXPECT_EQ(LaunchWatched(posix_, platform::Path(dir_ / "ruk.exe"), parameters,
+                            platform::Path(dir_.Path()), &process),
+              0);
     return process;
   }
 
@@ -132,7 +134,9 @@ TEST_F(WatchedLaunchTest, ALaunchThatStartsNothingSaysWhich) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<platform::Process> process;
-    EXPECT_EQ(LaunchWatched(posix_, c.file, "report", c.folder, &process), c.code);
+    EXPECT_EQ(
+        LaunchWatched(posix_, platform::Path(c.file), "report", platform::Path(c.folder), &process),
+        c.code);
     EXPECT_FALSE(process);
   }
 }
@@ -148,7 +152,8 @@ TEST_F(WatchedLaunchTest, AWorkingFolderTheUserMayNotEnterIsSaidSo) {
   if (pid == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
     std::unique_ptr<platform::Process> process;
-    int code = LaunchWatched(posix_, dir_ / "ruk.exe", "report", dir_ / "closed", &process);
+    int code = LaunchWatched(posix_, platform::Path(dir_ / "ruk.exe"), "report",
+                             platform::Path(dir_ / "closed"), &process);
     ::_exit(code == platform::kInvalidDirectory && !process ? 0 : 1);
   }
   int status = 0;

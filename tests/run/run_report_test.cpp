@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "text/cp932.h"
+
 namespace rukt::run {
 namespace {
 
 using platform::ProcessEnd;
+
+// The boxes' texts are UTF-8; the tables write the window's words in CP932, as it does.
+std::string U(const std::string& cp932) { return text::ToFileName(cp932); }
 
 // ページを作成しましたが、読めないファイルがありました。
 const std::string kSkippedHeading =
@@ -37,9 +42,7 @@ TEST(ChannelReaderTest, LinesCountOnlyWhenWholeWhereverTheReadsCut) {
     EXPECT_EQ(report.done, 3);
     EXPECT_EQ(report.total, 3);
     ASSERT_EQ(report.skipped.size(), 1u);
-    // CP932: 壊れた.jpg, 読めません
-    EXPECT_EQ(report.skipped[0], (SkippedFile{"\x89\xf3\x82\xea\x82\xbd.jpg",
-                                              "\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1"}));
+    EXPECT_EQ(report.skipped[0], (SkippedFile{"壊れた.jpg", "読めません"}));
     EXPECT_EQ(report.messages, std::vector<std::string>{"a\\x09b"});
     EXPECT_EQ(report.end_code, 1);
   }
@@ -70,14 +73,14 @@ TEST(ChannelReaderTest, MalformedAndUnknownLinesChangeNothing) {
   EXPECT_FALSE(report.end_code);
 }
 
-TEST(ChannelReaderTest, TextsCP932CannotHoldBecomeQuestionMarks) {
+TEST(ChannelReaderTest, NamesComeAsTheSystemHasThem) {
   ChannelReader reader;
   RunReport report;
-  reader.Feed("skipped \xf0\x9f\x98\x80.png\nmessage \xe2\x82\xac\n", report);
+  reader.Feed("skipped \xf0\x9f\x98\x80 Caf\xc3\xa9.png\nmessage \xe2\x82\xac\xff\n", report);
   ASSERT_EQ(report.skipped.size(), 1u);
-  EXPECT_EQ(report.skipped[0].name, "?.png");
+  EXPECT_EQ(report.skipped[0].name, "\xf0\x9f\x98\x80 Caf\xc3\xa9.png");
   EXPECT_EQ(report.skipped[0].cause, "");
-  EXPECT_EQ(report.messages, std::vector<std::string>{"?"});
+  EXPECT_EQ(report.messages, std::vector<std::string>{"\xe2\x82\xac\xef\xbf\xbd"});
 }
 
 // Our generator ends with the code its end line says; another program in its place may say
@@ -123,7 +126,7 @@ TEST(OutcomeTest, ThePageCountsAsWrittenUnlessTheEndOrTheEndLineSaysOtherwise) {
 
 TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
   RunReport skipped;
-  skipped.skipped = {{"a.jpg", "\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1"}, {"b.png", ""}};
+  skipped.skipped = {{"a.jpg", U("\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1")}, {"b.png", ""}};
   skipped.end_code = 1;
   RunReport failed;
   failed.messages = {"abc?", "x"};
@@ -186,7 +189,7 @@ TEST(OutcomeTest, TheBoxListsWhatTheRunSaidOrWhyItSaidNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OutcomeText(c.outcome, *c.report, c.end), c.text);
+    EXPECT_EQ(OutcomeText(c.outcome, *c.report, c.end), U(c.text));
   }
 }
 
@@ -292,7 +295,7 @@ TEST(OutcomeTest, TheBoxSaysEveryMessageAndEveryCauseInTheWindowsWords) {
     ChannelReader reader;
     RunReport report;
     reader.Feed(c.channel, report);
-    EXPECT_EQ(OutcomeText(c.outcome, report, c.end), c.text);
+    EXPECT_EQ(OutcomeText(c.outcome, report, c.end), U(c.text));
   }
 }
 
@@ -304,7 +307,7 @@ TEST(OutcomeTest, ALongListIsCutSoTheBoxFitsTheScreen) {
   EXPECT_NE(text.find("\n10.jpg\n"), std::string::npos);
   EXPECT_EQ(text.find("11.jpg"), std::string::npos);
   // ほか 29 件
-  EXPECT_TRUE(text.ends_with("\n\x82\xd9\x82\xa9 29 \x8c\x8f")) << text;
+  EXPECT_TRUE(text.ends_with(U("\n\x82\xd9\x82\xa9 29 \x8c\x8f"))) << text;
   EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 16);
 }
 

@@ -33,7 +33,7 @@ inline std::string AsString(const GeneratorSettings& s) {
 
 inline int LoadCode(platform::Platform& platform, GeneratorSettings& s, const std::string& name) {
   try {
-    Load(platform, s, name);
+    Load(platform, s, platform::Path::FromUtf8(name));
     return 0;
   } catch (const IOError& e) {
     return e.Code();
@@ -43,7 +43,7 @@ inline int LoadCode(platform::Platform& platform, GeneratorSettings& s, const st
 inline int SaveCode(platform::Platform& platform, const GeneratorSettings& s,
                     const std::string& path) {
   try {
-    Save(platform, s, path);
+    Save(platform, s, platform::Path::FromUtf8(path));
     return 0;
   } catch (const IOError& e) {
     return e.Code();

@@ -41,6 +41,13 @@ class RecordingCanvas : public widgets::Canvas {
   int TextWidth(std::string_view cp932, widgets::FontRole role) override {
     return static_cast<int>(cp932.size()) * (role == widgets::FontRole::kTitle ? 8 : 6);
   }
+  void Name(std::string_view utf8, int x, int top, widgets::FontRole role,
+            widgets::Colour c) override {
+    Add("name " + At({x, top}) + " " + RoleName(role) + " " + Hex(c) + " " + std::string(utf8));
+  }
+  int NameWidth(std::string_view utf8, widgets::FontRole role) override {
+    return TextWidth(utf8, role);
+  }
   void FocusRect(const widgets::Rect& r) override { Add("focus " + Box(r)); }
   void PushClip(const widgets::Rect& r) override { Add("clip " + Box(r)); }
   void PopClip() override { Add("unclip"); }

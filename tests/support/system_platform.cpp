@@ -9,7 +9,7 @@ namespace rukt::testing {
 
 // No arguments, not even the test program's own.
 std::unique_ptr<platform::Platform> SystemPlatform() {
-  return std::make_unique<platform::SystemPlatform>(std::vector<std::string>{});
+  return std::make_unique<platform::SystemPlatform>(std::vector<platform::Path>{});
 }
 
 }  // namespace rukt::testing

@@ -29,9 +29,9 @@ class RecordingHelp : public widgets::HelpService {
     widgets::HelpCommand command;
     std::string data;
   };
-  bool Help(const std::string& help_file, widgets::HelpCommand command,
+  bool Help(const platform::Path& help_file, widgets::HelpCommand command,
             const std::string& data) override {
-    calls.push_back({help_file, command, data});
+    calls.push_back({help_file.Shown(), command, data});
     return result;
   }
   std::vector<Call> calls;
@@ -107,8 +107,8 @@ class FormTest : public ::testing::Test {
 
   // The window as built from its layout, before FormCreate.
   TForm1& Build() {
-    form = std::make_unique<TForm1>(
-        FormServices{platform, dialogs, help, metrics, runs, kTitle, kHelpFile});
+    form = std::make_unique<TForm1>(FormServices{platform, dialogs, help, metrics, runs, kTitle,
+                                                 platform::Path::FromUtf8(kHelpFile)});
     form->SetHandlerTrace([this](const char* handler) { trace.push_back(handler); });
     return *form;
   }

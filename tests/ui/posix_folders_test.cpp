@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -30,8 +31,9 @@ TEST(RealFolders, LinkLoopAndClosedFolderInTheFolderList) {
     RecordingHelp help;
     widgets::FixedMetrics metrics;
     widgets::RecordingRunDisplay runs;
-    if (posix.SetCurrentDir(dir / "top") != 0) return 10;
-    TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
+    if (posix.SetCurrentDir(platform::Path(dir / "top")) != 0) return 10;
+    TForm1 form(
+        FormServices{posix, dialogs, help, metrics, runs, kTitle, platform::Path(kHelpFile)});
     form.RunCreate();
     auto& list = *form.DirectoryListBox1;
     auto row_of = [&](const std::string& name) {
@@ -44,7 +46,7 @@ TEST(RealFolders, LinkLoopAndClosedFolderInTheFolderList) {
     list.SelectRow(loop);
     // The system reports the folder the link leads to, so the loop never grows deeper.
     if (list.Folder() != dir.Path()) return 12;
-    list.SetFolder(dir / "top");
+    list.SetFolder(platform::Path(dir / "top"));
     dialogs.calls.clear();
     list.SelectRow(row_of("closed"));
     bool denied = !dialogs.calls.empty() &&
@@ -80,17 +82,21 @@ TEST(RealFolders, ARelativeCommandLineFolderIsTheOneStartRunsIn) {
   }
   ::chmod((dir / "start/ruk.exe").c_str(), 0755);
   ASSERT_EQ(::chdir((dir / "start").c_str()), 0);
-  platform::PosixPlatform posix({"target"});
+  platform::PosixPlatform posix({platform::Path("target")});
   widgets::ScriptedDialogs dialogs;
   RecordingHelp help;
   widgets::FixedMetrics metrics;
   widgets::RecordingRunDisplay runs;
-  TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
+  TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, platform::Path(kHelpFile)});
   form.RunCreate();
   EXPECT_EQ(form.State().TargetFolder, dir / "start/target");
   EXPECT_EQ(form.DirectoryListBox1->Folder(), dir / "start/target");
   dialogs.answers.push_back(widgets::Answer::kNo);  // the open-folder question
+  // The run's folder is kept for the next menu start, here and not in the user's state.
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   form.Start->Click();
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(dir.Read("state/rukt/last-folder"), dir / "start/target");
   std::string ran_here;
   for (int i = 0; i < 250 && ran_here.empty(); ++i) {
     ::usleep(20 * 1000);

@@ -68,11 +68,13 @@ TEST(PosixRunWatch, TheLastLinesOfARunCountWhenTheyArriveAfterItsEnd) {
     widgets::RecordingRunDisplay display;
     RunWatcher watcher(posix, dialogs, display, "RUK Tolvane");
     std::unique_ptr<platform::Process> process;
-    ASSERT_EQ(run::LaunchWatched(posix, dir / "ruk.exe", c.mode, dir.Path(), &process), 0);
+    ASSERT_EQ(run::LaunchWatched(posix, platform::Path(dir / "ruk.exe"), c.mode,
+                                 platform::Path(dir.Path()), &process),
+              0);
     ASSERT_TRUE(process);
     if (c.end_seen_after_the_write)
       process = std::make_unique<EndSeenAfterTheLastWrite>(std::move(process), dir / "go");
-    watcher.Watch(std::move(process), dir.Path());
+    watcher.Watch(std::move(process), platform::Path(dir.Path()));
     for (int i = 0; i < 1000 && display.Ticking(); ++i) {
       display.Tick();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

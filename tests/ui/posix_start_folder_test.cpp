@@ -35,12 +35,13 @@ int RunInDeepFolder(const std::string& top) {
 
   int result = 0;
   {
-    platform::PosixPlatform posix({"/pics"});
+    platform::PosixPlatform posix({platform::Path("/pics")});
     widgets::ScriptedDialogs dialogs;
     RecordingHelp help;
     widgets::FixedMetrics metrics;
     widgets::RecordingRunDisplay runs;
-    TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, kHelpFile});
+    TForm1 form(
+        FormServices{posix, dialogs, help, metrics, runs, kTitle, platform::Path(kHelpFile)});
     form.RunCreate();
     const std::string invalid_name = settings::ErrorBoxText(settings::MessageForCode(3));
     // Only the error box: creation stopped before the generator check and the load.

@@ -414,7 +414,7 @@ TEST_F(RunWatchTest, AWaitedPageOpensInTheFolderItsRunRanIn) {
     TForm1& window = CreateWithRun();
     dialogs.answers = {Answer::kNo};
     window.Start->Click();
-    window.DirectoryListBox1->SetFolder("/start/pics");
+    window.DirectoryListBox1->SetFolder(platform::Path::FromUtf8("/start/pics"));
     ASSERT_EQ(platform.GetCurrentDir(), "/start/pics");
     platform.AddFile("/start/Index.HTM");
     End(0, reported);

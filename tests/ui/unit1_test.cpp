@@ -76,7 +76,7 @@ void PrintTo(const Launch& l, std::ostream* os) {
 
 class CreationTest : public FormTest {};
 
-TEST_F(CreationTest, StartFolderGetsOneDelimiterByTheWholeCharacterTest) {
+TEST_F(CreationTest, StartFolderGetsOneDelimiterUnlessItEndsWithOne) {
   struct Case {
     const char* working_directory;
     const char* start_folder;
@@ -84,7 +84,7 @@ TEST_F(CreationTest, StartFolderGetsOneDelimiterByTheWholeCharacterTest) {
   const Case cases[] = {
       {"/start", "/start/"},
       {"/", "/"},
-      {"/tools/\x83\x5c", "/tools/\x83\x5c/"},  // ソ (83 5C) is one whole character
+      {"/tools/ソ", "/tools/ソ/"},  // its name is the system's, never CP932 with a 5C byte
   };
   for (const auto& form : rukt::testing::kPathForms) {
     auto n = [&](const std::string& path) { return rukt::testing::InForm(form, path); };
@@ -164,7 +164,7 @@ TEST_F(CreationTest, CommandLineFolderBecomesTheListsFolder) {
 TEST_F(CreationTest, FirstFolderMovesTheListButLeavesItFreeToChoose) {
   platform.AddFolder("/home/u/Pictures/trip");
   platform.AddFolder("/home/u/other");
-  Build().SetFirstFolder("/home/u/Pictures");
+  Build().SetFirstFolder(platform::Path::FromUtf8("/home/u/Pictures"));
   form->RunCreate();
   TForm1& window = *form;
   EXPECT_TRUE(dialogs.calls.empty());
@@ -173,7 +173,7 @@ TEST_F(CreationTest, FirstFolderMovesTheListButLeavesItFreeToChoose) {
   EXPECT_EQ(window.DirectoryListBox1->Folder(), "/home/u/Pictures");
   EXPECT_EQ(platform.GetCurrentDir(), "/home/u/Pictures");
   EXPECT_EQ(window.FocusedControl(), window.DriveComboBox1);
-  window.DirectoryListBox1->SetFolder("/home/u/other");
+  window.DirectoryListBox1->SetFolder(platform::Path::FromUtf8("/home/u/other"));
   EXPECT_EQ(platform.GetCurrentDir(), "/home/u/other");
   // RUKT.CFG still belongs to the start folder.
   window.OK->Click();
@@ -201,7 +201,7 @@ TEST_F(CreationTest, FirstFolderGivesWayAndNeverComplains) {
     platform.SetCurrentDir("/start");
     platform.SetArguments(c.arguments);
     dialogs.calls.clear();
-    Build().SetFirstFolder(c.first);
+    Build().SetFirstFolder(platform::Path::FromUtf8(c.first));
     form->RunCreate();
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(form->DirectoryListBox1->Folder(), c.expected_folder);
@@ -591,6 +591,20 @@ TEST_F(RunTest, AStartThatStartsNoGeneratorSaysWhyAfterTheSequence) {
     platform.SetTrace(nullptr);
     dialogs.trace = nullptr;
   }
+}
+
+// The box of a Start that started nothing names the folder as the system has it.
+TEST_F(RunTest, ALaunchFailureNamesTheFolderAsItIs) {
+  const std::string folder = "/data/Caf\xC3\xA9 \xEC\x82\xAC\xEC\xA7\x84";  // Café 사진
+  platform.AddFolder(folder);
+  platform.SetArguments({folder});
+  platform.SetLaunchResult(platform::kInvalidDirectory);
+  TForm1& window = Create();
+  dialogs.answers = {Answer::kNo};
+  window.Start->Click();
+  ASSERT_EQ(dialogs.names.size(), 1u);
+  EXPECT_NE(dialogs.names[0].find(" " + folder + " "), std::string::npos) << dialogs.names[0];
+  EXPECT_EQ(dialogs.calls.back().icon, DialogIcon::kStop);
 }
 
 TEST_F(RunTest, ProbesSearchInOrderAndStopAtADeclinedRun) {

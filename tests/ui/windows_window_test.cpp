@@ -11,7 +11,6 @@
 #include "platform/windows_platform.h"
 #include "settings/io_error.h"
 #include "support/temp_dir.h"
-#include "text/cp932.h"
 #include "text/wide.h"
 
 namespace rukt::ui::testing {
@@ -19,16 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "ソフト": ends with a trail byte 0x5C.
-const std::string kSoft = "\x83\x5C\x83\x74\x83\x67";
+// A start folder as a user's profile may name it: what CP932 cannot hold.
+const std::wstring kProfile = L"Jos\xE9 \xC0AC\xC9C4";  // José 사진
 
 std::string Box(int code) { return settings::ErrorBoxText(settings::IOError(code).Message()); }
 
-// A start folder with a Japanese name holding the generator, made current for the window.
+// A start folder named with what CP932 cannot hold, holding the generator, made current for
+// the window.
 class WindowsWindowTest : public ::testing::Test {
  protected:
   WindowsWindowTest() {
-    folder_ = rukt::testing::NewTempFolder(*text::WideFromCp932(kSoft));
+    folder_ = rukt::testing::NewTempFolder(kProfile);
     EXPECT_FALSE(folder_.empty());
     std::ofstream(folder_ / L"ruk.exe", std::ios::binary) << "x";
     saved_ = fs::current_path();
@@ -44,8 +44,8 @@ class WindowsWindowTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  std::string Start() const { return text::Cp932FromWide(folder_.wstring()); }
-  fs::path Wide(const std::string& name) const { return folder_ / *text::WideFromCp932(name); }
+  platform::Path Start() const { return platform::Path(folder_.wstring()); }
+  fs::path Wide(const std::string& name) const { return folder_ / text::WideFromUtf8(name); }
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Wide(name), std::ios::binary) << content;
   }
@@ -55,8 +55,8 @@ class WindowsWindowTest : public ::testing::Test {
   }
 
   TForm1& Create() {
-    form_ = std::make_unique<TForm1>(
-        FormServices{*system_, dialogs_, help_, metrics_, runs_, kTitle, kHelpFile});
+    form_ = std::make_unique<TForm1>(FormServices{*system_, dialogs_, help_, metrics_, runs_,
+                                                  kTitle, platform::Path::FromUtf8(kHelpFile)});
     form_->RunCreate();
     return *form_;
   }
@@ -69,7 +69,7 @@ class WindowsWindowTest : public ::testing::Test {
   fs::path folder_;
   fs::path saved_;
   std::unique_ptr<platform::WindowsPlatform> system_ =
-      std::make_unique<platform::WindowsPlatform>(std::vector<std::string>{});
+      std::make_unique<platform::WindowsPlatform>(std::vector<platform::Path>{});
   widgets::ScriptedDialogs dialogs_;
   RecordingHelp help_;
   widgets::FixedMetrics metrics_;
@@ -108,7 +108,7 @@ TEST_F(WindowsWindowTest, ARecordFileThatCannotBeReadStopsCreationWithTheSystems
     dialogs_ = widgets::ScriptedDialogs();
     TForm1& window = Create();
     EXPECT_EQ(Messages(), std::vector<std::string>{Box(c.code)});
-    EXPECT_EQ(window.State().StartFolder, Start() + "\\");
+    EXPECT_EQ(window.State().StartFolder, Start().Join(platform::Path(), '\\'));
     EXPECT_FALSE(window.IsClosed());
     if (locker != INVALID_HANDLE_VALUE) CloseHandle(locker);
     locker = INVALID_HANDLE_VALUE;
@@ -121,7 +121,7 @@ TEST_F(WindowsWindowTest, ARecordFileThatCannotBeReadStopsCreationWithTheSystems
 
 TEST_F(WindowsWindowTest, AMissingTargetFolderIsReportedAndTheListStaysInTheStartFolder) {
   system_ = std::make_unique<platform::WindowsPlatform>(
-      std::vector<std::string>{Start() + "\\missing\\pics"});
+      std::vector<platform::Path>{Start().Join(platform::Path(L"missing\\pics"), '\\')});
   ASSERT_EQ(system_->SetCurrentDir(Start()), platform::kOk);
   TForm1& window = Create();
   EXPECT_EQ(Messages(), std::vector<std::string>{Box(platform::kPathNotFound)});
@@ -163,18 +163,31 @@ TEST_F(WindowsWindowTest, AFailedSaveAtExitKeepsTheOldFileAndTheWindow) {
   EXPECT_EQ(Read("RUKT.CFG").substr(0, 4), "\x03New");
 }
 
-TEST_F(WindowsWindowTest, AFolderNamedWithWhatCP932CannotHoldIsShownButNotEntered) {
-  ASSERT_TRUE(fs::create_directory(folder_ / L"x\U0001F600"));
+// Each row enters the folder it shows, whatever its name: what CP932 cannot hold, names that
+// differ only in normalisation, and one differing only in case from the start folder's.
+TEST_F(WindowsWindowTest, EveryRowEntersTheFolderItShows) {
+  const std::vector<std::wstring> names = {L"x\U0001F600",
+                                           L"\xDCn\xEF"
+                                           L"code \x5199\x771F \U0001F338 \xC0AC\xC9C4",
+                                           L"Caf\xE9", L"Cafe\x301"};
+  for (const auto& name : names) ASSERT_TRUE(fs::create_directory(folder_ / name));
   TForm1& window = Create();
   auto& list = *window.DirectoryListBox1;
-  int row = -1;
-  for (std::size_t i = 0; i < list.Rows().size(); ++i)
-    if (list.Rows()[i].label == std::string("x") + text::kNoCharacter) row = static_cast<int>(i);
-  ASSERT_GE(row, 0);
-  list.SelectRow(row);
-  EXPECT_EQ(Messages(), std::vector<std::string>{Box(platform::kPathNotFound)});
-  EXPECT_EQ(list.Folder(), Start());
-  EXPECT_EQ(system_->GetCurrentDir(), Start());
+  for (const auto& name : names) {
+    SCOPED_TRACE(text::Utf8FromWide(name));
+    const platform::Path folder = Start().Join(platform::Path(name), '\\');
+    int row = -1;
+    for (std::size_t i = 0; i < list.Rows().size(); ++i)
+      if (list.Rows()[i].label == text::Utf8FromWide(name)) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list.Rows()[static_cast<std::size_t>(row)].path, folder);
+    list.SelectRow(row);
+    EXPECT_TRUE(dialogs_.calls.empty());
+    EXPECT_EQ(list.Folder(), folder);
+    EXPECT_EQ(fs::current_path(), folder_ / name);
+    EXPECT_TRUE(window.Label2->ShowsName());
+    list.SetFolder(Start());
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
 #include "text/cp932.h"
 
 namespace rukt::widgets {
@@ -73,6 +74,21 @@ TEST(WrapText, BreaksAtLineBreaksBlanksAndBetweenCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(WrapText(c.text, c.max_width, FixedWidth), c.lines) << c.text;
   }
+}
+
+// A text holding names is UTF-8: it breaks between its characters, of two to four bytes.
+TEST(WrapText, ATextOfNamesBreaksBetweenItsUtf8Characters) {
+  auto width = [](std::string_view utf8) {
+    int pixels = 0;
+    for (std::size_t i = 0; i < utf8.size(); i += platform::Utf8CharLength(utf8, i)) pixels += 10;
+    return pixels;
+  };
+  const std::string name = "Caf\xC3\xA9\xEC\x82\xAC\xF0\x9F\x8C\xB8";  // Café사🌸
+  EXPECT_EQ(WrapText(name, 20, width, true),
+            (std::vector<std::string>{"Ca", "f\xC3\xA9", "\xEC\x82\xAC\xF0\x9F\x8C\xB8"}));
+  DialogLayout layout = LayoutDialog(name, false, {40}, 0, 20, 15, width, true);
+  EXPECT_TRUE(layout.utf8);
+  EXPECT_EQ(layout.lines.size(), 3u);
 }
 
 TEST(LayoutDialog, SizesTheBoxToItsTextAndCentresTheButtons) {

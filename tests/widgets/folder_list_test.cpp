@@ -20,7 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const char kSoft[] = "\x83\x5c\x83\x74\x83\x67";  // a double-byte folder name
+const char kSoft[] = "사진";  // a folder name CP932 cannot hold, six bytes as ソフト was
 
 // The recording platform in one form of paths, counting the changes of folder, and giving
 // subfolders unsorted on purpose: the list sorts.
@@ -32,21 +32,22 @@ class TreePlatform : public platform::FakePlatform {
   int SetDirCalls() const { return set_dir_calls_; }
   int VolumeCalls() const { return volume_calls_; }
 
-  int SetCurrentDir(const std::string& path) override {
+  using FakePlatform::SetCurrentDir;
+  int SetCurrentDir(const platform::Path& path) override {
     ++set_dir_calls_;
     return FakePlatform::SetCurrentDir(path);
   }
-  int ChangeToVolume(const std::string& volume) override {
+  int ChangeToVolume(const platform::Path& volume) override {
     ++volume_calls_;
     return FakePlatform::ChangeToVolume(volume);
   }
-  std::string DriveCaption(const std::string& drive) override {
-    auto it = captions_.find(drive);
-    return it == captions_.end() ? drive : it->second;
+  std::string DriveCaption(const platform::Path& drive) override {
+    auto it = captions_.find(drive.Shown());
+    return it == captions_.end() ? drive.Shown() : it->second;
   }
   void SetCaption(const std::string& drive, std::string caption) { captions_[drive] = caption; }
-  std::vector<std::string> Subfolders(const std::string& path) override {
-    std::vector<std::string> names = FakePlatform::Subfolders(path);
+  std::vector<platform::Path> Subfolders(const platform::Path& path) override {
+    std::vector<platform::Path> names = FakePlatform::Subfolders(path);
     std::reverse(names.begin(), names.end());
     return names;
   }
@@ -129,7 +130,7 @@ struct Picker {
     for (std::size_t i = 0; i < list->Rows().size(); ++i) {
       const FolderList::Row& row = list->Rows()[i];
       rows.push_back((static_cast<int>(i) == list->Selected() ? "*" : "") + row.label + "@" +
-                     std::to_string(row.depth) + "=" + row.path);
+                     std::to_string(row.depth) + "=" + row.path.Shown());
     }
     return rows;
   }
@@ -178,7 +179,7 @@ TEST(SetFolder, RebuildsRowsSelectsTheFolderAndMovesLabelAndDriveBox) {
        "..",
        {"/@0=/", "data@1=/data", "*images@2=/data/images", "2000@3=/data/images/2000"},
        0},
-      {"into a double-byte name",
+      {"into a name CP932 cannot hold",
        "/data",
        "/data/" + soft,
        {"/@0=/", "data@1=/data", "*" + soft + "@2=/data/" + soft},
@@ -193,7 +194,7 @@ TEST(SetFolder, RebuildsRowsSelectsTheFolderAndMovesLabelAndDriveBox) {
     for (const SetFolderCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + form.name);
       Picker p(c.start, form);
-      p.list->SetFolder(p.N(c.path));
+      p.list->SetFolder(platform::Path::FromUtf8(p.N(c.path)));
       EXPECT_EQ(p.Rows(), p.N(c.rows));
       EXPECT_EQ(p.list->Folder(), p.platform.GetCurrentDir());
       EXPECT_EQ(p.list->Folder(),
@@ -212,7 +213,7 @@ TEST(SetFolder, AFolderThatCannotBeEnteredRaisesItsCodeAndChangesNothing) {
     const std::vector<std::string> rows = p.Rows();
     std::string path = code == platform::kFileNotFound ? "/data/missing" : "/data/zeta";
     try {
-      p.list->SetFolder(path);
+      p.list->SetFolder(platform::Path::FromUtf8(path));
       ADD_FAILURE() << "no error";
     } catch (const settings::IOError& e) {
       EXPECT_EQ(e.Code(), code);
@@ -227,8 +228,8 @@ TEST(SetFolder, AFolderThatCannotBeEnteredRaisesItsCodeAndChangesNothing) {
 TEST(SetFolder, AnEmptyPathOrTheListsOwnFolderInAnyCaseDoesNotTouchTheWorkingDirectory) {
   Picker p("/data/images");
   int calls = p.platform.SetDirCalls();
-  p.list->SetFolder("");
-  p.list->SetFolder("/DATA/Images");
+  p.list->SetFolder(platform::Path::FromUtf8(""));
+  p.list->SetFolder(platform::Path::FromUtf8("/DATA/Images"));
   EXPECT_EQ(p.platform.SetDirCalls(), calls);
   EXPECT_EQ(p.list->Folder(), "/data/images");
 }
@@ -240,7 +241,7 @@ TEST(FolderListKeys, DownOpensTheNextRowAtOnceUntilAFolderWithoutSubfolders) {
   std::vector<std::string> folders;
   for (int i = 0; i < 3; ++i) {
     p.form.KeyPress({Key::kDown});
-    folders.push_back(p.list->Folder());
+    folders.push_back(p.list->Folder().Shown());
   }
   EXPECT_THAT(folders,
               ElementsAre("/data/images/2000", "/data/images/2000/june", "/data/images/2000/june"));
@@ -258,7 +259,8 @@ struct KeyRowCase {
 TEST(FolderListKeys, SelectionKeysRunOnClickOnlyWhenTheRowChanges) {
   Picker p("/data");
   for (int i = 0; i < 20; ++i) p.platform.Add("/many/f" + std::to_string(10 + i));
-  p.list->SetFolder("/many");  // rows: "/", "many", f10 ... f29; 14 visible
+  p.list->SetFolder(
+      platform::Path::FromUtf8("/many"));  // rows: "/", "many", f10 ... f29; 14 visible
   p.list->OnClick = [&] { p.log.push_back("click"); };
   const std::vector<KeyRowCase> cases = {
       {{Key::kPageDown}, 15, 2, true},  {{Key::kPageDown}, 21, 8, true},
@@ -299,7 +301,7 @@ TEST(FolderListKeys, EnterOpensTheSelectedRowWithoutOnClickAfterAFailedOpening) 
   EXPECT_THAT(p.log, IsEmpty());
 
   // Enter errors go to the error handler as well.
-  p.list->SetFolder("/data");
+  p.list->SetFolder(platform::Path::FromUtf8("/data"));
   p.errors.clear();
   p.platform.Deny("/data/zeta", platform::kNotReady);
   p.list->SelectRow(4);
@@ -327,9 +329,9 @@ TEST(FolderListMouse, ClicksAndDoubleClicksRunInTheirOrder) {
     Picker p("/data");
     p.list->OnClick = [&] {
       p.list->OpenSelected();
-      p.log.push_back("click " + p.platform.GetCurrentDir());
+      p.log.push_back("click " + p.platform.CurrentDir());
     };
-    p.list->OnDblClick = [&] { p.log.push_back("dblclick " + p.platform.GetCurrentDir()); };
+    p.list->OnDblClick = [&] { p.log.push_back("dblclick " + p.platform.CurrentDir()); };
     int calls = p.platform.SetDirCalls();
     p.list->DoubleClick(c.row);
     EXPECT_EQ(p.log, c.log);
@@ -355,8 +357,8 @@ TEST(FolderListMouse, AClickOnTheSelectedRowCountsAndABlockedListTakesNoClick) {
 TEST(DriveChange, GoesToTheVolumesRememberedFolderAndAFailureLeavesTheListAsItWas) {
   Picker p("/data");
   std::vector<std::string> changes;
-  p.drive->OnChange = [&] { changes.push_back(p.list->Folder()); };
-  ASSERT_THAT(p.drive->Drives(), ElementsAre("/", "/media/usb"));
+  p.drive->OnChange = [&] { changes.push_back(p.list->Folder().Shown()); };
+  ASSERT_THAT(platform::ShownAll(p.drive->Drives()), ElementsAre("/", "/media/usb"));
   ASSERT_EQ(p.drive->ItemIndex(), 0);
 
   p.drive->Select(1);
@@ -364,7 +366,7 @@ TEST(DriveChange, GoesToTheVolumesRememberedFolderAndAFailureLeavesTheListAsItWa
             (std::vector<std::string>{"*/media/usb@0=/media/usb", "photos@1=/media/usb/photos"}));
   EXPECT_EQ(p.platform.GetCurrentDir(), "/media/usb");
   EXPECT_EQ(p.label->Caption(), "/media/usb");
-  p.list->SetFolder("/media/usb/photos");
+  p.list->SetFolder(platform::Path::FromUtf8("/media/usb/photos"));
   p.drive->Select(0);
   EXPECT_EQ(p.list->Folder(), "/data");
   p.form.KeyPress({Key::kDown});  // the box has the focus now; Down picks the next drive
@@ -429,7 +431,7 @@ TEST(Label2Text, ShortensStepByStepToTheFirstTextThatFits) {
 }
 
 TEST(Label2Text, DrivesAndBackslashesShortenTheSameWay) {
-  const std::string soft = kSoft;  // its trail byte is "\\"
+  const std::string soft = kSoft;
   const std::string deep = "C:\\" + soft + "\\" + soft + "\\" + soft + "\\x";  // 150 px
   const std::vector<ShortenCase> cases = {
       {"C:\\Data\\Images\\2000\\June", "C:\\", 144, "C:\\Data\\Images\\2000\\June"},
@@ -478,7 +480,7 @@ TEST(DriveChange, RowsShowThePlatformsCaptionsAndADriveWithNoMediumKeepsTheBoxWo
 
 TEST(DriveChange, ALetterPicksTheDriveAndTheListFollowsInTheWindowsForm) {
   Picker p("/data", testing::kPathForms[1]);
-  p.list->SetFolder("D:\\photos");
+  p.list->SetFolder(platform::Path::FromUtf8("D:\\photos"));
   EXPECT_EQ(p.drive->ItemIndex(), 1);
   p.drive->Focus();
   p.form.KeyPress({Key::kChar, 'c'});
@@ -494,14 +496,15 @@ TEST(DriveChange, ALetterPicksTheDriveAndTheListFollowsInTheWindowsForm) {
 TEST(Label2Text, TheLabelSizesItselfToTheShortenedText) {
   Picker p("/data");
   p.metrics.SetPixelsPerByte(FontRole::kPath, 8);
-  p.list->SetFolder("/data/images/2000/june");  // 176 px whole, 168 with one ".../"
+  p.list->SetFolder(
+      platform::Path::FromUtf8("/data/images/2000/june"));  // 176 px whole, 168 with one ".../"
   EXPECT_EQ(p.label->Caption(), "/.../2000/june");
   const Rect& bounds = p.label->Bounds();
   EXPECT_EQ(bounds.left, 64);
   EXPECT_EQ(bounds.top, 0);
   EXPECT_EQ(bounds.width, 14 * 8);
   EXPECT_EQ(bounds.height, 12);
-  p.list->SetFolder("/");
+  p.list->SetFolder(platform::Path::FromUtf8("/"));
   EXPECT_EQ(p.label->Caption(), "/");
   EXPECT_EQ(p.label->Bounds().width, 8);
 }

@@ -330,21 +330,21 @@ TEST(Painters, FolderRowsOpenDownToTheFolderAndMarkTheSelection) {
        false,
        {{"fill 1,37 143x16 ffffff", "fill 4,39 5x2 808000", "fill 3,41 14x9 808000",
          "frame 3,40 14x10 808000", "poly 6,43 19,43 16,49 3,49 ffff00/808000",
-         "text 22,39 normal 000000 /"}}},
+         "name 22,39 normal 000000 /"}}},
       // The list's folder, selected: navy behind its name, white text; the focus frame only
       // while the list has the focus.
       {1,
        false,
        {{"poly 14,59 27,59 24,65 11,65 ffff00/808000", "fill 28,54 28x14 000080",
-         "text 30,55 normal ffffff data"},
+         "name 30,55 normal ffffff data"},
         {"focus 28,54 28x14"}}},
       {1,
        true,
-       {{"fill 28,54 28x14 000080", "focus 28,54 28x14", "text 30,55 normal ffffff data"}}},
+       {{"fill 28,54 28x14 000080", "focus 28,54 28x14", "name 30,55 normal ffffff data"}}},
       // A subfolder: closed (a yellow body, no flap), one indent further.
       {2,
        false,
-       {{"fill 20,71 5x2 808000", "fill 19,73 14x9 ffff00", "text 38,71 normal 000000 Docs"},
+       {{"fill 20,71 5x2 808000", "fill 19,73 14x9 ffff00", "name 38,71 normal 000000 Docs"},
         {"poly 22,75 35,75 32,81 19,81 ffff00/808000"}}},
   };
   for (const RowCase& test : cases) {
@@ -363,7 +363,7 @@ TEST(Painters, FolderListDrawsTheRowsInSightOnly) {
   RecordingCanvas canvas;
   PaintFolderList(canvas, *picker.list, picker.list->ScreenBounds(), 16);
   int names = 0;
-  for (const std::string& call : canvas.calls) names += call.rfind("text ", 0) == 0 ? 1 : 0;
+  for (const std::string& call : canvas.calls) names += call.rfind("name ", 0) == 0 ? 1 : 0;
   // 235 px of rows from row 10: 14 whole and a part.
   EXPECT_EQ(names, 15);
   ExpectLook(canvas.calls,
@@ -444,7 +444,7 @@ TEST(Painters, DriveBoxAndItsRows) {
        {{"fill 0,16 145x18 ffffff", "frame 0,16 145x18 000000", "fill 128,17 16x16 c0c0c0",
          "line 128,17-143,17 ffffff", "line 134,24-138,24 000000", "clip 1,17 127x16",
          "fill 2,16 126x18 ffffff", "fill 3,21 14x7 c0c0c0", "frame 3,21 14x7 000000",
-         "fill 13,25 2x1 00ff00", "text 21,19 normal 000000 /", "unclip"},
+         "fill 13,25 2x1 00ff00", "name 21,19 normal 000000 /", "unclip"},
         {"focus 19,18 10x14"}}},
       {"dropped",
        [&](Canvas& c) { PaintDriveBox(c, *picker.drive, picker.drive->ScreenBounds(), true); },
@@ -454,14 +454,14 @@ TEST(Painters, DriveBoxAndItsRows) {
          picker.form.SetFocus(picker.drive);
          PaintDriveBox(c, *picker.drive, picker.drive->ScreenBounds(), false);
        },
-       {{"fill 19,18 10x14 000080", "text 21,19 normal ffffff /", "focus 19,18 10x14"}}},
+       {{"fill 19,18 10x14 000080", "name 21,19 normal ffffff /", "focus 19,18 10x14"}}},
       // A row of the open list: the mark runs to the row's end, without a focus frame.
       {"open list row",
        [&](Canvas& c) {
          PaintDriveRow(c, "D:", {1, 0, 100, 16}, true, true, true);
        },
        {{"fill 1,0 100x16 ffffff", "fill 2,4 14x7 c0c0c0", "fill 18,0 83x16 000080",
-         "text 20,2 normal ffffff D:"},
+         "name 20,2 normal ffffff D:"},
         {"focus 18,0 83x16"}}},
   };
   for (const DriveCase& test : cases) {
@@ -479,7 +479,7 @@ std::string Place(const Rect& r) {
 TEST(Painters, ProgressWindow) {
   // キャンセル
   const std::string cancel = "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b";
-  const std::string a = "\x82\xa0";  // あ
+  const std::string a = "é";  // two bytes, and no CP932 character
   std::string wide_folder;
   for (int i = 0; i < 30; ++i) wide_folder += a;
   const std::string long_folder(60, 'a');
@@ -496,7 +496,7 @@ TEST(Painters, ProgressWindow) {
       // centred at the bottom, framed and focused.
       {"a count",
        {.folder = "C:\\pics", .done = 45, .total = 120},
-       {{"fill 0,0 340x110 c0c0c0", "text 12,12 normal 000000 C:\\pics", "line 12,34-327,34 808080",
+       {{"fill 0,0 340x110 c0c0c0", "name 12,12 normal 000000 C:\\pics", "line 12,34-327,34 808080",
          "line 12,53-327,53 ffffff", "fill 13,35 314x18 ffffff", "fill 13,35 117x18 000080",
          "clip 130,35 197x18", "text 146,38 normal 000000 45 / 120", "unclip", "clip 13,35 117x18",
          "text 146,38 normal ffffff 45 / 120", "unclip", "fill 132,75 75x23 c0c0c0",
@@ -525,10 +525,10 @@ TEST(Painters, ProgressWindow) {
       // Too long a folder loses its start, never half a character.
       {"long folder",
        {.folder = long_folder},
-       {{"text 12,12 normal 000000 ..." + std::string(49, 'a')}}},
-      {"long folder of double-byte characters",
+       {{"name 12,12 normal 000000 ..." + std::string(49, 'a')}}},
+      {"long folder of two-byte characters",
        {.folder = wide_folder},
-       {{"text 12,12 normal 000000 " + fitted_wide}}},
+       {{"name 12,12 normal 000000 " + fitted_wide}}},
   };
   for (const ProgressCase& test : cases) {
     RecordingCanvas canvas;

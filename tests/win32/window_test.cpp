@@ -301,7 +301,7 @@ TEST(NativeWindow, DriveRowsShowTheirCaptionBesideTheDriveImage) {
   UseScreen();
   Form form{"Form1", 450, 319};
   DriveBox* drives = form.Create<DriveBox>("Drives", &form, Rect{0, 16, 145, 18});
-  drives->SetDrives({"C:\\", "D:\\"}, {"C:", "D: [DATA]"});
+  drives->SetDrives({platform::Path(L"C:\\"), platform::Path(L"D:\\")}, {"C:", "D: [DATA]"});
   drives->SetItemIndex(1);
   Fonts fonts(96);
   ImageSet images(96);
@@ -468,31 +468,29 @@ TEST(ProgressWindow, TheFolderAndCountAreAStaticTextAndCancelAButtonPaintedByUs)
   EXPECT_GT(inked, 10) << "the folder is drawn";
 }
 
-TEST(HelpWindow, AHelpPathCP932CouldNotHoldIsMissingEvenBesideALookAlike) {
+TEST(HelpWindow, FoundUnderAnyNameAndMissingOneSaysSo) {
   namespace fs = std::filesystem;
-  const fs::path folder = rukt::testing::NewTempFolder("rukt-help");
+  const fs::path folder = rukt::testing::NewTempFolder(L"rukt-help-Jos\xE9");
   ASSERT_FALSE(folder.empty());
-  // "_" is what a byte without a character would become on the way to a file name.
-  fs::create_directories(folder / "_");
-  std::ofstream(folder / "_" / "Rukt.hlp") << "<p>look-alike</p>";
-  const std::string cp932 = text::Cp932FromWide(folder.wstring());
+  fs::create_directories(folder / L"\xC0AC\xC9C4");  // 사진
+  std::ofstream(folder / L"\xC0AC\xC9C4" / L"Rukt.hlp") << "<p>the help</p>";
   Fonts fonts(96);
   struct Case {
-    std::string file;
+    fs::path file;
     const wchar_t* shown;
   };
   const Case cases[] = {
-      {cp932 + "\\_\\Rukt.hlp", L"look-alike"},
-      {cp932 + "\\\xFF\\Rukt.hlp", L"\\?\\Rukt.hlp \x304C\x898B\x3064\x304B"},  // が見つか…
+      {folder / L"\xC0AC\xC9C4" / L"Rukt.hlp", L"the help"},
+      {folder / L"_" / L"Rukt.hlp", L"\\_\\Rukt.hlp \x304C\x898B\x3064\x304B"},  // が見つか…
   };
   for (const Case& c : cases) {
     Win32Help help(fonts);
-    help.Help(c.file, widgets::HelpCommand::kContents, "");
+    help.Help(platform::Path(c.file.wstring()), widgets::HelpCommand::kContents, "");
     HWND window = FindWindowW(L"RuktHelp", nullptr);
     ASSERT_NE(window, nullptr);
     wchar_t text[512] = {};
     GetWindowTextW(FindWindowExW(window, nullptr, L"RuktHelpText", nullptr), text, 512);
-    EXPECT_NE(std::wstring(text).find(c.shown), std::wstring::npos) << c.file;
+    EXPECT_NE(std::wstring(text).find(c.shown), std::wstring::npos) << c.file.string();
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);

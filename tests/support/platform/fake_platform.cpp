@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/paths.h"
-#include "text/cp932.h"
 
 namespace rukt::platform {
 
 namespace {
+
+// ASCII letters folded byte by byte: in UTF-8 no byte of a longer character is ASCII.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 template <class Container>
 auto FindIgnoringCase(Container& container, const std::string& key) {
@@ -17,10 +24,25 @@ auto FindIgnoringCase(Container& container, const std::string& key) {
   if (exact != container.end()) return exact;
   return std::find_if(container.begin(), container.end(), [&](const auto& entry) {
     if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, std::string>)
-      return text::EqualsIgnoreCase(entry, key);
+      return EqualsIgnoreCase(entry, key);
     else
-      return text::EqualsIgnoreCase(entry.first, key);
+      return EqualsIgnoreCase(entry.first, key);
   });
+}
+
+// The tree is kept in UTF-8: on POSIX a name's bytes as they are.
+[[maybe_unused]] std::string KeyOf(const std::string& native, const Path&) { return native; }
+[[maybe_unused]] std::string KeyOf(const std::wstring&, const Path& path) { return path.Shown(); }
+std::string Key(const Path& path) { return KeyOf(path.Native(), path); }
+
+std::string JoinPath(std::string folder, std::string_view name, char delimiter) {
+  if (!folder.empty() && folder.back() != delimiter) folder += delimiter;
+  folder.append(name);
+  return folder;
+}
+
+bool IsRoot(std::string_view path, char delimiter) {
+  return !path.empty() && path.back() == delimiter;
 }
 
 }  // namespace
@@ -54,14 +76,14 @@ std::string FakePlatform::RootOf(const std::string& path) const {
 }
 
 std::string FakePlatform::ParentOf(const std::string& path) const {
-  std::size_t last = FindLastDelimiter(path, delimiter_);
+  std::size_t last = path.rfind(delimiter_);
   std::string root = RootOf(path);
   if (last == std::string::npos || last < root.size()) return root.empty() ? path : root;
   return path.substr(0, last);
 }
 
 std::string FakePlatform::NameOf(const std::string& path) const {
-  std::size_t last = FindLastDelimiter(path, delimiter_);
+  std::size_t last = path.rfind(delimiter_);
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
@@ -78,7 +100,7 @@ std::string FakePlatform::Absolute(const std::string& path) const {
   std::vector<std::string> parts;
   std::size_t pos = root.size();
   while (pos <= joined.size()) {
-    std::size_t next = FindDelimiter(joined, delimiter_, pos);
+    std::size_t next = joined.find(delimiter_, pos);
     if (next == std::string::npos) next = joined.size();
     std::string part = joined.substr(pos, next - pos);
     pos = next + 1;
@@ -147,20 +169,21 @@ void FakePlatform::ClearSaveFault() {
   save_short_write_ = false;
 }
 
-std::string FakePlatform::GetCurrentDir() { return cwd_; }
+Path FakePlatform::GetCurrentDir() { return Path::FromUtf8(cwd_); }
 
-int FakePlatform::SetCurrentDir(const std::string& path) {
-  if (path.empty()) return kPathNotFound;
-  std::string absolute = Absolute(path);
+int FakePlatform::SetCurrentDir(const Path& path_name) {
+  if (path_name.empty()) return kPathNotFound;
+  std::string absolute = Absolute(Key(path_name));
   auto folder = FindIgnoringCase(folders_, absolute);
   if (folder == folders_.end()) return IsFolder(ParentOf(absolute)) ? kFileNotFound : kPathNotFound;
   if (auto denied = deny_enter_.find(*folder); denied != deny_enter_.end()) return denied->second;
   cwd_ = *folder;
-  remembered_[VolumeOf(cwd_)] = cwd_;
+  remembered_[Key(VolumeOf(Path::FromUtf8(cwd_)))] = cwd_;
   return kOk;
 }
 
-bool FakePlatform::PathExists(const std::string& pattern) {
+bool FakePlatform::PathExists(const Path& pattern_name) {
+  const std::string pattern = Key(pattern_name);
   probes_.push_back(pattern);
   probe_open_ = false;
   std::string absolute = Absolute(pattern);
@@ -168,7 +191,7 @@ bool FakePlatform::PathExists(const std::string& pattern) {
   std::string name = NameOf(absolute);
   if (!IsFolder(folder) || name.empty()) return false;
   auto matches = [&](const std::string& path) {
-    return text::EqualsIgnoreCase(ParentOf(path), folder) && !IsRoot(path, delimiter_) &&
+    return EqualsIgnoreCase(ParentOf(path), folder) && !IsRoot(path, delimiter_) &&
            MatchPattern(name, NameOf(path));
   };
   bool found = std::any_of(folders_.begin(), folders_.end(), matches) ||
@@ -180,17 +203,8 @@ bool FakePlatform::PathExists(const std::string& pattern) {
 
 void FakePlatform::CloseProbe() { probe_open_ = false; }
 
-std::string FakePlatform::ResolveCase(const std::string& path) {
-  std::string absolute = Absolute(path);
-  auto file = FindIgnoringCase(files_, absolute);
-  if (file != files_.end()) return file->first;
-  auto folder = FindIgnoringCase(folders_, absolute);
-  if (folder != folders_.end()) return *folder;
-  return path;
-}
-
-int FakePlatform::OpenRecord(const std::string& path, int* handle) {
-  std::string absolute = Absolute(path);
+int FakePlatform::OpenRecord(const Path& path, int* handle) {
+  std::string absolute = Absolute(Key(path));
   if (auto denied = deny_open_.find(absolute); denied != deny_open_.end()) return denied->second;
   if (IsFolder(absolute)) return kAccessDenied;
   auto file = FindIgnoringCase(files_, absolute);
@@ -217,12 +231,12 @@ int FakePlatform::CloseRecord(int handle) {
   return open_records_.erase(handle) ? kOk : kInvalidHandle;
 }
 
-int FakePlatform::SaveReplacing(const std::string& path, const void* data, std::size_t size,
+int FakePlatform::SaveReplacing(const Path& path, const void* data, std::size_t size,
                                 bool* short_write, SaveStep* failed_step) {
   ++save_attempts_;
   *short_write = false;
   *failed_step = SaveStep::kCreate;
-  std::string absolute = Absolute(path);
+  std::string absolute = Absolute(Key(path));
   if (auto file = FindIgnoringCase(files_, absolute); file != files_.end()) absolute = file->first;
   if (IsFolder(absolute) || read_only_.count(absolute)) return kAccessDenied;
   if (!IsFolder(ParentOf(absolute))) return kPathNotFound;
@@ -239,33 +253,54 @@ int FakePlatform::SaveReplacing(const std::string& path, const void* data, std::
   return kOk;
 }
 
-std::string FakePlatform::VolumeOf(const std::string& path) {
-  std::string absolute = Absolute(path);
+std::vector<Path> FakePlatform::Volumes() {
+  std::vector<Path> volumes;
+  for (const auto& volume : volumes_) volumes.push_back(Path::FromUtf8(volume));
+  return volumes;
+}
+
+Path FakePlatform::VolumeOf(const Path& path) {
+  std::string absolute = Absolute(Key(path));
   std::string best = RootOf(absolute);
   for (const auto& volume : volumes_) {
     if (Inside(absolute, volume) && volume.size() > best.size()) best = volume;
   }
-  return best;
+  return Path::FromUtf8(best);
 }
 
-int FakePlatform::ChangeToVolume(const std::string& volume) {
-  auto it = remembered_.find(volume);
-  return SetCurrentDir(it == remembered_.end() ? volume : it->second);
+int FakePlatform::ChangeToVolume(const Path& volume) {
+  auto it = remembered_.find(Key(volume));
+  return SetCurrentDir(it == remembered_.end() ? volume : Path::FromUtf8(it->second));
 }
 
-std::vector<std::string> FakePlatform::Subfolders(const std::string& path) {
-  std::string absolute = Absolute(path);
-  std::vector<std::string> names;
+std::vector<Path> FakePlatform::Subfolders(const Path& path) {
+  std::string absolute = Absolute(Key(path));
+  std::vector<Path> names;
   for (const auto& folder : folders_)
     if (!IsRoot(folder, delimiter_) && ParentOf(folder) == absolute)
-      names.push_back(NameOf(folder));
+      names.push_back(Path::FromUtf8(NameOf(folder)));
   return names;
 }
 
-int FakePlatform::ShellExecute(const std::string& file, const std::string& parameters,
-                               const std::string& folder, ShowMode show) {
-  launches_.push_back({file, parameters, folder, show});
-  if (trace_) trace_->push_back("launch " + file);
+std::vector<Path> FakePlatform::Arguments() {
+  std::vector<Path> arguments;
+  for (const auto& argument : arguments_) arguments.push_back(Path::FromUtf8(argument));
+  return arguments;
+}
+
+std::string FakePlatform::DriveCaption(const Path& drive) { return drive.Shown(); }
+
+Path FakePlatform::LastFolder() {
+  if (!last_folder_ || !IsFolder(*last_folder_)) return {};
+  return Path::FromUtf8(*last_folder_);
+}
+
+void FakePlatform::KeepLastFolder(const Path& folder) { last_folder_ = Key(folder); }
+
+int FakePlatform::ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                               ShowMode show) {
+  launches_.push_back({Key(file), Key(parameters), Key(folder), show});
+  if (trace_) trace_->push_back("launch " + Key(file));
   return launch_result_;
 }
 
@@ -293,9 +328,8 @@ std::shared_ptr<FakePlatform::ScriptedProcess> FakePlatform::QueueProcess() {
   return queued_processes_.back();
 }
 
-int FakePlatform::ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                                      const std::string& folder, ShowMode show,
-                                      std::unique_ptr<Process>* process) {
+int FakePlatform::ShellExecuteWatched(const Path& file, const Path& parameters, const Path& folder,
+                                      ShowMode show, std::unique_ptr<Process>* process) {
   process->reset();
   int result = ShellExecute(file, parameters, folder, show);
   if (result == kOk && !queued_processes_.empty()) {

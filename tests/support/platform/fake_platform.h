@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_testing.h"
 #include "platform/platform.h"
 
 namespace rukt::platform {
 
 class FakePlatform : public Platform {
  public:
+  // In UTF-8 (on POSIX the names' bytes), as are the paths below.
   struct Launch {
     std::string file;
     std::string parameters;
@@ -78,30 +80,39 @@ class FakePlatform : public Platform {
   const std::vector<std::string>& Probes() const { return probes_; }
   int SaveAttempts() const { return save_attempts_; }
 
+  // The folder KeepLastFolder was last given; empty when none.
+  const std::optional<std::string>& KeptFolder() const { return last_folder_; }
+  void SetKeptFolder(std::string folder) { last_folder_ = std::move(folder); }
+
+  // The calls a test makes most, with a path written in UTF-8.
+  int SetCurrentDir(std::string_view path) { return SetCurrentDir(Path::FromUtf8(path)); }
+  bool PathExists(std::string_view pattern) { return PathExists(Path::FromUtf8(pattern)); }
+  std::string CurrentDir() { return GetCurrentDir().Shown(); }
+
   // Platform
   char Delimiter() const override { return delimiter_; }
-  std::string GetCurrentDir() override;
-  int SetCurrentDir(const std::string& path) override;
-  bool PathExists(const std::string& pattern) override;
+  Path GetCurrentDir() override;
+  int SetCurrentDir(const Path& path) override;
+  bool PathExists(const Path& pattern) override;
   void CloseProbe() override;
   bool ProbeOpen() const override { return probe_open_; }
-  std::string ResolveCase(const std::string& path) override;
-  int OpenRecord(const std::string& path, int* handle) override;
+  int OpenRecord(const Path& path, int* handle) override;
   int ReadRecord(int handle, void* buffer, std::size_t size, std::size_t* delivered) override;
   int CloseRecord(int handle) override;
-  int SaveReplacing(const std::string& path, const void* data, std::size_t size, bool* short_write,
+  int SaveReplacing(const Path& path, const void* data, std::size_t size, bool* short_write,
                     SaveStep* failed_step) override;
-  std::vector<std::string> Arguments() override { return arguments_; }
-  std::vector<std::string> Volumes() override { return volumes_; }
-  std::string DriveCaption(const std::string& drive) override { return drive; }
-  std::string VolumeOf(const std::string& path) override;
-  int ChangeToVolume(const std::string& volume) override;
-  std::vector<std::string> Subfolders(const std::string& path) override;
-  int ShellExecute(const std::string& file, const std::string& parameters,
-                   const std::string& folder, ShowMode show) override;
-  int ShellExecuteWatched(const std::string& file, const std::string& parameters,
-                          const std::string& folder, ShowMode show,
-                          std::unique_ptr<Process>* process) override;
+  std::vector<Path> Arguments() override;
+  std::vector<Path> Volumes() override;
+  std::string DriveCaption(const Path& drive) override;
+  Path VolumeOf(const Path& path) override;
+  int ChangeToVolume(const Path& volume) override;
+  std::vector<Path> Subfolders(const Path& path) override;
+  int ShellExecute(const Path& file, const Path& parameters, const Path& folder,
+                   ShowMode show) override;
+  int ShellExecuteWatched(const Path& file, const Path& parameters, const Path& folder,
+                          ShowMode show, std::unique_ptr<Process>* process) override;
+  Path LastFolder() override;
+  void KeepLastFolder(const Path& folder) override;
   std::int64_t Milliseconds() override { return clock_; }
 
   // Absolute, normalised form of `path` against the working directory.
@@ -137,6 +148,7 @@ class FakePlatform : public Platform {
   bool probe_open_ = false;
   int save_attempts_ = 0;
   std::map<int, std::pair<std::string, std::size_t>> open_records_;
+  std::optional<std::string> last_folder_;
   int next_handle_ = 1;
 };
 

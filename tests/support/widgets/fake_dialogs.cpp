@@ -8,6 +8,12 @@ void ScriptedDialogs::Message(std::string_view text, std::string_view caption, D
   if (while_open) while_open(calls.back());
 }
 
+void ScriptedDialogs::NamesMessage(std::string_view utf8, std::string_view caption,
+                                   DialogIcon icon) {
+  names.emplace_back(utf8);
+  Dialogs::NamesMessage(utf8, caption, icon);
+}
+
 Answer ScriptedDialogs::Ask(std::string_view text, std::string_view caption, DialogIcon icon) {
   calls.push_back(Call{CallKind::kAsk, std::string(text), std::string(caption), icon});
   if (trace) trace->push_back("ask " + std::string(caption));

@@ -27,8 +27,11 @@ class ScriptedDialogs : public Dialogs {
   // Takes the next queued answer. With the queue empty it answers `default_answer` and counts
   // the question in `unscripted_asks`, so a test can insist that it scripted every one.
   Answer Ask(std::string_view text, std::string_view caption, DialogIcon icon) override;
+  // Recorded in `names` as it came, and in `calls` as a box that shows CP932 would show it.
+  void NamesMessage(std::string_view utf8, std::string_view caption, DialogIcon icon) override;
 
   std::vector<Call> calls;
+  std::vector<std::string> names;  // the texts of NamesMessage, UTF-8
   // When set, each box is also written here ("message " and its text, "ask " and its
   // caption), in one order with whatever else a test records there (the platform's launches).
   std::vector<std::string>* trace = nullptr;

@@ -32,4 +32,8 @@ int FixedMetrics::TextWidth(std::string_view cp932, FontRole role) const {
   return static_cast<int>(cp932.size()) * PixelsPerByte(role);
 }
 
+int FixedMetrics::NameWidth(std::string_view utf8, FontRole role) const {
+  return static_cast<int>(utf8.size()) * PixelsPerByte(role);
+}
+
 }  // namespace rukt::widgets

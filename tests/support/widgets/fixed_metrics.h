@@ -16,6 +16,7 @@ class FixedMetrics : public TextMetrics {
   int PixelsPerByte(FontRole role) const;
 
   int TextWidth(std::string_view cp932, FontRole role) const override;
+  int NameWidth(std::string_view utf8, FontRole role) const override;
 
  private:
   int normal_ = 6;
