@@ -71,8 +71,7 @@ class GdiCanvas : public widgets::Canvas {
             Colour colour) override {
     Draw(text::WideForShowing(cp932), x, top, role, colour);
   }
-  void Name(std::string_view utf8, int x, int top, widgets::FontRole role,
-            Colour colour) override {
+  void Name(std::string_view utf8, int x, int top, widgets::FontRole role, Colour colour) override {
     Draw(text::WideFromUtf8(utf8), x, top, role, colour);
   }
   int TextWidth(std::string_view cp932, widgets::FontRole role) override {

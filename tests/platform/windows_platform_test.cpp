@@ -363,8 +363,8 @@ TEST(WindowsSave, ARecordHeldOpenIsWaitedForThenWrittenInPlace) {
         CloseHandle(holder);
       });
     }
-    EXPECT_EQ(platform.SaveReplacing(P(temp / "RUKT.CFG"), record.data(), record.size(), &short_write,
-                                     &step),
+    EXPECT_EQ(platform.SaveReplacing(P(temp / "RUKT.CFG"), record.data(), record.size(),
+                                     &short_write, &step),
               kOk);
     if (letting_go.joinable()) letting_go.join();
     if (!c.hold_ms) CloseHandle(holder);
