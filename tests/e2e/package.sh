@@ -54,6 +54,10 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *//; s/[ :].*//')
 for wanted in fonts-ipafont-gothic xdg-utils 'libc6 (>= ' 'libfltk1.3 (>= '; do
   grep -qF -- "$wanted" <<<"$depends" || fail "Depends lacks '$wanted': $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in xdg-user-dirs fonts-nanum fonts-symbola; do
+  grep -qF -- "$wanted" <<<"$recommends" || fail "Recommends lacks '$wanted': $recommends"
+done
 for program in "$root"/usr/lib/rukt/rukt "$root"/usr/lib/rukt/ruk.exe; do
   name=${program#"$root"}
   sections=$(readelf -SW "$program")
