@@ -39,42 +39,13 @@ wait_lines "$work/opened.txt" 1
 xdotool windowclose "$main_window" 2>/dev/null || true
 wait_exit || fail "exit code $?"
 
-# A menu start opens the last run's folder: Start runs there without a click.
-: >"$work/generator.txt"
-rm "$start/$name/Index.HTM"
-start_app "$start" --menu
-click_control Start
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認'
-answer_dialog n
-wait_log '^answer 確認 no'
-wait_lines "$work/generator.txt" 1
-[ "$(cat "$work/generator.txt")" = "$start/$name" ] || fail "menu start ran in: $(cat "$work/generator.txt")"
-xdotool windowclose "$main_window" 2>/dev/null || true
-wait_exit || fail "exit code $?"
-
-# That folder gone, the menu start opens the pictures folder the launcher names.
-rm -rf "${start:?}/$name"
-mkdir -p "$work/Pictures"
-: >"$work/generator.txt"
-RUKT_FIRST_FOLDER=$work/Pictures start_app "$start" --menu
-click_control Start
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認'
-answer_dialog n
-wait_log '^answer 確認 no'
-wait_lines "$work/generator.txt" 1
-[ "$(cat "$work/generator.txt")" = "$work/Pictures" ] || fail "ran in: $(cat "$work/generator.txt")"
-xdotool windowclose "$main_window" 2>/dev/null || true
-wait_exit || fail "exit code $?"
-
-# Given on the command line, each of these is the folder it names.
-for folder in "$work/x¥b" "$work/x\\b" "$work/pic$(printf '\377')s"; do
-  mkdir -p "$work/x¥b" "$work/x\\b" "$folder"
+# start_and_run FOLDER ARGS...: starts the window with ARGS, presses Start without touching
+# the list, and checks that the generator ran in FOLDER.
+start_and_run() {
+  local folder=$1
+  shift
   : >"$work/generator.txt"
-  start_app "$start" "$folder"
+  start_app "$start" "$@"
   click_control Start
   wait_log '^dialog RUK Tolvane Index '
   answer_dialog Return
@@ -82,8 +53,24 @@ for folder in "$work/x¥b" "$work/x\\b" "$work/pic$(printf '\377')s"; do
   answer_dialog n
   wait_log '^answer 確認 no'
   wait_lines "$work/generator.txt" 1
-  [ "$(cat "$work/generator.txt")" = "$folder" ] || fail "generator ran in: $(cat "$work/generator.txt")"
+  [ "$(cat "$work/generator.txt")" = "$folder" ] || fail "ran in $(cat "$work/generator.txt"), not $folder"
   xdotool windowclose "$main_window" 2>/dev/null || true
   wait_exit || fail "exit code $?"
+}
+
+# A menu start opens the last run's folder: Start runs there without a click.
+rm "$start/$name/Index.HTM"
+start_and_run "$start/$name" --menu
+
+# That folder gone, the menu start opens the pictures folder the launcher names.
+rm -rf "${start:?}/$name"
+mkdir -p "$work/Pictures"
+RUKT_FIRST_FOLDER=$work/Pictures start_and_run "$work/Pictures" --menu
+
+# Given on the command line, each of these is the folder it names.
+mkdir -p "$work/x¥b" "$work/x\\b"
+for folder in "$work/x¥b" "$work/x\\b" "$work/pic$(printf '\377')s"; do
+  mkdir -p "$folder"
+  start_and_run "$folder" "$folder"
 done
 echo "PASS odd_names"
