@@ -462,14 +462,24 @@ void JpegRowEncoder::AddRow(const std::uint8_t* row) {
   jpeg_write_scanlines(&s.cinfo, rows, 1);
 }
 
+namespace {
+
+// Apart from Finish, so that no string lives in the frame libjpeg's errors jump back to.
+bool FinishCompress(jpeg_compress_struct& cinfo, std::jmp_buf& jump) {
+  if (setjmp(jump)) return false;
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
 std::string JpegRowEncoder::Finish() {
   State& s = *state_;
   if (s.failed || s.cinfo.next_scanline < s.cinfo.image_height) return {};
-  if (setjmp(s.errors.jump)) {
+  if (!FinishCompress(s.cinfo, s.errors.jump)) {
     s.failed = true;
     return {};
   }
-  jpeg_finish_compress(&s.cinfo);
   std::string optimised = codecs::OptimiseJpegHuffman(s.written);
   s.written = std::string();
   return optimised;
