@@ -35,6 +35,13 @@ void SetVariable(const char* name, const wchar_t* value) {
   SetEnvironmentVariableW(WideName(name).c_str(), value);
 }
 
+// The folder a program started in `folder` is told of; none for the system's file browser,
+// which would hand it on to whatever the user starts from it.
+const wchar_t* FolderToTell(const Path& file, const std::wstring& folder) {
+  if (folder.empty() || LaunchedFile(file.Native()) != file.Native()) return nullptr;
+  return folder.c_str();
+}
+
 // The window the user acted in, so that what the shell asks comes up in front of it.
 HWND LaunchOwner() {
   HWND active = GetActiveWindow();
@@ -332,7 +339,7 @@ int SystemPlatform::ShellExecute(const Path& file, const Path& parameters, const
   const std::wstring whole_folder =
       wide_folder->empty() ? GetCurrentDir().Native() : AbsoluteFolder(folder).Native();
   const std::wstring working_folder = WorkingFolderFor(whole_folder);
-  SetVariable(protocol::kFolderVariable, whole_folder.empty() ? nullptr : whole_folder.c_str());
+  SetVariable(protocol::kFolderVariable, FolderToTell(file, whole_folder));
   SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   ShellApartment apartment;
@@ -386,7 +393,7 @@ int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   SetVariable(protocol::kChannelVariable, pipe_name.c_str());
   SetVariable(protocol::kCancelVariable, cancel_name.c_str());
-  SetVariable(protocol::kFolderVariable, whole_folder.empty() ? nullptr : whole_folder.c_str());
+  SetVariable(protocol::kFolderVariable, FolderToTell(file, whole_folder));
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // The process handle, and no launch left running behind the call.
