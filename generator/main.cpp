@@ -43,7 +43,12 @@ int Main(int argc, char** argv, Channel* channel) {
       break;
   }
   std::error_code ec;
-  std::filesystem::path folder = std::filesystem::current_path(ec);
+  // A folder the window names is used whole, through the system's long names, whatever
+  // working folder the system could start us in: nothing is written anywhere else.
+  std::optional<std::filesystem::path> given = GivenFolder();
+  std::filesystem::path folder = !given                 ? std::filesystem::current_path(ec)
+                                 : given->is_absolute() ? *given
+                                                        : std::filesystem::absolute(*given, ec);
   if (ec) {
     std::cerr << "ruk.exe: cannot find the current folder: " << ec.message() << "\n";
     if (channel) {

@@ -32,6 +32,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // in UTF-8; nullopt when there is none.
 std::optional<std::string> ExactParameterText();
 
+// The folder the window told us to write in (protocol::kFolderVariable), whole; nullopt when
+// there is none, and the working folder is then the one.
+std::optional<std::filesystem::path> GivenFolder();
+
 // What the process sets up before anything else: on Windows no system error box (a drive
 // without a medium becomes an error the run reports) and the terminal's text as UTF-16 where
 // the output is a console. Nothing on POSIX.

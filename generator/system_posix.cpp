@@ -102,6 +102,12 @@ std::optional<std::string> ExactParameterText() {
   return std::string(text);
 }
 
+std::optional<std::filesystem::path> GivenFolder() {
+  const char* folder = std::getenv(protocol::kFolderVariable);
+  if (!folder || !*folder) return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
 void PrepareProcess() {}
 
 bool ErrorsGoToTerminal() { return ::isatty(STDERR_FILENO) == 1; }

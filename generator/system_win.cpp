@@ -138,6 +138,12 @@ std::optional<std::string> ExactParameterText() {
   return text::Utf8FromWide(value);
 }
 
+std::optional<std::filesystem::path> GivenFolder() {
+  const wchar_t* folder = ::_wgetenv(text::WideFromUtf8(protocol::kFolderVariable).c_str());
+  if (!folder || !*folder) return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
 std::streamsize ConsoleBuffer::xsputn(const char* text, std::streamsize count) {
   pending_.append(text, static_cast<std::size_t>(count));
   // Up to the last whole character: a lead byte whose trail bytes are not all there waits.

@@ -40,21 +40,28 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-// Our environment, without a parameter text or channel of our own (a front end started by
-// one would pass them on), with `parameter_text` when a program gets one and with the
-// channel's descriptor when it is watched.
-std::vector<std::string> ChildEnvironment(const std::string* parameter_text, int channel) {
+// Our environment, without a parameter text, folder or channel of our own (a front end
+// started by one would pass them on), with `parameter_text` and the folder it runs in when a
+// program gets one and with the channel's descriptor when it is watched.
+std::vector<std::string> ChildEnvironment(const std::string* parameter_text,
+                                          const std::string& folder, int channel) {
   const std::string parameters = std::string(protocol::kParameterTextVariable) + "=";
+  const std::string folder_prefix = std::string(protocol::kFolderVariable) + "=";
   const std::string channel_prefix = std::string(protocol::kChannelVariable) + "=";
   const std::string cancel_prefix = std::string(protocol::kCancelVariable) + "=";
   std::vector<std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     std::string_view variable(*entry);
-    if (!variable.starts_with(parameters) && !variable.starts_with(channel_prefix) &&
-        !variable.starts_with(cancel_prefix))
+    if (!variable.starts_with(parameters) && !variable.starts_with(folder_prefix) &&
+        !variable.starts_with(channel_prefix) && !variable.starts_with(cancel_prefix))
       variables.emplace_back(variable);
   }
-  if (parameter_text) variables.push_back(parameters + *parameter_text);
+  if (parameter_text) {
+    variables.push_back(parameters + *parameter_text);
+    char buffer[PATH_MAX];
+    const char* whole = !folder.empty() ? folder.c_str() : ::getcwd(buffer, sizeof buffer);
+    if (whole && whole[0] == '/') variables.push_back(folder_prefix + whole);
+  }
   if (channel >= 0) variables.push_back(channel_prefix + std::to_string(channel));
   return variables;
 }
@@ -91,7 +98,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& folder, bool 
   args.push_back(nullptr);
   pid_t pid = 0;
   std::vector<std::string> variables =
-      ChildEnvironment(parameter_text, channel_write >= 0 ? kChildChannel : -1);
+      ChildEnvironment(parameter_text, folder, channel_write >= 0 ? kChildChannel : -1);
   std::vector<char*> environment;
   for (auto& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);

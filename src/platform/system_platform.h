@@ -57,6 +57,9 @@ class SystemPlatform : public Platform {
   std::vector<Path> arguments_;
   void* probe_ = nullptr;  // the open search of the last probe: a DIR*, or a search HANDLE
   std::vector<std::pair<Path, Path>> remembered_;  // volume, folder
+  // Windows: the current folder, held as a path; empty until one is set, the working
+  // directory until then.
+  Path held_;
 };
 
 }  // namespace rukt::platform

@@ -46,6 +46,7 @@ bool WriteInPlace(const std::wstring& path, const void* data, DWORD size) {
 }  // namespace
 
 int SystemPlatform::OpenRecord(const Path& path, int* handle) {
+  InFolder scope(held_);
   const std::wstring* wide = &path.Native();
   // Other programs may read and write the file while it is open.
   HANDLE file =
@@ -85,6 +86,7 @@ int SystemPlatform::CloseRecord(int handle) {
 
 int SystemPlatform::SaveReplacing(const Path& path, const void* data, std::size_t size,
                                   bool* short_write, SaveStep* failed_step) {
+  InFolder scope(held_);
   *short_write = false;
   *failed_step = SaveStep::kCreate;
   const std::wstring* wide = &path.Native();

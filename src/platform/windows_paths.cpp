@@ -49,28 +49,57 @@ bool HasNameThePathsDrop(const std::wstring& path) {
   return false;
 }
 
-}  // namespace
-
-Path SystemPlatform::GetCurrentDir() {
+std::wstring WorkingDirectory() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
-  if (length == 0) return Path(L"C:\\");
+  if (length == 0) return {};
   std::wstring wide(length, L'\0');
   length = GetCurrentDirectoryW(length, wide.data());
-  wide.resize(length);
-  return Path(wide);
+  wide.resize(length < wide.size() ? length : 0);
+  return wide;
+}
+
+}  // namespace
+
+InFolder::InFolder(const Path& folder) {
+  if (folder.empty()) return;
+  before_ = WorkingDirectory();
+  if (before_ == folder.Native()) before_.clear();
+  if (!before_.empty()) SetCurrentDirectoryW(folder.Native().c_str());
+}
+
+InFolder::~InFolder() {
+  if (!before_.empty()) SetCurrentDirectoryW(before_.c_str());
+}
+
+Path SystemPlatform::GetCurrentDir() {
+  if (!held_.empty()) return held_;
+  std::wstring wide = WorkingDirectory();
+  return Path(wide.empty() ? std::wstring(L"C:\\") : wide);
 }
 
 int SystemPlatform::SetCurrentDir(const Path& path) {
   if (path.empty()) return kPathNotFound;
   if (HasNameThePathsDrop(path.Native())) return kInvalidName;
-  if (!SetCurrentDirectoryW(path.Native().c_str())) return LastError();
-  Remember(GetCurrentDir());
+  // The system checks and completes the name against the folder held now; the working
+  // directory is left where it was.
+  std::wstring entered;
+  {
+    InFolder scope(held_);
+    const std::wstring before = WorkingDirectory();
+    if (!SetCurrentDirectoryW(path.Native().c_str())) return LastError();
+    entered = WorkingDirectory();
+    SetCurrentDirectoryW(before.c_str());
+  }
+  if (entered.empty()) return LastError();
+  held_ = Path(entered);
+  Remember(held_);
   return kOk;
 }
 
 bool SystemPlatform::PathExists(const Path& pattern) {
   CloseProbe();
   if (pattern.empty()) return false;
+  InFolder scope(held_);
   // The search stays open on success, as the old program's search record did.
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(pattern.Native().c_str(), &found);
@@ -86,6 +115,7 @@ void SystemPlatform::CloseProbe() {
 
 std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
   std::vector<Path> result;
+  InFolder scope(held_);
   WIN32_FIND_DATAW found;
   const std::wstring pattern = path.Native() + (path.EndsWith('\\') ? L"*" : L"\\*");
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);

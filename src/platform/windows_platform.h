@@ -47,6 +47,17 @@ void SetQuietErrorMode();
 // Any other file as it is.
 std::wstring LaunchedFile(const std::wstring& file);
 
+// Whether a program can be started with `folder` as its working folder: CreateProcessW fails
+// for one longer than MAX_PATH with its trailing "\" and the terminating null.
+bool FitsWorkingFolder(std::wstring_view folder);
+
+// The working folder a launch in `folder` is given: the folder itself when it fits, else its
+// short (8.3) name when the volume keeps one that fits, else the nearest folder above it
+// that fits. `short_name` stands for GetShortPathNameW.
+std::wstring WorkingFolderFor(const std::wstring& folder,
+                              const std::function<std::wstring(const std::wstring&)>& short_name);
+std::wstring WorkingFolderFor(const std::wstring& folder);
+
 // COM as the shell's calls need it on this thread (single-threaded apartment, no OLE1 DDE)
 // for as long as the object lives; a thread already in an apartment keeps its own.
 class ShellApartment {

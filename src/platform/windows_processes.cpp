@@ -35,6 +35,13 @@ void SetVariable(const char* name, const wchar_t* value) {
   SetEnvironmentVariableW(WideName(name).c_str(), value);
 }
 
+// The folder a program started in `folder` is told of; none for the system's file browser,
+// which would hand it on to whatever the user starts from it.
+const wchar_t* FolderToTell(const Path& file, const std::wstring& folder) {
+  if (folder.empty() || LaunchedFile(file.Native()) != file.Native()) return nullptr;
+  return folder.c_str();
+}
+
 // The window the user acted in, so that what the shell asks comes up in front of it.
 HWND LaunchOwner() {
   HWND active = GetActiveWindow();
@@ -207,6 +214,43 @@ std::wstring LaunchedFile(const std::wstring& file) {
   return windows + L"explorer.exe";
 }
 
+bool FitsWorkingFolder(std::wstring_view folder) {
+  const std::size_t with_delimiter = folder.size() + (folder.ends_with(L'\\') ? 0 : 1);
+  return with_delimiter + 1 <= MAX_PATH;
+}
+
+std::wstring WorkingFolderFor(const std::wstring& folder,
+                              const std::function<std::wstring(const std::wstring&)>& short_name) {
+  if (FitsWorkingFolder(folder)) return folder;
+  const std::wstring shorter = short_name(folder);
+  if (!shorter.empty() && FitsWorkingFolder(shorter)) return shorter;
+  // Below the root, never the root of another tree: a name with no "\" is left alone.
+  std::wstring above = folder;
+  while (!FitsWorkingFolder(above)) {
+    const std::size_t cut = above.find_last_of(L'\\', above.size() - 2);
+    if (cut == std::wstring::npos || cut == 0) return {};
+    above.resize(cut + (above[cut - 1] == L':' ? 1 : 0));
+  }
+  return above;
+}
+
+std::wstring WorkingFolderFor(const std::wstring& folder) {
+  return WorkingFolderFor(folder, [](const std::wstring& name) {
+    // Through \\?\, which takes a name of any length.
+    const std::wstring whole =
+        name.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + name.substr(2) : L"\\\\?\\" + name;
+    DWORD size = GetShortPathNameW(whole.c_str(), nullptr, 0);
+    if (size == 0) return std::wstring();
+    std::wstring shorter(size, L'\0');
+    size = GetShortPathNameW(whole.c_str(), shorter.data(), size);
+    if (size == 0 || size >= shorter.size()) return std::wstring();
+    shorter.resize(size);
+    if (shorter.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + shorter.substr(8);
+    if (shorter.starts_with(L"\\\\?\\")) return shorter.substr(4);
+    return shorter;
+  });
+}
+
 ShellApartment::ShellApartment()
     : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
 
@@ -284,20 +328,27 @@ bool ChannelClientIs(void* pipe, void* process) {
 
 int SystemPlatform::ShellExecute(const Path& file, const Path& parameters, const Path& folder,
                                  ShowMode show) {
+  InFolder scope(held_);
   const std::wstring* wide_file = &file.Native();
   const std::wstring* wide_parameters = &parameters.Native();
   const std::wstring* wide_folder = &folder.Native();
-  // The child inherits our environment as it stands during the call, and no channel.
+  // The child inherits our environment as it stands during the call, and no channel; the
+  // folder whole for our generator, one the system can start a program in for any.
   SetVariable(protocol::kChannelVariable, nullptr);
   SetVariable(protocol::kCancelVariable, nullptr);
+  const std::wstring whole_folder =
+      wide_folder->empty() ? GetCurrentDir().Native() : AbsoluteFolder(folder).Native();
+  const std::wstring working_folder = WorkingFolderFor(whole_folder);
+  SetVariable(protocol::kFolderVariable, FolderToTell(file, whole_folder));
   SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   ShellApartment apartment;
-  HINSTANCE result =
-      ShellExecuteW(LaunchOwner(), nullptr, LaunchedFile(*wide_file).c_str(),
-                    wide_parameters->empty() ? nullptr : wide_parameters->c_str(),
-                    wide_folder->empty() ? nullptr : wide_folder->c_str(), static_cast<int>(show));
+  HINSTANCE result = ShellExecuteW(LaunchOwner(), nullptr, LaunchedFile(*wide_file).c_str(),
+                                   wide_parameters->empty() ? nullptr : wide_parameters->c_str(),
+                                   working_folder.empty() ? nullptr : working_folder.c_str(),
+                                   static_cast<int>(show));
   SetVariable(protocol::kParameterTextVariable, nullptr);
+  SetVariable(protocol::kFolderVariable, nullptr);
   // Above 32 is success; below it the shell's code, 0 for no memory.
   INT_PTR code = reinterpret_cast<INT_PTR>(result);
   if (code > 32) return kOk;
@@ -307,6 +358,7 @@ int SystemPlatform::ShellExecute(const Path& file, const Path& parameters, const
 int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters,
                                         const Path& folder, ShowMode show,
                                         std::unique_ptr<Process>* process) {
+  InFolder scope(held_);
   process->reset();
   const std::wstring* wide_file = &file.Native();
   const std::wstring* wide_parameters = &parameters.Native();
@@ -334,10 +386,14 @@ int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters
   auto watched = std::make_unique<WindowsProcess>(nullptr, pipe, connected, cancel);
   if (int code = watched->Connect()) return code;
 
+  const std::wstring whole_folder =
+      wide_folder->empty() ? GetCurrentDir().Native() : AbsoluteFolder(folder).Native();
+  const std::wstring working_folder = WorkingFolderFor(whole_folder);
   SetVariable(protocol::kParameterTextVariable,
               wide_parameters->empty() ? nullptr : wide_parameters->c_str());
   SetVariable(protocol::kChannelVariable, pipe_name.c_str());
   SetVariable(protocol::kCancelVariable, cancel_name.c_str());
+  SetVariable(protocol::kFolderVariable, FolderToTell(file, whole_folder));
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // The process handle, and no launch left running behind the call.
@@ -346,7 +402,7 @@ int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters
   const std::wstring launched = LaunchedFile(*wide_file);
   info.lpFile = launched.c_str();
   info.lpParameters = wide_parameters->empty() ? nullptr : wide_parameters->c_str();
-  info.lpDirectory = wide_folder->empty() ? nullptr : wide_folder->c_str();
+  info.lpDirectory = working_folder.empty() ? nullptr : working_folder.c_str();
   info.nShow = static_cast<int>(show);
   BOOL started = FALSE;
   {
@@ -357,6 +413,7 @@ int SystemPlatform::ShellExecuteWatched(const Path& file, const Path& parameters
   SetVariable(protocol::kParameterTextVariable, nullptr);
   SetVariable(protocol::kChannelVariable, nullptr);
   SetVariable(protocol::kCancelVariable, nullptr);
+  SetVariable(protocol::kFolderVariable, nullptr);
   if (!started) return code;
   // Opened by a program that was already running (a document): nothing to watch.
   if (info.hProcess) {

@@ -13,6 +13,9 @@ namespace rukt::protocol {
 // The exact parameter text, in the form of the arguments: words alone cannot tell a line
 // that starts with a blank (an empty first word) from one that does not.
 inline constexpr const char* kParameterTextVariable = "RUKT_PARAMETERS";
+// The folder to write in, whole: Windows cannot start a program in a folder whose name is
+// longer than MAX_PATH, so the working folder alone may not be it.
+inline constexpr const char* kFolderVariable = "RUKT_FOLDER";
 // POSIX: the number of the inherited descriptor to write to. Windows: the name of the named
 // pipe to open for writing.
 inline constexpr const char* kChannelVariable = "RUKT_CHANNEL";

@@ -50,5 +50,22 @@ TEST(PosixLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
   }
 }
 
+// The generator is told the folder it is started in, never one the window itself inherited.
+TEST(PosixLaunch, TheGeneratorWritesInTheFolderOfItsLaunch) {
+  TempFolder folder;
+  TempFolder inherited;
+  WriteBytes(folder / "p.jpg", JpegBytes(QuadrantImage(80, 60)));
+  const std::filesystem::path wrong = inherited.path();
+  testing::SetVariable("RUKT_FOLDER", &wrong);
+  platform::PosixPlatform platform(std::vector<platform::Path>{});
+  const int code =
+      platform.ShellExecute(platform::Path(RUK_EXE), platform::Path::FromCp932("Index /P40 /R "),
+                            platform::Path(folder.path().string()), platform::ShowMode::kHide);
+  testing::SetVariable("RUKT_FOLDER", nullptr);
+  ASSERT_EQ(code, platform::kOk);
+  EXPECT_TRUE(AppearsSoon(folder / "Index.HTM"));
+  EXPECT_FALSE(std::filesystem::exists(inherited / "Index.HTM"));
+}
+
 }  // namespace
 }  // namespace rukt::generator

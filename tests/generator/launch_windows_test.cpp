@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "generator/listing.h"
@@ -83,6 +85,76 @@ TEST(WindowsLaunch, AnEmptyNameBoxWritesThePageTheWindowOpens) {
   EXPECT_FALSE(std::filesystem::exists(folder / "GRA.HTM"));
   // The text was ours for that one launch only.
   EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_PARAMETERS", nullptr, 0), 0u);
+}
+
+// A folder past MAX_PATH, made through \\?\ as the system needs without its long-path
+// setting, started in as the window starts a run: the pages are there and nowhere else.
+TEST(WindowsLaunch, AFolderPastMaxPathGetsItsPagesThereAndNowhereElse) {
+  TempFolder base;
+  std::wstring folder = base.path().wstring();
+  for (int i = 0; folder.size() < 300; ++i) {
+    folder += L"\\" + std::wstring(40, static_cast<wchar_t>(L'a' + i)) + L"写真";
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::filesystem::path long_form = L"\\\\?\\" + folder;
+  WriteBytes(long_form / L"p.jpg", JpegBytes(QuadrantImage(80, 60)));
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::filesystem::path start = std::filesystem::current_path();
+  for (const std::filesystem::path& elsewhere : {std::filesystem::path(windows), start}) {
+    std::filesystem::remove(elsewhere / "Index.HTM");
+  }
+
+  platform::WindowsPlatform platform;
+  const platform::Path program((ProgramFolder() / L"ruk.exe").wstring());
+  std::unique_ptr<platform::Process> process;
+  ASSERT_EQ(
+      platform.ShellExecuteWatched(program, platform::Path::FromCp932("Index /P40 /R "),
+                                   platform::Path(folder), platform::ShowMode::kHide, &process),
+      platform::kOk);
+  ASSERT_TRUE(process);
+  std::string channel;
+  std::optional<platform::ProcessEnd> end;
+  for (int i = 0; i < 1000 && !(end = process->Ended()); ++i) {
+    channel += process->ReadChannel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i = 0; i < 200 && !process->ChannelClosed(); ++i) {
+    channel += process->ReadChannel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->code, 0) << channel;
+  EXPECT_NE(channel.find("end 0\n"), std::string::npos) << channel;
+  EXPECT_TRUE(std::filesystem::exists(long_form / L"Index.HTM"));
+  for (const std::filesystem::path& elsewhere : {std::filesystem::path(windows), start}) {
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "Index.HTM")) << elsewhere;
+  }
+  for (std::filesystem::path above = std::filesystem::path(folder).parent_path();
+       above != base.path().parent_path(); above = above.parent_path()) {
+    EXPECT_FALSE(std::filesystem::exists(L"\\\\?\\" + (above / "Index.HTM").wstring())) << above;
+  }
+  EXPECT_EQ(GetEnvironmentVariableW(L"RUKT_FOLDER", nullptr, 0), 0u);
+}
+
+// Both programs take names past MAX_PATH where the system's setting allows them.
+TEST(WindowsLaunch, BothProgramsDeclareLongPathAware) {
+  for (const wchar_t* name : {L"ruk.exe", L"rukt.exe"}) {
+    SCOPED_TRACE(text::Utf8FromWide(name));
+    HMODULE module = ::LoadLibraryExW((ProgramFolder() / name).c_str(), nullptr,
+                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(module) << ::GetLastError();
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_TRUE(found);
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const std::string manifest(static_cast<const char*>(::LockResource(loaded)),
+                               ::SizeofResource(module, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                            "WindowsSettings\">true</longPathAware>"),
+              std::string::npos)
+        << manifest;
+    ::FreeLibrary(module);
+  }
 }
 
 }  // namespace

@@ -63,5 +63,27 @@ TEST(Process, RunsInItsWorkingFolderQuietlyWhenStderrIsNoTerminal) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "ruk_thumbs"));
 }
 
+// The folder the window names is the one written in, whatever working folder the system
+// started the program in; one that cannot be opened fails the run with nothing written.
+TEST(Process, TheFolderTheWindowNamesIsTheOnlyOneWrittenIn) {
+  TempFolder work;
+  TempFolder target;
+  WriteBytes(target / "p.jpg", JpegBytes(QuadrantImage(40, 30)));
+  const std::filesystem::path whole = target.path();
+  testing::SetVariable("RUKT_FOLDER", &whole);
+  Finished written = Start(work.path(), {"Index", "/P100", "/R"});
+  const std::filesystem::path gone = target / "gone";
+  testing::SetVariable("RUKT_FOLDER", &gone);
+  Finished refused = Start(work.path(), {"Index", "/P100", "/R"});
+  testing::SetVariable("RUKT_FOLDER", nullptr);
+
+  EXPECT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_TRUE(std::filesystem::exists(target / "Index.HTM"));
+  EXPECT_EQ(refused.exit_code, 3);
+  EXPECT_NE(refused.err.find("gone"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_EQ(EntryCount(work.path()), 0u);
+}
+
 }  // namespace
 }  // namespace rukt::generator

@@ -116,6 +116,10 @@ struct Finished {
 Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args);
 
+// Sets a variable of this process's environment, which the programs it starts inherit;
+// nullptr removes it.
+void SetVariable(const char* name, const std::filesystem::path* value);
+
 // StartProgram as the window starts the generator, with a run channel named in the
 // environment. `on_line` sees each line (without "\n") as it comes and says what next;
 // without it the channel is closed as soon as the program has it, before any line.

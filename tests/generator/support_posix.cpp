@@ -58,6 +58,13 @@ void Wait(pid_t pid, const TempFolder& streams, Finished* finished) {
 
 }  // namespace
 
+void SetVariable(const char* name, const std::filesystem::path* value) {
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
 Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args) {
   TempFolder streams;

@@ -81,6 +81,11 @@ bool Complete(HANDLE pipe, OVERLAPPED* overlapped, HANDLE process, DWORD* bytes)
 
 }  // namespace
 
+void SetVariable(const char* name, const std::filesystem::path* value) {
+  ::SetEnvironmentVariableW(text::WideFromUtf8(name).c_str(),
+                            value ? value->wstring().c_str() : nullptr);
+}
+
 Finished StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args) {
   TempFolder streams;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -165,7 +166,7 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   }
   // Letter case does not matter to the system, in any alphabet it folds.
   ASSERT_EQ(platform.SetCurrentDir(P(temp / "JOS\xC3\x89")), kOk);
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9")));
+  EXPECT_TRUE(fs::equivalent(platform.GetCurrentDir().Native(), temp.Wide("Jos\xC3\xA9")));
   EXPECT_NE(platform.SetCurrentDir(P(temp / "Caf\xC3\xA9")), kOk);  // NFC is not the NFD folder
 
   // A name ending with a dot or a blank, which the system's paths drop: its path would enter
@@ -186,8 +187,72 @@ TEST(WindowsCurrentDir, AnyNameAndTheSystemsCodes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform.SetCurrentDir(P(c.path)), c.code) << c.path;
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), temp.Wide("Jos\xC3\xA9"))) << "the folder stays";
+    EXPECT_TRUE(fs::equivalent(platform.GetCurrentDir().Native(), temp.Wide("Jos\xC3\xA9")))
+        << "the folder stays";
   }
+}
+
+// The folder shown is held as a path: the working directory, which would keep a removable
+// drive from being taken out, is that folder only during the calls that resolve a name
+// against it, and what it was before afterwards.
+TEST(WindowsCurrentDir, HeldAsAPathNotAsTheWorkingDirectory) {
+  TempFolder temp;
+  CwdGuard guard;
+  const fs::path start = fs::current_path();
+  ASSERT_NE(start, fs::path(temp.Wide("")).parent_path());
+  ASSERT_TRUE(fs::create_directories(temp.Wide("sub\\inner")));
+  temp.Write("sub\\page.htm", "x");
+  WindowsPlatform platform;
+  ASSERT_EQ(platform.SetCurrentDir(P(temp.Path())), kOk);
+  EXPECT_EQ(fs::current_path(), start);
+  ASSERT_EQ(platform.SetCurrentDir(P("sub")), kOk);  // relative to the folder held
+  EXPECT_EQ(platform.GetCurrentDir(), temp / "sub");
+  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_TRUE(platform.PathExists(P("page.htm")));
+  platform.CloseProbe();
+  EXPECT_EQ(platform.Subfolders(P(".")), std::vector<Path>{P("inner")});
+  int handle = -1;
+  ASSERT_EQ(platform.OpenRecord(P("page.htm"), &handle), kOk);
+  EXPECT_EQ(platform.CloseRecord(handle), kOk);
+  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_EQ(platform.SetCurrentDir(P("missing")), kFileNotFound);
+  EXPECT_EQ(platform.GetCurrentDir(), temp / "sub");
+  EXPECT_EQ(fs::current_path(), start);
+}
+
+// CreateProcessW fails for a working folder past MAX_PATH (260 with its "\" and the null),
+// and the shell then starts the program elsewhere; Wine enforces no such limit, so the rule
+// and the folder it picks are checked as our own decision.
+TEST(WindowsLongFolders, TheWorkingFolderIsOneTheSystemCanStartIn) {
+  const std::wstring root = L"C:\\";
+  const std::wstring fits = L"C:\\" + std::wstring(255, L'a');  // 258 characters
+  const std::wstring one_more = fits + L"b";                    // 259
+  EXPECT_TRUE(FitsWorkingFolder(root));
+  EXPECT_TRUE(FitsWorkingFolder(fits));
+  EXPECT_TRUE(FitsWorkingFolder(fits + L"\\"));  // the "\" it already has
+  EXPECT_FALSE(FitsWorkingFolder(one_more + L"\\"));
+  EXPECT_FALSE(FitsWorkingFolder(one_more));
+  EXPECT_FALSE(FitsWorkingFolder(one_more + L"\\c"));
+
+  const std::wstring parent = L"C:\\" + std::wstring(200, L'p');
+  const std::wstring deep = parent + L"\\" + std::wstring(100, L'q');
+  auto none = [](const std::wstring&) { return std::wstring(); };
+  auto short_form = [](const std::wstring&) { return std::wstring(L"C:\\PPPPPP~1\\QQQQQQ~1"); };
+  auto too_long = [&](const std::wstring&) { return one_more; };
+  struct Case {
+    std::wstring folder;
+    std::function<std::wstring(const std::wstring&)> short_name;
+    std::wstring working;
+  };
+  const Case cases[] = {
+      {fits, none, fits},
+      {deep, short_form, L"C:\\PPPPPP~1\\QQQQQQ~1"},
+      {deep, none, parent},      // no short names on the volume: the folder above
+      {deep, too_long, parent},  // a short name that does not fit either
+      {L"C:\\" + std::wstring(300, L'r'), none, root},
+      {std::wstring(300, L'r'), none, L""},  // no folder above it to take
+  };
+  for (const Case& c : cases) EXPECT_EQ(WorkingFolderFor(c.folder, c.short_name), c.working);
 }
 
 TEST(WindowsProbe, SearchStaysOpenUntilTheNext) {

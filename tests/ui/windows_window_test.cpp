@@ -173,6 +173,7 @@ TEST_F(WindowsWindowTest, EveryRowEntersTheFolderItShows) {
   for (const auto& name : names) ASSERT_TRUE(fs::create_directory(folder_ / name));
   TForm1& window = Create();
   auto& list = *window.DirectoryListBox1;
+  const fs::path working = fs::current_path();
   for (const auto& name : names) {
     SCOPED_TRACE(text::Utf8FromWide(name));
     const platform::Path folder = Start().Join(platform::Path(name), '\\');
@@ -184,7 +185,8 @@ TEST_F(WindowsWindowTest, EveryRowEntersTheFolderItShows) {
     list.SelectRow(row);
     EXPECT_TRUE(dialogs_.calls.empty());
     EXPECT_EQ(list.Folder(), folder);
-    EXPECT_EQ(fs::current_path(), folder_ / name);
+    // Held as a path: a working directory there would lock the folder.
+    EXPECT_EQ(fs::current_path(), working);
     EXPECT_TRUE(window.Label2->ShowsName());
     list.SetFolder(Start());
   }
