@@ -592,6 +592,9 @@ TEST(WindowsLaunch, TheFileBrowserIsTheSystemsNotOneInTheFolder) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"RUKT_RECORD_TO", record.c_str()));
   WindowsPlatform platform;
   std::unique_ptr<Process> process;
+  // Wine starts its desktop, an explorer.exe of its own, for the first process that reaches
+  // it: before the launch, so that it is not taken for the launched one.
+  GetDesktopWindow();
   FILETIME before;
   GetSystemTimeAsFileTime(&before);
   ASSERT_EQ(platform.ShellExecuteWatched(P("Explorer.exe"), P("/S " + temp.Path()), P(temp.Path()),
@@ -628,12 +631,14 @@ TEST(WindowsLaunch, TheFileBrowserIsTheSystemsNotOneInTheFolder) {
     CloseHandle(child);
   }
   CloseHandle(snapshot);
-  ASSERT_EQ(started.size(), 1u);
+  ASSERT_FALSE(started.empty());
   // Windows names its own file; Wine's built-in browser says it is in system32.
   const std::wstring folder = std::wstring(windows) + L"\\";
-  const std::wstring start = started[0].substr(0, folder.size());
-  EXPECT_EQ(CompareStringOrdinal(start.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
-      << text::Utf8FromWide(started[0]);
+  for (const std::wstring& image : started) {
+    const std::wstring start = image.substr(0, folder.size());
+    EXPECT_EQ(CompareStringOrdinal(start.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
+        << text::Utf8FromWide(image);
+  }
   std::optional<ProcessEnd> end;
   for (int i = 0; i < 1000 && !(end = process->Ended()); ++i) Sleep(10);
   EXPECT_TRUE(end);
