@@ -33,8 +33,9 @@ class Dialogs {
 };
 
 // Which font a text is drawn in: the window's, Label2's (same face, aqua on black) or
-// Label5's (15 px bold italic).
-enum class FontRole { kNormal, kPath, kTitle };
+// Label5's (15 px bold italic); the help text's 13 px, plain and bold, and its headings' 18
+// and 15 px bold.
+enum class FontRole { kNormal, kPath, kTitle, kHelp, kHelpBold, kHelpHeading, kHelpSubheading };
 
 class TextMetrics {
  public:
