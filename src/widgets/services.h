@@ -53,6 +53,8 @@ class HelpService {
   // Returns true when the request was taken.
   virtual bool Help(const platform::Path& help_file, HelpCommand command,
                     const std::string& data) = 0;
+  // Hides the service's own window, if it has one: when the main window goes.
+  virtual void Hide() {}
 };
 
 // The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"
