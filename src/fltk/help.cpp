@@ -14,27 +14,24 @@
 #include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "help/document.h"
+#include "widgets/help_pane.h"
 #include "widgets/painters.h"
 
 namespace rukt::fltk {
 
 namespace {
 
-constexpr int kWidth = 520;
-constexpr int kHeight = 460;
-constexpr int kMargin = 8;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
+using Layout = widgets::HelpWindowLayout;
 constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
-// 閉じる, a push button as the window's are.
+// A push button as the window's are.
 class CloseButton : public Fl_Widget {
  public:
   CloseButton() : Fl_Widget(0, 0, 0, 0) {}
   void draw() override {
     FltkCanvas canvas;
     bool down = clicks_.Down();
-    widgets::PaintPushButton(canvas, "\x95\xc2\x82\xb6\x82\xe9", LayoutOf(*this),
+    widgets::PaintPushButton(canvas, Layout::kCloseCaption, LayoutOf(*this),
                              {.focused = Fl::focus() == this, .pressed = down, .framed = down});
   }
   int handle(int event) override {
@@ -89,12 +86,12 @@ bool FltkHelp::Help(const platform::Path& help_file, widgets::HelpCommand comman
   const std::string path = help_file.Shown();
   if (!window_) {
     // Laid out at 96 DPI and scaled, as the main window is.
-    window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");
-    int button_y = kHeight - kMargin - kButtonHeight;
+    window_ = std::make_unique<ShownWindow>(Px(Layout::kClient.width), Px(Layout::kClient.height),
+                                            "RUK Tolvane ヘルプ");
     view_ = new HelpView(0, 0, 0, 0);
-    Place(*view_, {kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin});
+    Place(*view_, Layout::kPane);
     auto* close = new CloseButton;
-    Place(*close, {kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight});
+    Place(*close, Layout::kClose);
     close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
     window_->size_range(Px(200), Px(150));

@@ -14,6 +14,15 @@
 
 namespace rukt::widgets {
 
+// The help window's client area in layout pixels: the pane, its frame included, above the
+// close button.
+struct HelpWindowLayout {
+  static constexpr Size kClient{520, 460};
+  static constexpr Rect kPane{8, 8, 504, 413};
+  static constexpr Rect kClose{437, 429, 75, 23};
+  static constexpr const char* kCloseCaption = "\x95\xc2\x82\xb6\x82\xe9";  // 閉じる
+};
+
 class HelpPane {
  public:
   static constexpr int kStep = 20;  // what an arrow or a line key scrolls

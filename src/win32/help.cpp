@@ -21,11 +21,7 @@ namespace {
 
 constexpr wchar_t kHelpClass[] = L"RuktHelp";
 constexpr wchar_t kTextClass[] = L"RuktHelpText";
-constexpr int kWidth = 520;
-constexpr int kHeight = 460;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kMargin = 8;
+using Layout = widgets::HelpWindowLayout;
 constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
 bool ReadFile(const std::wstring& path, std::string* contents) {
@@ -235,25 +231,20 @@ bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand comma
     RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));
     RegisterOurClass(kTextClass, TextProc, nullptr);
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, fonts_.Px(kWidth), fonts_.Px(kHeight)};
+    RECT frame{0, 0, fonts_.Px(Layout::kClient.width), fonts_.Px(Layout::kClient.height)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     HWND window = CreateWindowExW(0, kHelpClass, L"RUK Tolvane \x30D8\x30EB\x30D7", style,
                                   CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                   frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-    int margin = fonts_.Px(kMargin);
-    int button_h = fonts_.Px(kButtonHeight);
-    int client_w = fonts_.Px(kWidth);
-    int client_h = fonts_.Px(kHeight);
     auto* pane = new TextPane(fonts_);
     pane_ = pane;
+    const widgets::Rect& at = Layout::kPane;
     HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, kTextClass, L"",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, margin, margin,
-                                client_w - 2 * margin, client_h - 3 * margin - button_h, window,
-                                nullptr, instance, pane);
-    HWND close = CreateChild(window, fonts_, L"BUTTON", L"\x9589\x3058\x308B",  // 閉じる
-                             BS_PUSHBUTTON | WS_TABSTOP,
-                             {kWidth - kMargin - kButtonWidth, kHeight - kMargin - kButtonHeight,
-                              kButtonWidth, kButtonHeight});
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, fonts_.Px(at.left),
+                                fonts_.Px(at.top), fonts_.Px(at.width), fonts_.Px(at.height),
+                                window, nullptr, instance, pane);
+    HWND close = CreateChild(window, fonts_, L"BUTTON", text::WideForShowing(Layout::kCloseCaption),
+                             BS_PUSHBUTTON | WS_TABSTOP, Layout::kClose);
     window_ = window;
     text_ = text;
     close_ = close;
