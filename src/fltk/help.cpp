@@ -14,6 +14,7 @@
 #include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "help/document.h"
+#include "ui/event_log.h"
 #include "widgets/help_pane.h"
 #include "widgets/painters.h"
 
@@ -29,6 +30,8 @@ class CloseButton : public Fl_Widget {
  public:
   CloseButton() : Fl_Widget(0, 0, 0, 0) {}
   void draw() override {
+    if (!placed_) ui::LogPlace("help", "Close", {x(), y(), w(), h()});
+    placed_ = true;
     FltkCanvas canvas;
     bool down = clicks_.Down();
     widgets::PaintPushButton(canvas, Layout::kCloseCaption, LayoutOf(*this),
@@ -52,6 +55,7 @@ class CloseButton : public Fl_Widget {
 
  private:
   ClickTracker clicks_;
+  bool placed_ = false;
 };
 
 // The file's bytes when it is a regular file that can be read whole.

@@ -248,6 +248,8 @@ bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand comma
     window_ = window;
     text_ = text;
     close_ = close;
+    ShowWindow(window, SW_SHOWNORMAL);
+    LogChildPlace("help", "Close", close);
   }
   std::string contents;
   std::vector<help::Block> blocks = ReadFile(path, &contents)
