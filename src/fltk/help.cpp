@@ -1,11 +1,6 @@
 #include "fltk/help.h"
 
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
@@ -23,7 +18,6 @@ namespace rukt::fltk {
 namespace {
 
 using Layout = widgets::HelpWindowLayout;
-constexpr std::size_t kMaxHelpBytes = 1 << 20;
 
 // A push button as the window's are.
 class CloseButton : public Fl_Widget {
@@ -58,27 +52,6 @@ class CloseButton : public Fl_Widget {
   bool placed_ = false;
 };
 
-// The file's bytes when it is a regular file that can be read whole.
-bool ReadHelp(const std::string& path, std::string* contents) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char buffer[8192];
-  while (ok) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    contents->append(buffer, static_cast<std::size_t>(n));
-    ok = contents->size() <= kMaxHelpBytes;
-  }
-  close(fd);
-  return ok;
-}
-
 }  // namespace
 
 FltkHelp::FltkHelp() = default;
@@ -87,7 +60,6 @@ FltkHelp::~FltkHelp() = default;
 bool FltkHelp::Help(const platform::Path& help_file, widgets::HelpCommand command,
                     const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  const std::string path = help_file.Shown();
   if (!window_) {
     // Laid out at 96 DPI and scaled, as the main window is.
     window_ = std::make_unique<ShownWindow>(Px(Layout::kClient.width), Px(Layout::kClient.height),
@@ -102,9 +74,7 @@ bool FltkHelp::Help(const platform::Path& help_file, widgets::HelpCommand comman
     window_->end();
     window_->CentreOnScreen();
   }
-  std::string contents;
-  view_->SetBlocks(ReadHelp(help_file.Native(), &contents) ? help::ParseHelp(contents)
-                                                           : help::MissingHelp(path));
+  view_->SetBlocks(widgets::LoadHelp(help_file));
   window_->show();
   Fl::focus(view_);
   return true;

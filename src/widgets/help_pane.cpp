@@ -1,6 +1,11 @@
 #include "widgets/help_pane.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
 namespace rukt::widgets {
 
@@ -22,6 +27,19 @@ int LineHeight(int heading) {
 }
 
 }  // namespace
+
+std::vector<help::Block> LoadHelp(const platform::Path& file) {
+  constexpr std::uintmax_t kMaxBytes = 1 << 20;
+  const std::filesystem::path native(file.Native());
+  std::error_code error;
+  if (std::filesystem::is_regular_file(native, error) &&
+      std::filesystem::file_size(native, error) <= kMaxBytes && !error) {
+    std::ifstream in(native, std::ios::binary);
+    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.is_open() && !in.bad()) return help::ParseHelp(contents);
+  }
+  return help::MissingHelp(file.Shown());
+}
 
 void HelpPane::SetBlocks(std::vector<help::Block> blocks) {
   blocks_ = std::move(blocks);

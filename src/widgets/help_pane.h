@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "help/document.h"
+#include "platform/path.h"
 #include "widgets/canvas.h"
 
 namespace rukt::widgets {
@@ -22,6 +23,10 @@ struct HelpWindowLayout {
   static constexpr Rect kClose{437, 429, 75, 23};
   static constexpr const char* kCloseCaption = "\x95\xc2\x82\xb6\x82\xe9";  // 閉じる
 };
+
+// The help file's blocks; the missing-file text for what is no regular file that can be read
+// whole (a pipe or a device could block the window), or one larger than a help file can be.
+std::vector<help::Block> LoadHelp(const platform::Path& file);
 
 class HelpPane {
  public:

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,22 +21,6 @@ namespace {
 constexpr wchar_t kHelpClass[] = L"RuktHelp";
 constexpr wchar_t kTextClass[] = L"RuktHelpText";
 using Layout = widgets::HelpWindowLayout;
-constexpr std::size_t kMaxHelpBytes = 1 << 20;
-
-bool ReadFile(const std::wstring& path, std::string* contents) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
-  std::FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file) return false;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && contents->size() <= kMaxHelpBytes)
-    contents->append(buffer, n);
-  bool ok = !std::ferror(file) && contents->size() <= kMaxHelpBytes;
-  std::fclose(file);
-  return ok;
-}
 
 // The text pane: the shared pane's drawing, scrolled by the system's own scroll bar, whose
 // units are layout pixels.
@@ -225,7 +208,6 @@ Win32Help::~Win32Help() {
 bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand command,
                      const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  const std::wstring& path = help_file.Native();
   if (!window_) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterOurClass(kHelpClass, HelpProc, Brush(kFace));
@@ -251,10 +233,7 @@ bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand comma
     ShowWindow(window, SW_SHOWNORMAL);
     LogChildPlace("help", "Close", close);
   }
-  std::string contents;
-  std::vector<help::Block> blocks = ReadFile(path, &contents)
-                                        ? help::ParseHelp(contents)
-                                        : help::MissingHelp(text::Utf8FromWide(path));
+  std::vector<help::Block> blocks = widgets::LoadHelp(help_file);
   HWND text = static_cast<HWND>(text_);
   // The plain text as the pane's own, for whatever reads windows' texts.
   SetWindowTextW(text, PlainText(blocks).c_str());

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/recording_canvas.h"
+#include "support/temp_dir.h"
 #include "widgets/fixed_metrics.h"
 
 namespace rukt::widgets {
@@ -90,6 +97,33 @@ TEST(HelpPane, ScrollsWithinTheTextAndStartsAtTheTopWithNewBlocks) {
   EXPECT_EQ(pane.Scrolled(), 0);
   pane.Layout(FixedMetrics{}, 100);
   EXPECT_EQ(pane.Lines(), std::vector<std::string>{"z"});
+}
+
+std::string FirstBlockText(const std::vector<help::Block>& blocks) {
+  std::u32string text;
+  if (!blocks.empty())
+    for (const help::Styled& styled : blocks[0].text) text += styled.c;
+  return help::ToUtf8(text);
+}
+
+// What cannot be read whole as a help file shows the missing-file text, at once.
+TEST(LoadHelp, ReadsARegularFileAndNamesAnythingElseAsMissing) {
+  testing::TempDir dir;
+  std::ofstream(testing::Utf8Path(dir / "Rukt.hlp")) << "<h1>使い方</h1><p>text</p>";
+  std::filesystem::create_directory(testing::Utf8Path(dir / "folder.hlp"));
+  std::ofstream(testing::Utf8Path(dir / "big.hlp")) << std::string((1 << 20) + 1, 'x');
+  std::vector<std::string> missing = {"none.hlp", "folder.hlp", "big.hlp"};
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir / "pipe.hlp").c_str(), 0600), 0);  // would block a reader
+  missing.push_back("pipe.hlp");
+#endif
+  EXPECT_EQ(FirstBlockText(LoadHelp(platform::Path::FromUtf8(dir / "Rukt.hlp"))), "使い方");
+  for (const std::string& name : missing) {
+    const std::string file = dir / name;
+    EXPECT_EQ(FirstBlockText(LoadHelp(platform::Path::FromUtf8(file))),
+              FirstBlockText(help::MissingHelp(file)))
+        << name;
+  }
 }
 
 }  // namespace
