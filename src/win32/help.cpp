@@ -230,7 +230,6 @@ bool Win32Help::Help(const platform::Path& help_file, widgets::HelpCommand comma
     window_ = window;
     text_ = text;
     close_ = close;
-    ShowWindow(window, SW_SHOWNORMAL);
     LogChildPlace("help", "Close", close);
   }
   std::vector<help::Block> blocks = widgets::LoadHelp(help_file);
