@@ -12,6 +12,7 @@
 #include "fltk/scale.h"
 #include "fltk/view_parts.h"
 #include "fltk/window.h"
+#include "ui/event_log.h"
 #include "widgets/painters.h"
 // After the model's header: fl_draw.H brings in X11, whose KeyPress macro would clash with it.
 #include <FL/fl_draw.H>
@@ -115,6 +116,14 @@ class DialogWindow : public ShownWindow {
     FltkCanvas canvas;
     widgets::PaintDialog(canvas, layout_, icon_);
     draw_children();
+  }
+
+ protected:
+  void FirstDrawn() override {
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+      const Fl_Widget& b = *buttons_[i];
+      ui::LogPlace("dialog", "Button" + std::to_string(i + 1), {b.x(), b.y(), b.w(), b.h()});
+    }
   }
 
  private:

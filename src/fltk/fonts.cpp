@@ -60,27 +60,44 @@ std::string SetUpFonts() {
   return family;
 }
 
+namespace {
+
+// At 96 DPI.
+FontChoice LayoutFont(widgets::FontRole role) {
+  switch (role) {
+    case widgets::FontRole::kTitle:
+      return {FL_HELVETICA_BOLD_ITALIC, kTitleSize};
+    case widgets::FontRole::kHelp:
+      return {FL_HELVETICA, 13};
+    case widgets::FontRole::kHelpBold:
+      return {FL_HELVETICA_BOLD, 13};
+    case widgets::FontRole::kHelpHeading:
+      return {FL_HELVETICA_BOLD, 18};
+    case widgets::FontRole::kHelpSubheading:
+      return {FL_HELVETICA_BOLD, 15};
+    case widgets::FontRole::kNormal:
+    case widgets::FontRole::kPath:
+      break;
+  }
+  return {FL_HELVETICA, kNormalSize};
+}
+
+void UseLayoutFont(widgets::FontRole role) {
+  FontChoice choice = LayoutFont(role);
+  fl_font(choice.face, choice.size);
+}
+
+}  // namespace
+
 FontChoice FontFor(widgets::FontRole role) {
-  if (role == widgets::FontRole::kTitle) return {FL_HELVETICA_BOLD_ITALIC, Px(kTitleSize)};
-  return {FL_HELVETICA, Px(kNormalSize)};
+  FontChoice choice = LayoutFont(role);
+  return {choice.face, Px(choice.size)};
 }
 
 void UseFont(widgets::FontRole role) {
   FontChoice choice = FontFor(role);
   fl_font(choice.face, choice.size);
 }
-
-namespace {
-
-void UseLayoutFont(widgets::FontRole role) {
-  if (role == widgets::FontRole::kTitle) {
-    fl_font(FL_HELVETICA_BOLD_ITALIC, kTitleSize);
-  } else {
-    fl_font(FL_HELVETICA, kNormalSize);
-  }
-}
-
-}  // namespace
 
 int LayoutTextWidth(std::string_view utf8, widgets::FontRole role) {
   UseLayoutFont(role);

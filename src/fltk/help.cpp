@@ -1,11 +1,6 @@
 #include "fltk/help.h"
 
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "fltk/fltk_canvas.h"
 #include "fltk/fonts.h"
@@ -14,27 +9,26 @@
 #include "fltk/view_parts.h"
 #include "fltk/window.h"
 #include "help/document.h"
+#include "ui/event_log.h"
+#include "widgets/help_pane.h"
 #include "widgets/painters.h"
 
 namespace rukt::fltk {
 
 namespace {
 
-constexpr int kWidth = 520;
-constexpr int kHeight = 460;
-constexpr int kMargin = 8;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr std::size_t kMaxHelpBytes = 1 << 20;
+using Layout = widgets::HelpWindowLayout;
 
-// 閉じる, a push button as the window's are.
+// A push button as the window's are.
 class CloseButton : public Fl_Widget {
  public:
   CloseButton() : Fl_Widget(0, 0, 0, 0) {}
   void draw() override {
+    if (!placed_) ui::LogPlace("help", "Close", {x(), y(), w(), h()});
+    placed_ = true;
     FltkCanvas canvas;
     bool down = clicks_.Down();
-    widgets::PaintPushButton(canvas, "\x95\xc2\x82\xb6\x82\xe9", LayoutOf(*this),
+    widgets::PaintPushButton(canvas, Layout::kCloseCaption, LayoutOf(*this),
                              {.focused = Fl::focus() == this, .pressed = down, .framed = down});
   }
   int handle(int event) override {
@@ -55,28 +49,8 @@ class CloseButton : public Fl_Widget {
 
  private:
   ClickTracker clicks_;
+  bool placed_ = false;
 };
-
-// The file's bytes when it is a regular file that can be read whole.
-bool ReadHelp(const std::string& path, std::string* contents) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char buffer[8192];
-  while (ok) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    contents->append(buffer, static_cast<std::size_t>(n));
-    ok = contents->size() <= kMaxHelpBytes;
-  }
-  close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -86,24 +60,21 @@ FltkHelp::~FltkHelp() = default;
 bool FltkHelp::Help(const platform::Path& help_file, widgets::HelpCommand command,
                     const std::string&) {
   if (command == widgets::HelpCommand::kMacro) return true;
-  const std::string path = help_file.Shown();
   if (!window_) {
     // Laid out at 96 DPI and scaled, as the main window is.
-    window_ = std::make_unique<ShownWindow>(Px(kWidth), Px(kHeight), "RUK Tolvane ヘルプ");
-    int button_y = kHeight - kMargin - kButtonHeight;
+    window_ = std::make_unique<ShownWindow>(Px(Layout::kClient.width), Px(Layout::kClient.height),
+                                            "RUK Tolvane ヘルプ");
     view_ = new HelpView(0, 0, 0, 0);
-    Place(*view_, {kMargin, kMargin, kWidth - 2 * kMargin, button_y - 2 * kMargin});
+    Place(*view_, Layout::kPane);
     auto* close = new CloseButton;
-    Place(*close, {kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight});
+    Place(*close, Layout::kClose);
     close->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window_->resizable(view_);
     window_->size_range(Px(200), Px(150));
     window_->end();
     window_->CentreOnScreen();
   }
-  std::string contents;
-  view_->SetBlocks(ReadHelp(help_file.Native(), &contents) ? help::ParseHelp(contents)
-                                                           : help::MissingHelp(path));
+  view_->SetBlocks(widgets::LoadHelp(help_file));
   window_->show();
   Fl::focus(view_);
   return true;

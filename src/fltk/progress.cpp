@@ -10,6 +10,7 @@
 #include "fltk/fonts.h"
 #include "fltk/scale.h"
 #include "fltk/window.h"
+#include "ui/event_log.h"
 #include "widgets/painters.h"
 
 namespace rukt::fltk {
@@ -80,6 +81,11 @@ class ProgressView : public ShownWindow {
                                     .total = total_,
                                     .pressed = down_,
                                     .cancelled = cancelled_});
+  }
+
+ protected:
+  void FirstDrawn() override {
+    ui::LogPlace("progress", "Cancel", PxRect(widgets::ProgressButton()));
   }
 
  private:

@@ -48,14 +48,6 @@ Screen::~Screen() {
   Fl_Window::default_icon(nullptr);
 }
 
-widgets::Dialogs& Screen::GetDialogs() { return *dialogs_; }
-
-widgets::HelpService& Screen::GetHelp() { return *help_; }
-
-const widgets::TextMetrics& Screen::GetMetrics() { return *metrics_; }
-
-widgets::RunDisplay& Screen::GetRunDisplay() { return *runs_; }
-
 void Screen::Run(widgets::Form& form) {
   if (form.IsClosed()) return;
   MainWindow window(form, *images_);

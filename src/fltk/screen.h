@@ -5,28 +5,16 @@
 #include <memory>
 
 #include "widgets/controls.h"
-#include "widgets/services.h"
+#include "widgets/screen_services.h"
 
 namespace rukt::fltk {
 
-class FltkDialogs;
-class FltkHelp;
-class FltkRunDisplay;
-class FltkTextMetrics;
 class ImageSet;
 
-class Screen {
+class Screen : public widgets::ScreenServices {
  public:
   Screen();
   ~Screen();
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
-
-  // Usable before Run: the start-up notice and the error box come before the window.
-  widgets::Dialogs& GetDialogs();
-  widgets::HelpService& GetHelp();
-  const widgets::TextMetrics& GetMetrics();
-  widgets::RunDisplay& GetRunDisplay();
 
   // Builds the window for `form` (a view per control), client size = the form's bounds,
   // caption = the form's caption, centred and not resizable; shows it and runs the loop
@@ -35,10 +23,6 @@ class Screen {
 
  private:
   std::unique_ptr<ImageSet> images_;
-  std::unique_ptr<FltkDialogs> dialogs_;
-  std::unique_ptr<FltkHelp> help_;
-  std::unique_ptr<FltkTextMetrics> metrics_;
-  std::unique_ptr<FltkRunDisplay> runs_;
 };
 
 }  // namespace rukt::fltk

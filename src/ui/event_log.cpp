@@ -155,6 +155,10 @@ void LogFirstDraw(const widgets::Control& form, int client_width, int client_hei
   LogEvent("drawn");
 }
 
+void LogPlace(std::string_view window, std::string_view name, const widgets::Rect& place) {
+  LogEvent(PlaceLine(std::string(window) + ":" + std::string(name), place));
+}
+
 void LogChanged(const widgets::Control& control) {
   const std::optional<bool> state = ToldState(control);
   auto told = State().states.find(control.Name());

@@ -69,6 +69,11 @@ using PlaceOf = std::function<std::optional<widgets::Rect>(const widgets::Contro
 // the check boxes' ticks and the images' visibility.
 void LogFirstDraw(const widgets::Control& form, int client_width, int client_height,
                   const PlaceOf& place_of);
+// A control of another window, once that window is drawn: "place WINDOW:NAME LEFT TOP WIDTH
+// HEIGHT", in that window's pixels at its scale. The windows and their controls: help:Close,
+// progress:Cancel, and dialog:Button1, dialog:Button2, ... for a box's buttons left to right
+// (a check takes a window's latest line).
+void LogPlace(std::string_view window, std::string_view name, const widgets::Rect& place);
 // The model changed `control`: "changed NAME 1" or "changed NAME 0" when it is a check box
 // whose tick, or an image whose visibility, differs from the one last told.
 void LogChanged(const widgets::Control& control);

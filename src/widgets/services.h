@@ -33,8 +33,9 @@ class Dialogs {
 };
 
 // Which font a text is drawn in: the window's, Label2's (same face, aqua on black) or
-// Label5's (15 px bold italic).
-enum class FontRole { kNormal, kPath, kTitle };
+// Label5's (15 px bold italic); the help text's 13 px, plain and bold, and its headings' 18
+// and 15 px bold.
+enum class FontRole { kNormal, kPath, kTitle, kHelp, kHelpBold, kHelpHeading, kHelpSubheading };
 
 class TextMetrics {
  public:
@@ -52,6 +53,8 @@ class HelpService {
   // Returns true when the request was taken.
   virtual bool Help(const platform::Path& help_file, HelpCommand command,
                     const std::string& data) = 0;
+  // Hides the service's own window, if it has one: when the main window goes.
+  virtual void Hide() {}
 };
 
 // The small window that shows a run: caption "RUK Tolvane", the folder, a bar with "N / M"

@@ -87,6 +87,8 @@ class Box {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
     Focus(0);
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+      LogChildPlace("dialog", "Button" + std::to_string(i + 1), buttons_[i]);
     MSG msg;
     while (!done_) {
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -32,9 +32,11 @@ bool HasFace(const wchar_t* face) {
   return found;
 }
 
-HFONT MakeFont(const std::wstring& face, int height, bool bold_italic) {
-  return CreateFontW(-height, 0, 0, 0, bold_italic ? FW_BOLD : FW_NORMAL, bold_italic, FALSE, FALSE,
-                     SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+// The window's texts are CP932; the help's any character, so its fonts take any charset.
+HFONT MakeFont(const std::wstring& face, int height, bool bold, bool italic,
+               BYTE charset = SHIFTJIS_CHARSET) {
+  return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE, charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
@@ -54,18 +56,36 @@ Fonts::Fonts(int dpi) : dpi_(dpi), face_(kFaces[0]) {
       break;
     }
   }
-  normal_ = MakeFont(face_, Px(kNormalHeight), false);
-  title_ = MakeFont(face_, Px(kTitleHeight), true);
+  normal_ = MakeFont(face_, Px(kNormalHeight), false, false);
+  title_ = MakeFont(face_, Px(kTitleHeight), true, true);
+  help_ = MakeFont(face_, Px(13), false, false, DEFAULT_CHARSET);
+  help_bold_ = MakeFont(face_, Px(13), true, false, DEFAULT_CHARSET);
+  heading_ = MakeFont(face_, Px(18), true, false, DEFAULT_CHARSET);
+  subheading_ = MakeFont(face_, Px(15), true, false, DEFAULT_CHARSET);
   ui::LogEvent("font " + text::Utf8FromWide(face_));
 }
 
 Fonts::~Fonts() {
-  DeleteObject(normal_);
-  DeleteObject(title_);
+  for (HFONT font : {normal_, title_, help_, help_bold_, heading_, subheading_}) DeleteObject(font);
 }
 
 HFONT Fonts::Get(widgets::FontRole role) const {
-  return role == widgets::FontRole::kTitle ? title_ : normal_;
+  switch (role) {
+    case widgets::FontRole::kTitle:
+      return title_;
+    case widgets::FontRole::kHelp:
+      return help_;
+    case widgets::FontRole::kHelpBold:
+      return help_bold_;
+    case widgets::FontRole::kHelpHeading:
+      return heading_;
+    case widgets::FontRole::kHelpSubheading:
+      return subheading_;
+    case widgets::FontRole::kNormal:
+    case widgets::FontRole::kPath:
+      break;
+  }
+  return normal_;
 }
 
 int Fonts::TextWidth(std::wstring_view text, widgets::FontRole role) const {

@@ -34,6 +34,10 @@ class Fonts {
   std::wstring face_;
   HFONT normal_ = nullptr;
   HFONT title_ = nullptr;
+  HFONT help_ = nullptr;
+  HFONT help_bold_ = nullptr;
+  HFONT heading_ = nullptr;
+  HFONT subheading_ = nullptr;
 };
 
 // The screen DPI as the process sees it (system-DPI aware: the primary screen's).

@@ -19,7 +19,7 @@ class Win32Help : public widgets::HelpService {
   // it); kMacro changes nothing. Both are taken.
   bool Help(const platform::Path& help_file, widgets::HelpCommand command,
             const std::string& data) override;
-  void Hide();
+  void Hide() override;
 
  private:
   const Fonts& fonts_;

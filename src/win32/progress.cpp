@@ -56,6 +56,7 @@ class ProgressView : public widgets::ProgressWindow {
     // Shown without taking the focus from the window the user works in.
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
+    LogChildPlace("progress", "Cancel", button_);
   }
   ~ProgressView() override { DestroyWindow(hwnd_); }
   ProgressView(const ProgressView&) = delete;

@@ -29,15 +29,7 @@ Screen::Screen() {
   runs_ = std::make_unique<Win32RunDisplay>(*fonts_);
 }
 
-Screen::~Screen() = default;
-
-widgets::Dialogs& Screen::GetDialogs() { return *dialogs_; }
-
-widgets::HelpService& Screen::GetHelp() { return *help_; }
-
-const widgets::TextMetrics& Screen::GetMetrics() { return *metrics_; }
-
-widgets::RunDisplay& Screen::GetRunDisplay() { return *runs_; }
+Screen::~Screen() { DropServices(); }
 
 void Screen::Run(widgets::Form& form) {
   if (form.IsClosed()) return;

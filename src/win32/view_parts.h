@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "widgets/canvas.h"
 #include "widgets/controls.h"
@@ -35,6 +36,9 @@ void RegisterOurClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT
 // or in the work area when `area` is empty; `self` reaches OwnProc with WM_NCCREATE.
 HWND CreateOwnWindow(const wchar_t* window_class, const std::wstring& caption, DWORD style,
                      DWORD ex_style, SIZE client, HWND owner, void* self, RECT area = {});
+
+// `child`'s place in its window's client area, logged as WINDOW:NAME (ui::LogPlace).
+void LogChildPlace(std::string_view window, std::string_view name, HWND child);
 
 // A control in one of our windows at `place` (layout pixels), in the window's font.
 HWND CreateChild(HWND parent, const Fonts& fonts, const wchar_t* window_class,

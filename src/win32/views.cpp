@@ -6,6 +6,7 @@
 #include <map>
 
 #include "text/wide.h"
+#include "ui/event_log.h"
 #include "win32/fonts.h"
 #include "win32/gdi_canvas.h"
 #include "win32/view_parts.h"
@@ -65,6 +66,13 @@ HWND CreateOwnWindow(const wchar_t* window_class, const std::wstring& caption, D
   }
   return CreateWindowExW(ex_style, window_class, caption.c_str(), style, left, top, width, height,
                          owner, nullptr, GetModuleHandleW(nullptr), self);
+}
+
+void LogChildPlace(std::string_view window, std::string_view name, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  ui::LogPlace(window, name, {r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
 HWND CreateChild(HWND parent, const Fonts& fonts, const wchar_t* window_class,

@@ -120,6 +120,16 @@ pointer_to() {
   xdotool mousemove --window "$main_window" "$x" "$y"
 }
 
+# click_in ID WINDOW:NAME: a left click in the middle of a control of another window (help:Close,
+# progress:Cancel, dialog:Button1, ...) with the id ID, at the place that window logged last.
+click_in() {
+  local left top width height
+  wait_log "^place $2 "
+  read -r left top width height < <(grep -E "^place $2 " "$RUKT_EVENT_LOG" | tail -1 | cut -d' ' -f3-) ||
+    fail "no place of $2 in the event log"
+  xdotool mousemove --window "$1" $((left + width / 2)) $((top + height / 2)) click 1
+}
+
 # The main window, found by its title once it is drawn, and its controls' places.
 find_main_window() {
   main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)

@@ -48,7 +48,7 @@ wait_log '^help .*Rukt\.hlp'
 wait_log '^shown RUK Tolvane ヘルプ'
 help_window=$(wait_dialog_window)
 [ -n "$help_window" ] || fail "no help window"
-xdotool mousemove --window "$help_window" 474 440 click 1
+click_in "$help_window" help:Close
 for _ in $(seq 100); do
   [ -z "$(dialog_window)" ] && break
   sleep 0.05

@@ -103,8 +103,7 @@ start_over_the_page y  # open the folder: nothing waits, the window comes after 
 wait_log '^progress shown'
 progress=$(xdotool search --onlyvisible --name '^RUK Tolvane$' | tail -1)
 [ -n "$progress" ] || fail "no progress window"
-# The Cancel button, in the middle of the window's bottom part.
-xdotool mousemove --window "$progress" 170 87 click 1
+click_in "$progress" progress:Cancel
 wait_log '^progress cancel'
 wait_log '^progress closed'
 wait_log '^run done cancelled$'

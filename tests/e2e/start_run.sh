@@ -16,7 +16,9 @@ click_control Start
 wait_log '^dialog RUK Tolvane Index /P100 /M /R /L /S2 /C $'
 answer_dialog Return
 wait_log '^dialog 確認 対象フォルダを開きますか？'
-answer_dialog y
+# はい, the left of its two buttons: the first box with two has drawn once Button2 is logged.
+wait_log '^place dialog:Button2 '
+click_in "$(wait_dialog_window)" dialog:Button1
 wait_log '^answer 確認 yes'
 wait_log '^run done written'
 wait_runs "$work/generator.txt" 1

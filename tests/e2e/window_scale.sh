@@ -65,7 +65,9 @@ face=$(convert "$work/help.png" -format "%[pixel:p{746,20}]" info:)
 [ "$face" = "srgb(192,192,192)" ] || fail "no scaled scroll bar at (746, 20): $face"
 heading=$(convert "$work/help.png" -crop 400x45+20+25 +repage -fuzz 10% -trim -format "%h" info:)
 [ "$heading" -ge 24 ] || fail "the help's heading is $heading pixels high, not scaled"
-xdotool mousemove --window "$help_window" 711 660 click 1
+[ "$(grep "^place help:Close " "$RUKT_EVENT_LOG" | tail -1)" = "place help:Close 656 644 112 34" ] ||
+  fail "the scaled close button is logged at $(grep "^place help:Close " "$RUKT_EVENT_LOG")"
+click_in "$help_window" help:Close
 for _ in $(seq 100); do [ -z "$(dialog_window || true)" ] && break; sleep 0.05; done
 [ -z "$(dialog_window || true)" ] || fail "the scaled close button left the help open"
 

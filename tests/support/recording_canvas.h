@@ -79,6 +79,14 @@ class RecordingCanvas : public widgets::Canvas {
         return "path";
       case widgets::FontRole::kTitle:
         return "title";
+      case widgets::FontRole::kHelp:
+        return "help";
+      case widgets::FontRole::kHelpBold:
+        return "help-bold";
+      case widgets::FontRole::kHelpHeading:
+        return "heading";
+      case widgets::FontRole::kHelpSubheading:
+        return "subheading";
       case widgets::FontRole::kNormal:
         break;
     }

@@ -11,7 +11,13 @@ void FixedMetrics::SetPixelsPerByte(FontRole role, int pixels) {
       path_ = pixels;
       break;
     case FontRole::kTitle:
+    case FontRole::kHelpHeading:
+    case FontRole::kHelpSubheading:
       title_ = pixels;
+      break;
+    case FontRole::kHelp:
+    case FontRole::kHelpBold:
+      normal_ = pixels;
       break;
   }
 }
@@ -21,8 +27,12 @@ int FixedMetrics::PixelsPerByte(FontRole role) const {
     case FontRole::kPath:
       return path_;
     case FontRole::kTitle:
+    case FontRole::kHelpHeading:
+    case FontRole::kHelpSubheading:
       return title_;
     case FontRole::kNormal:
+    case FontRole::kHelp:
+    case FontRole::kHelpBold:
       break;
   }
   return normal_;

@@ -1,5 +1,6 @@
 #pragma once
-// Text metrics for tests: every byte is the same number of pixels wide, per font.
+// Text metrics for tests: every byte is the same number of pixels wide, per font; the help's
+// headings measure as the title font, its text as the window's.
 
 #include <string_view>
 
