@@ -34,9 +34,9 @@ run_window_from() {
   RUKT_BIN=$1
   start_app "$1"
   [ -n "$main_window" ] || fail "no window from $1: $(cat "$RUKT_EVENT_LOG")"
-  click 320 141  # CheckBox3 off, so the saved record is not the defaults
+  click_control CheckBox3  # off, so the saved record is not the defaults
   wait_log '^changed CheckBox3 0$'
-  click 415 260  # Exit
+  click_control OK  # Exit
   wait_log '^closed'
   wait_exit || fail "exit code $?"
   [ "$(stat -c %s "$1/RUKT.CFG" 2>/dev/null)" = 48 ] || fail "no 48-byte RUKT.CFG in $1"

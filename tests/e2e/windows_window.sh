@@ -160,8 +160,8 @@ make_stub_generator "$menu" "$work/menu-generator.txt"
 : >"$work/menu-generator.txt"
 start_app "$menu"
 depth=$(tr -cd '/' <<<"$menu" | wc -c)
-click 60 $((36 + 1 + (depth + 1) * 16 + 8))  # the folder's row, first below the start folder
-click 336 260                                  # Start
+click_control DirectoryListBox1 60 $((1 + (depth + 1) * 16 + 8))  # the row below the start folder
+click_control Start
 wait_log '^dialog RUK Tolvane Index '
 answer_dialog Return
 wait_log '^dialog 確認'
@@ -177,7 +177,7 @@ wait_exit || fail "exit code $?"
 for expected in "$(windows_path "$menu/$name")" "$pictures"; do
   : >"$work/menu-generator.txt"
   start_app "$menu" --menu
-  click 336 260
+  click_control Start
   wait_log '^dialog RUK Tolvane Index '
   answer_dialog Return
   wait_log '^dialog 確認'
@@ -203,8 +203,8 @@ make_stub_generator "$jose" "$work/jose-generator.txt"
 app_pid=$!
 wait_log '^drawn'
 grep -q '^dialog' "$RUKT_EVENT_LOG" && fail "a box at start: $(grep '^dialog' "$RUKT_EVENT_LOG")"
-main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)
-click 439 10
+find_main_window
+click_control BitBtn1
 wait_log '^help .*\\José\\AppData\\Local\\Programs\\RUK Tolvane\\Rukt\.hlp$'
 for _ in $(seq 200); do
   help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
@@ -212,7 +212,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$help" ] || fail "no help window under José"
-click 415 260  # Exit
+click_control OK  # Exit
 wait_log '^closed'
 wait_exit || fail "exit code $?"
 [ "$(stat -c %s "$jose/RUKT.CFG" 2>/dev/null)" = 48 ] || fail "no RUKT.CFG saved under José"
