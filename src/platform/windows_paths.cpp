@@ -51,6 +51,14 @@ bool HasNameThePathsDrop(const std::wstring& path) {
 
 }  // namespace
 
+bool ListedAsSubfolder(unsigned long attributes) {
+  // The compatibility junctions ("My Pictures", "Application Data") carry both attributes; a
+  // junction or link of the user's own carries neither and is listed, as the file browser
+  // lists it, and so is a cloud folder, whose reparse point is no link at all.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
 Path SystemPlatform::GetCurrentDir() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return Path(L"C:\\");
@@ -92,8 +100,7 @@ std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
   if (search == INVALID_HANDLE_VALUE) return result;
   do {
     std::wstring_view name = found.cFileName;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
-      continue;
+    if (!ListedAsSubfolder(found.dwFileAttributes) || name == L"." || name == L"..") continue;
     result.push_back(Path(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);
