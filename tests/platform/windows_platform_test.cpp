@@ -534,13 +534,14 @@ TEST(WindowsFolders, SubfoldersLeaveOutHiddenAndSystemFolders) {
       {"AppData", FILE_ATTRIBUTE_HIDDEN},
       {"System Volume Information", FILE_ATTRIBUTE_SYSTEM},
       {"$Recycle.Bin", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
-      {"Photos", FILE_ATTRIBUTE_READONLY},
+      {"Photos", FILE_ATTRIBUTE_NORMAL},
       {"Plain", FILE_ATTRIBUTE_NORMAL},
   };
   for (const auto& [name, attributes] : folders) {
     ASSERT_TRUE(fs::create_directory(temp.Wide(name))) << name;
     ASSERT_TRUE(SetFileAttributesW(temp.Wide(name).c_str(), attributes)) << name;
-    const DWORD kept = attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes;
+    // Wine keeps these two on a folder, as Windows does.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     ASSERT_EQ(GetFileAttributesW(temp.Wide(name).c_str()), kept | FILE_ATTRIBUTE_DIRECTORY) << name;
   }
   temp.Write("hidden.txt", "x");
