@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,20 @@ struct ProcessEnd {
   int code = 0;
   bool by_signal = false;
   bool operator==(const ProcessEnd&) const = default;
+};
+
+// How a drive's row text is had: what is known without touching the drive, at once, and
+// the reading of the rest.
+struct DriveText {
+  // The letter alone ("C:"), or the whole text when nothing needs to be read.
+  std::string at_once;
+  // Reads the whole text, which may wait for the drive. It holds everything it needs and may
+  // run on any thread, also after the platform is gone. Empty when `at_once` is the whole text.
+  std::function<std::string()> read;
+  // A local disk, which answers at once unless it is asleep: worth a short wait before the
+  // window shows, so that its row does not change under the user's eyes. A network, removable
+  // or optical drive is never waited for.
+  bool local = false;
 };
 
 // A program started with a channel on which it reports (see ShellExecuteWatched). Nothing
@@ -100,17 +115,25 @@ class Platform {
   // The drives, sorted: their roots ("C:\"), or on POSIX the volumes standing in for them,
   // "/" and the mount points under /media, /mnt and /run/media.
   virtual std::vector<Path> Volumes() = 0;
-  // The text of a drive's row in the drive box: the letter and the volume label when there
-  // is one ("C: [SYSTEM]"), the letter alone for a drive with no medium; a volume itself.
-  // UTF-8, for showing.
-  virtual std::string DriveCaption(const Path& drive) = 0;
+  // The text of a drive's row in the drive box (UTF-8, for showing): the letter and the volume
+  // label when there is one ("C: [SYSTEM]"), the letter alone for a drive with no medium; a
+  // volume itself. Reading a label asks the drive, and a mapped drive whose server is away
+  // answers only after the network's time-out, so the text comes in two steps.
+  virtual DriveText DriveTextOf(const Path& drive) = 0;
+  // The whole text at once, waiting for the drive as long as it takes.
+  std::string DriveCaption(const Path& drive) {
+    DriveText text = DriveTextOf(drive);
+    return text.read ? text.read() : text.at_once;
+  }
   // The drive or volume holding `path` (for a volume, the longest mount point that is a
   // prefix of it).
   virtual Path VolumeOf(const Path& path) = 0;
   // Changes to the folder remembered as current on `volume` (its root until one of its
   // folders was made current), as "D:" alone does on the old platform.
   virtual int ChangeToVolume(const Path& volume) = 0;
-  // Subfolder names of `path`, unsorted. Hidden ones included.
+  // Subfolder names of `path`, unsorted, without the hidden ones, as the system's file
+  // browser shows them: on Windows those with the hidden or the system attribute, on POSIX
+  // those whose name begins with a dot.
   virtual std::vector<Path> Subfolders(const Path& path) = 0;
 
   // The shell launch: start a program (a file named "*.exe"), open a folder in the file

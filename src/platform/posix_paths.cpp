@@ -190,7 +190,8 @@ std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
   DIR* dir = ::opendir(disk.c_str());
   if (!dir) return result;
   while (dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // Hidden, as the file browsers hide them; "." and ".." with them.
+    if (entry->d_name[0] == '.') continue;
     bool folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
       folder = IsFolder(disk + (disk == "/" ? "" : "/") + entry->d_name);

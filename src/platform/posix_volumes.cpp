@@ -90,7 +90,10 @@ std::vector<Path> SystemPlatform::Volumes() {
   return result;
 }
 
-std::string SystemPlatform::DriveCaption(const Path& drive) { return drive.Shown(); }
+// A volume's row is its mount point, known without touching the volume.
+DriveText SystemPlatform::DriveTextOf(const Path& drive) {
+  return DriveText{drive.Shown(), {}, true};
+}
 
 Path SystemPlatform::VolumeOf(const Path& path_name) {
   const std::string& path = path_name.Native();

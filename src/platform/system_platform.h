@@ -34,7 +34,7 @@ class SystemPlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<Path> Arguments() override { return arguments_; }
   std::vector<Path> Volumes() override;
-  std::string DriveCaption(const Path& drive) override;
+  DriveText DriveTextOf(const Path& drive) override;
   Path VolumeOf(const Path& path) override;
   int ChangeToVolume(const Path& volume) override;
   std::vector<Path> Subfolders(const Path& path) override;

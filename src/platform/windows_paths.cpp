@@ -60,6 +60,14 @@ std::wstring WorkingDirectory() {
 
 }  // namespace
 
+bool ListedAsSubfolder(unsigned long attributes) {
+  // The compatibility junctions ("My Pictures", "Application Data") carry both attributes; a
+  // junction or link of the user's own carries neither and is listed, as the file browser
+  // lists it, and so is a cloud folder, whose reparse point is no link at all.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
 InFolder::InFolder(const Path& folder) {
   if (folder.empty()) return;
   before_ = WorkingDirectory();
@@ -122,8 +130,7 @@ std::vector<Path> SystemPlatform::Subfolders(const Path& path) {
   if (search == INVALID_HANDLE_VALUE) return result;
   do {
     std::wstring_view name = found.cFileName;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
-      continue;
+    if (!ListedAsSubfolder(found.dwFileAttributes) || name == L"." || name == L"..") continue;
     result.push_back(Path(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);

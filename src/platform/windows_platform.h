@@ -15,8 +15,16 @@
 namespace rukt::platform {
 
 // The volume label of a drive root such as "D:\", in UTF-8; empty when it has none or no
-// medium.
+// medium. It asks the drive, and may wait as long as the drive takes to answer.
 std::string VolumeLabel(const Path& root);
+// Whether a drive of this GetDriveTypeW kind is a local disk, whose label the window waits for
+// a short while; network, removable and optical drives are never waited for.
+bool IsLocalDriveType(unsigned type);
+
+// Whether an entry with these attributes (as FindFirstFileW gives them) is listed among its
+// folder's subfolders: a folder that is neither hidden nor a system folder, as the system's file
+// browser shows them by default.
+bool ListedAsSubfolder(unsigned long attributes);
 
 // A command line as GetCommandLineW gives it, split by the launcher's rule, without the
 // program's own name.

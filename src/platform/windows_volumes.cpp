@@ -9,6 +9,9 @@
 #include "platform/windows_system.h"
 #include "text/wide.h"
 
+// Declared by the system's headers only for newer targets; kernel32 has it since Windows 7.
+extern "C" __declspec(dllimport) BOOL WINAPI SetThreadErrorMode(DWORD mode, DWORD* old_mode);
+
 namespace rukt::platform {
 
 namespace {
@@ -25,13 +28,17 @@ std::wstring DriveRootOf(const std::wstring& path) {
 
 }  // namespace
 
+bool IsLocalDriveType(unsigned type) { return type == DRIVE_FIXED || type == DRIVE_RAMDISK; }
+
 std::string VolumeLabel(const Path& root) {
-  // A drive with no medium answers "not ready" here; its row shows the letter alone.
-  UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // A drive with no medium answers "not ready" here, without the system's box, on this
+  // thread alone (the drive box reads labels on threads of their own).
+  DWORD old_mode = 0;
+  BOOL quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
   wchar_t label[MAX_PATH + 1] = {};
   BOOL known = GetVolumeInformationW(root.Native().c_str(), label, MAX_PATH + 1, nullptr, nullptr,
                                      nullptr, nullptr, 0);
-  SetErrorMode(old_mode);
+  if (quiet) SetThreadErrorMode(old_mode, nullptr);
   return known ? text::Utf8FromWide(label) : std::string();
 }
 
@@ -51,12 +58,17 @@ std::vector<Path> SystemPlatform::Volumes() {
   return result;
 }
 
-std::string SystemPlatform::DriveCaption(const Path& drive) {
+DriveText SystemPlatform::DriveTextOf(const Path& drive) {
   std::wstring root = DriveRootOf(drive.Native());
-  if (root.empty()) return drive.Shown();
-  std::string label = VolumeLabel(Path(root));
-  return text::Utf8FromWide(root.substr(0, 2)) +
-         (label.empty() ? std::string() : " [" + label + "]");
+  if (root.empty()) return DriveText{drive.Shown(), {}, false};
+  std::string letter = text::Utf8FromWide(root.substr(0, 2));
+  // The kind comes from the system's table of drives; only the label asks the drive.
+  bool local = IsLocalDriveType(GetDriveTypeW(root.c_str()));
+  auto read = [root, letter] {
+    std::string label = VolumeLabel(Path(root));
+    return label.empty() ? letter : letter + " [" + label + "]";
+  };
+  return DriveText{letter, read, local};
 }
 
 Path SystemPlatform::VolumeOf(const Path& path) {

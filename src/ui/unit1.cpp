@@ -76,23 +76,32 @@ TForm1::TForm1(FormServices services)
       logged_dialogs_(services.dialogs),
       logged_help_(services.help),
       logged_runs_(services.runs),
+      ticks_(logged_runs_),
       services_{services.platform,
                 logged_dialogs_,
                 logged_help_,
                 services.metrics,
-                logged_runs_,
+                ticks_,
                 std::move(services.title),
                 std::move(services.help_file)},
       watcher_(services_.platform, services_.dialogs, services_.runs, services_.title) {
   SetCaption("RUK Tolvane Ver. 1.03J");
   BuildControls(*this);
   BindControls();
-  // Linking fills the drive box with the volumes.
+  // Linking fills the drive box with the volumes; labels that are slow to come follow.
+  DirectoryListBox1->OnDriveTextsAwaited = [this] { AwaitDriveTexts(); };
   DirectoryListBox1->Link(&services_.platform, DriveComboBox1, Label2, &services_.metrics,
                           kPathLabelWidth);
   DirectoryListBox1->Refresh();
   WireEvents();
   SetErrorHandler([this](const std::exception& error) { ShowErrorBox(error.what()); });
+}
+
+void TForm1::AwaitDriveTexts() {
+  ticks_.StartOwnTicks([this] {
+    DirectoryListBox1->TakeDriveTexts();
+    if (!DirectoryListBox1->DriveTextsAwaited()) ticks_.StopOwnTicks();
+  });
 }
 
 void TForm1::BindControls() {

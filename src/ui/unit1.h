@@ -13,6 +13,7 @@
 #include "settings/generator_settings.h"
 #include "ui/event_log.h"
 #include "ui/run_watcher.h"
+#include "ui/shared_ticks.h"
 #include "widgets/controls.h"
 #include "widgets/services.h"
 
@@ -144,10 +145,15 @@ class TForm1 : public widgets::Form {
   // Opens LastOutputPage once the run that writes it has ended with it written.
   void OpenLastOutputPage();
 
-  // The dialogs, the help and the run display as the form uses them: through the event log.
+  // Takes the drive labels that arrived, on the loop's ticks until all have.
+  void AwaitDriveTexts();
+
+  // The dialogs, the help and the run display as the form uses them: through the event log,
+  // with the loop's ticks shared by the run watcher and the drive box.
   LoggedDialogs logged_dialogs_;
   LoggedHelp logged_help_;
   LoggedRunDisplay logged_runs_;
+  SharedTicks ticks_;
   FormServices services_;
   Unit1State state_;
   std::function<void(const char*)> trace_;

@@ -9,9 +9,11 @@
 // Texts are CP932 bytes, but for the names of files and folders, which are the system's
 // own (platform::Path) and shown in UTF-8.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drive_text_reader.h"
 #include "platform/path.h"
 #include "widgets/services.h"
 
@@ -368,6 +371,8 @@ class DriveBox : public Control {
   // The row texts (UTF-8), one per drive; a drive without one shows its name.
   const std::vector<std::string>& Captions() const { return captions_; }
   void SetDrives(std::vector<platform::Path> drives, std::vector<std::string> captions = {});
+  // Program change of one drive's row text (a label that arrived): runs nothing.
+  void SetDriveCaption(const platform::Path& drive, std::string caption);
   int ItemIndex() const { return item_index_; }
   // Program change: runs nothing.
   void SetItemIndex(int index);
@@ -398,6 +403,9 @@ class FolderList : public Control {
     int depth = 0;
   };
   static constexpr int kRowHeight = 16;
+  // How long filling the drive box waits for the labels of local disks; other drives are
+  // never waited for, and every row shows its letter alone until its label arrives.
+  static constexpr std::chrono::milliseconds kLocalDriveWait{250};
 
   FolderList(std::string name, Control* parent, Rect bounds);
   bool IsTabStop() const override { return true; }
@@ -425,6 +433,16 @@ class FolderList : public Control {
   // working directory as they were when that fails), then rebuild as set folder does.
   // DriveBox::Select calls it.
   void ChangeDrive(int index);
+
+  // The drive box's labels are read off the window's thread. The window calls
+  // TakeDriveTexts on its ticks while DriveTextsAwaited(): the labels that arrived go into the
+  // drive box's rows. OnDriveTextsAwaited runs when labels were asked for that have not all
+  // arrived. A label is read once for the window's life.
+  void TakeDriveTexts();
+  bool DriveTextsAwaited() const { return drive_texts_.Pending(); }
+  std::function<void()> OnDriveTextsAwaited;
+  // Instead of kLocalDriveWait; set before Link.
+  void SetLocalDriveWait(std::chrono::milliseconds wait) { local_drive_wait_ = wait; }
 
   // user: select row `index` (a click); runs OnClick when input reaches the list.
   void SelectRow(int index);
@@ -454,6 +472,9 @@ class FolderList : public Control {
   int label_width_ = 0;
   platform::Path folder_;
   platform::Path root_;  // the volume of folder_
+  platform::DriveTextReader drive_texts_;
+  std::map<platform::Path, std::string> known_drive_texts_;
+  std::chrono::milliseconds local_drive_wait_ = kLocalDriveWait;
   std::vector<Row> rows_;
   int selected_ = -1;
   int top_row_ = 0;

@@ -102,6 +102,15 @@ void DriveBox::SetDrives(std::vector<platform::Path> drives, std::vector<std::st
   NotifyChanged();
 }
 
+void DriveBox::SetDriveCaption(const platform::Path& drive, std::string caption) {
+  auto it = std::find(drives_.begin(), drives_.end(), drive);
+  if (it == drives_.end() || caption.empty()) return;
+  std::string& row = captions_[static_cast<std::size_t>(it - drives_.begin())];
+  if (row == caption) return;
+  row = std::move(caption);
+  NotifyChanged();
+}
+
 void DriveBox::SetItemIndex(int index) {
   if (index < 0 || index >= static_cast<int>(drives_.size())) index = -1;
   if (index == item_index_) return;
@@ -188,6 +197,7 @@ void FolderList::Link(platform::Platform* platform, DriveBox* drive_box, Label* 
   dir_label_ = dir_label;
   metrics_ = metrics;
   label_width_ = label_width;
+  known_drive_texts_.clear();
   if (drive_box_) {
     drive_box_->dir_list_ = this;
     if (platform_) drive_box_->delimiter_ = platform_->Delimiter();
@@ -294,9 +304,36 @@ void FolderList::UpdateDriveBox() {
 void FolderList::FillDriveBox() {
   std::vector<platform::Path> drives = platform_->Volumes();
   std::vector<std::string> captions;
-  // A drive with no medium is asked too, and answers with its letter alone.
-  for (const platform::Path& drive : drives) captions.push_back(platform_->DriveCaption(drive));
+  // Only readings started now are waited for: one under way since an earlier filling
+  // has already had its wait.
+  bool asked = false;
+  for (const platform::Path& drive : drives) {
+    if (auto known = known_drive_texts_.find(drive); known != known_drive_texts_.end()) {
+      captions.push_back(known->second);
+      continue;
+    }
+    platform::DriveText text = platform_->DriveTextOf(drive);
+    captions.push_back(text.at_once);
+    if (!text.read) {
+      known_drive_texts_[drive] = text.at_once;
+    } else if (drive_texts_.Read(drive, std::move(text.read), text.local)) {
+      asked = true;
+    }
+  }
   drive_box_->SetDrives(std::move(drives), std::move(captions));
+  if (!asked) return;
+  drive_texts_.WaitForLocal(local_drive_wait_);
+  TakeDriveTexts();
+  if (DriveTextsAwaited() && OnDriveTextsAwaited) OnDriveTextsAwaited();
+}
+
+void FolderList::TakeDriveTexts() {
+  for (platform::DriveTextReader::Arrival& arrival : drive_texts_.Take()) {
+    // A drive that could not be read keeps its letter until the box is filled again.
+    if (arrival.text.empty()) continue;
+    if (drive_box_) drive_box_->SetDriveCaption(arrival.drive, arrival.text);
+    known_drive_texts_[arrival.drive] = std::move(arrival.text);
+  }
 }
 
 int FolderList::VisibleRows() const { return std::max(1, Bounds().height / kRowHeight); }

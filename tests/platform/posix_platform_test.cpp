@@ -56,6 +56,16 @@ TEST(Volumes, ParsedFromTheMountTable) {
 // Names as the POSIX system has them: bytes.
 Path P(const std::string& bytes) { return Path(bytes); }
 
+// A volume's row is its mount point, which needs no reading: the drive box starts no worker.
+TEST(Volumes, RowsAreTheMountPointsKnownAtOnce) {
+  PosixPlatform posix;
+  for (const char* volume : {"/", "/media/usb", "/mnt/My Disk"}) {
+    DriveText text = posix.DriveTextOf(P(volume));
+    EXPECT_EQ(text.at_once, volume);
+    EXPECT_FALSE(text.read) << volume;
+  }
+}
+
 TEST(PosixProbe, FindsFilesAndFoldersCaseInsensitivelyAndHoldsTheSearch) {
   testing::TempDir dir;
   dir.Write("ruk.exe", "");
@@ -213,6 +223,37 @@ TEST(PosixNames, SubfoldersAreListedAsTheSystemHasThem) {
 }
 
 // Deeper than the system can report: no name.
+// Names that begin with a dot are hidden, as the file browsers hide them, also behind a link;
+// a dot inside or at the end of a name hides nothing. A hidden folder can still be entered.
+TEST(PosixNames, SubfoldersWhoseNameBeginsWithADotAreHidden) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    bool listed;
+  };
+  const Case cases[] = {
+      {".config", false}, {"...", false}, {".git", false}, {"Photos", true},
+      {"a.b", true},      {"x.", true},   {"_.x", true},   {"\xE5\x86\x99.", true},
+  };
+  // "." and ".." come from every folder; they are never rows either.
+  for (const Case& c : cases)
+    ASSERT_TRUE(std::filesystem::create_directory(dir / c.name)) << c.name;
+  std::filesystem::create_directory_symlink(dir / "Photos", dir / ".link");
+  std::filesystem::create_directory_symlink(dir / ".config", dir / "link");
+  PosixPlatform posix;
+  std::vector<std::string> listed;
+  for (const Path& name : posix.Subfolders(P(dir.Path()))) listed.push_back(name.Native());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> expected{"link"};
+  for (const Case& c : cases)
+    if (c.listed) expected.push_back(c.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  testing::CwdGuard guard;
+  ASSERT_EQ(posix.SetCurrentDir(P(dir / ".config")), kOk);
+  EXPECT_EQ(posix.GetCurrentDir(), P(dir / ".config"));
+}
+
 TEST(PosixFolders, WorkingDirectoryWithoutAName) {
   testing::TempDir dir;
   testing::CwdGuard guard;

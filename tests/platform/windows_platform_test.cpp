@@ -8,6 +8,7 @@
 #include <objbase.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -507,16 +508,40 @@ TEST(WindowsDrives, RootsAndTheFolderRememberedPerDrive) {
 }
 
 // Each row: the letter and the label when there is one, the letter alone for a drive that
-// does not answer (no medium, or no drive at all).
-TEST(WindowsDrives, RowsShowTheLetterAndTheLabel) {
-  WindowsPlatform platform;
-  EXPECT_EQ(platform.DriveCaption(P("Q:\\")), "Q:");
-  EXPECT_EQ(platform.DriveCaption(P("q:\\x")), "Q:");
-  for (const Path& drive : platform.Volumes()) {
+// does not answer (no medium, or no drive at all). The letter is known at once; the label is
+// read by a function that holds no part of the platform, so that a worker may run it.
+TEST(WindowsDrives, RowsShowTheLetterAtOnceAndTheLabelOnceRead) {
+  auto platform = std::make_unique<WindowsPlatform>();
+  EXPECT_EQ(platform->DriveCaption(P("Q:\\")), "Q:");
+  EXPECT_EQ(platform->DriveCaption(P("q:\\x")), "Q:");
+  std::vector<std::pair<std::string, std::function<std::string()>>> readings;
+  for (const Path& drive : platform->Volumes()) {
+    DriveText text = platform->DriveTextOf(drive);
+    EXPECT_EQ(text.at_once, drive.Shown().substr(0, 2));
+    ASSERT_TRUE(text.read) << drive.Shown();
+    EXPECT_EQ(text.local, IsLocalDriveType(GetDriveTypeW(drive.Native().c_str())));
     const std::string label = VolumeLabel(drive);
-    EXPECT_EQ(platform.DriveCaption(drive),
-              drive.Shown().substr(0, 2) + (label.empty() ? "" : " [" + label + "]"));
+    readings.emplace_back(text.at_once + (label.empty() ? "" : " [" + label + "]"), text.read);
   }
+  platform.reset();
+  for (const auto& [expected, read] : readings) {
+    std::string read_elsewhere;
+    std::thread([&, read = read] { read_elsewhere = read(); }).join();
+    EXPECT_EQ(read_elsewhere, expected);
+  }
+  // Wine's C: is a fixed disk, which the window waits for a short while.
+  EXPECT_TRUE(WindowsPlatform().DriveTextOf(P("C:\\")).local);
+}
+
+// The kinds of drive the window waits for before it shows: local disks only. A network drive
+// whose server is away, a card reader or a DVD drive is never waited for.
+TEST(WindowsDrives, OnlyLocalDisksAreWaitedFor) {
+  const std::pair<UINT, bool> kinds[] = {
+      {DRIVE_FIXED, true},        {DRIVE_RAMDISK, true}, {DRIVE_REMOTE, false},
+      {DRIVE_REMOVABLE, false},   {DRIVE_CDROM, false},  {DRIVE_UNKNOWN, false},
+      {DRIVE_NO_ROOT_DIR, false},
+  };
+  for (const auto& [kind, local] : kinds) EXPECT_EQ(IsLocalDriveType(kind), local) << kind;
 }
 
 TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {
@@ -536,6 +561,62 @@ TEST(WindowsFolders, SubfoldersOnlyWithTheirNames) {
   EXPECT_EQ(sorted(platform.Subfolders(P(temp.Path()))), expected);
   EXPECT_EQ(sorted(platform.Subfolders(P(temp.Path() + "\\"))), expected);
   EXPECT_TRUE(platform.Subfolders(P(temp / "missing")).empty());
+}
+
+// Which entries are rows of the folder list: folders that are neither hidden nor system
+// folders, whatever their reparse point. Wine makes no junctions, so the combinations Windows
+// gives are checked on the decision itself: the compatibility junctions ("My Pictures") are
+// hidden system folders with a reparse point; a junction or link of the user's own, and a
+// cloud folder (whose reparse point is no link), carry neither attribute and are listed, as the
+// file browser lists them.
+TEST(WindowsFolders, HiddenAndSystemFoldersAreNoRows) {
+  constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD kRecallOnDataAccess = 0x00400000;  // not in the cross headers
+  const std::pair<DWORD, bool> cases[] = {
+      {kFolder, true},
+      {kFolder | FILE_ATTRIBUTE_READONLY, true},
+      {kFolder | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, true},
+      {kFolder | FILE_ATTRIBUTE_HIDDEN, false},  // AppData
+      {kFolder | FILE_ATTRIBUTE_SYSTEM, false},
+      {kFolder | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},             // $Recycle.Bin
+      {kFolder | kReparse | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},  // My Pictures
+      {kFolder | kReparse, true},                        // a junction of the user's own
+      {kFolder | kReparse | kRecallOnDataAccess, true},  // a cloud folder
+      {FILE_ATTRIBUTE_ARCHIVE, false},                   // a file
+      {FILE_ATTRIBUTE_HIDDEN, false},
+  };
+  for (const auto& [attributes, listed] : cases)
+    EXPECT_EQ(ListedAsSubfolder(attributes), listed) << std::hex << attributes;
+}
+
+// The same on folders given the attributes for real (Wine keeps them); a hidden folder can
+// still be entered.
+TEST(WindowsFolders, SubfoldersLeaveOutHiddenAndSystemFolders) {
+  TempFolder temp;
+  const std::pair<const char*, DWORD> folders[] = {
+      {"AppData", FILE_ATTRIBUTE_HIDDEN},
+      {"System Volume Information", FILE_ATTRIBUTE_SYSTEM},
+      {"$Recycle.Bin", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {"Photos", FILE_ATTRIBUTE_NORMAL},
+      {"Plain", FILE_ATTRIBUTE_NORMAL},
+  };
+  for (const auto& [name, attributes] : folders) {
+    ASSERT_TRUE(fs::create_directory(temp.Wide(name))) << name;
+    ASSERT_TRUE(SetFileAttributesW(temp.Wide(name).c_str(), attributes)) << name;
+    // Wine keeps these two on a folder, as Windows does.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_EQ(GetFileAttributesW(temp.Wide(name).c_str()), kept | FILE_ATTRIBUTE_DIRECTORY) << name;
+  }
+  temp.Write("hidden.txt", "x");
+  SetFileAttributesW(temp.Wide("hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  WindowsPlatform platform;
+  std::vector<std::string> names = ShownAll(platform.Subfolders(P(temp.Path())));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Photos", "Plain"}));
+  CwdGuard guard;
+  EXPECT_EQ(platform.SetCurrentDir(P(temp / "AppData")), kOk);
+  EXPECT_EQ(platform.GetCurrentDir(), P(temp / "AppData"));
 }
 
 // The generator's launch: hidden, in a Japanese folder, with the parameter text split by

@@ -105,5 +105,37 @@ TEST(RealFolders, ARelativeCommandLineFolderIsTheOneStartRunsIn) {
   EXPECT_EQ(ran_here, (dir / "start/target") + "\n");
 }
 
+// Folders whose name begins with a dot are no rows of the list, but one given on the command
+// line is the list's folder, shown with its own subfolders; leaving it, it is hidden again.
+TEST(RealFolders, AHiddenFolderGivenOnTheCommandLineIsShownAsTheListsFolder) {
+  rukt::testing::TempDir dir;
+  rukt::testing::CwdGuard guard;
+  std::filesystem::create_directories(dir / "start");
+  std::filesystem::create_directories(dir / "top/.cache/thumbs");
+  std::filesystem::create_directories(dir / "top/.cache/.deeper");
+  std::filesystem::create_directories(dir / "top/photos");
+  ASSERT_EQ(::chdir((dir / "start").c_str()), 0);
+  platform::PosixPlatform posix({platform::Path(dir / "top/.cache")});
+  widgets::ScriptedDialogs dialogs;
+  RecordingHelp help;
+  widgets::FixedMetrics metrics;
+  widgets::RecordingRunDisplay runs;
+  TForm1 form(FormServices{posix, dialogs, help, metrics, runs, kTitle, platform::Path(kHelpFile)});
+  form.RunCreate();
+  auto& list = *form.DirectoryListBox1;
+  auto labels_below = [&](std::size_t from) {
+    std::vector<std::string> labels;
+    for (std::size_t i = from; i < list.Rows().size(); ++i) labels.push_back(list.Rows()[i].label);
+    return labels;
+  };
+  ASSERT_EQ(list.Folder(), dir / "top/.cache");
+  const std::size_t current = static_cast<std::size_t>(list.Selected());
+  EXPECT_EQ(list.Rows()[current].label, ".cache");
+  EXPECT_EQ(labels_below(current + 1), std::vector<std::string>{"thumbs"});
+  list.SelectRow(static_cast<int>(current) - 1);  // up to top
+  ASSERT_EQ(list.Folder(), dir / "top");
+  EXPECT_EQ(labels_below(current), std::vector<std::string>{"photos"});
+}
+
 }  // namespace
 }  // namespace rukt::ui::testing

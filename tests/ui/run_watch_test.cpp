@@ -2,10 +2,12 @@
 // windows come only after the open-folder question, and the page opens once it is written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "form_fixture.h"
@@ -425,6 +427,35 @@ TEST_F(RunWatchTest, AWaitedPageOpensInTheFolderItsRunRanIn) {
     form.reset();
     platform.SetCurrentDir("/start");
   }
+}
+
+// A drive whose label does not come holds up neither the window nor its runs: the window
+// shows with the drive's name alone, and the label comes on the loop's ticks, which go on for
+// it after a run has ended and stop once it is in.
+TEST_F(RunWatchTest, ADriveLabelComesOnTheTicksBesideARun) {
+  platform.SetVolumes({"/", "/media/net"});
+  platform.AddFolder("/media/net");
+  platform.ScriptDrive("/media/net", {"/media/net", "/media/net [photos]", false, /*held=*/true});
+  TForm1& window = CreateWithRun();
+  const widgets::DriveBox& box = *window.DriveComboBox1;
+  EXPECT_EQ(box.Captions(), (std::vector<std::string>{"/", "/media/net"}));
+  EXPECT_TRUE(runs.Ticking());
+
+  dialogs.answers = {Answer::kNo};  // the page opens once written
+  window.Start->Click();
+  End(0);
+  runs.Tick();
+  EXPECT_EQ(events.back(), "launch Index.HTM") << "the run was told";
+  EXPECT_TRUE(runs.Ticking()) << "the label is still awaited";
+
+  platform.ReleaseDrives();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (runs.Ticking() && std::chrono::steady_clock::now() < deadline) {
+    runs.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(box.Captions(), (std::vector<std::string>{"/", "/media/net [photos]"}));
+  EXPECT_FALSE(runs.Ticking());
 }
 
 }  // namespace

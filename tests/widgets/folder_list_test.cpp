@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -41,11 +45,6 @@ class TreePlatform : public platform::FakePlatform {
     ++volume_calls_;
     return FakePlatform::ChangeToVolume(volume);
   }
-  std::string DriveCaption(const platform::Path& drive) override {
-    auto it = captions_.find(drive.Shown());
-    return it == captions_.end() ? drive.Shown() : it->second;
-  }
-  void SetCaption(const std::string& drive, std::string caption) { captions_[drive] = caption; }
   std::vector<platform::Path> Subfolders(const platform::Path& path) override {
     std::vector<platform::Path> names = FakePlatform::Subfolders(path);
     std::reverse(names.begin(), names.end());
@@ -53,7 +52,6 @@ class TreePlatform : public platform::FakePlatform {
   }
 
  private:
-  std::map<std::string, std::string> captions_;
   int set_dir_calls_ = 0;
   int volume_calls_ = 0;
 };
@@ -75,9 +73,10 @@ struct Picker {
                   const testing::PathForm& path_form = testing::kPathForms[0])
       : form_of_paths(path_form), platform(path_form) {
     for (const char* path : {"/Apps", "/bin", "/data/Docs", "/data/images/2000/june", "/data/zeta",
-                             "/data/Zoo", "/media/usb/photos"}) {
+                             "/data/Zoo", "/media/usb/photos", "/data/hidden/inner"}) {
       platform.Add(N(path));
     }
+    platform.Hide(N("/data/hidden"));
     platform.Add(N(std::string("/data/") + kSoft));
     platform.SetVolumes({N("/"), N("/media/usb")});
     EXPECT_EQ(platform.SetCurrentDir(N(start)), platform::kOk);
@@ -178,6 +177,11 @@ TEST(SetFolder, RebuildsRowsSelectsTheFolderAndMovesLabelAndDriveBox) {
        "/data/images/2000",
        "..",
        {"/@0=/", "data@1=/data", "*images@2=/data/images", "2000@3=/data/images/2000"},
+       0},
+      {"into a hidden folder, which is not among its folder's rows but is shown once entered",
+       "/data",
+       "/data/hidden",
+       {"/@0=/", "data@1=/data", "*hidden@2=/data/hidden", "inner@3=/data/hidden/inner"},
        0},
       {"into a name CP932 cannot hold",
        "/data",
@@ -459,12 +463,14 @@ TEST(Label2Text, DrivesAndBackslashesShortenTheSameWay) {
 // the box and the list keep working.
 TEST(DriveChange, RowsShowThePlatformsCaptionsAndADriveWithNoMediumKeepsTheBoxWorking) {
   Picker p("/data", testing::kPathForms[1]);
-  p.platform.SetCaption("C:\\", "C: [SYSTEM]");
-  p.platform.SetCaption("D:\\", "D: [USB]");
-  p.platform.SetCaption("E:\\", "E:");
+  p.platform.ScriptDrive("C:\\", {"C:", "C: [SYSTEM]"});
+  p.platform.ScriptDrive("D:\\", {"D:", "D: [USB]"});
+  p.platform.ScriptDrive("E:\\", {"E:", "E:"});
   p.platform.SetVolumes({"C:\\", "D:\\", "E:\\"});
   p.platform.Add("E:\\");
   p.platform.Deny("E:\\", 21);
+  // Local disks that answer at once: their labels are there when the window shows.
+  p.list->SetLocalDriveWait(std::chrono::minutes(10));
   p.list->Link(&p.platform, p.drive, p.label, &p.metrics, 145);
   p.list->Refresh();
   EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "D: [USB]", "E:"));
@@ -507,6 +513,101 @@ TEST(Label2Text, TheLabelSizesItselfToTheShortenedText) {
   p.list->SetFolder(platform::Path::FromUtf8("/"));
   EXPECT_EQ(p.label->Caption(), "/");
   EXPECT_EQ(p.label->Bounds().width, 8);
+}
+
+// Lets the held drives go after a while, should the code under test wait for one: the test
+// then fails on what it sees instead of hanging.
+class Watchdog {
+ public:
+  explicit Watchdog(platform::FakePlatform& platform)
+      : thread_([this, &platform] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return stopped_; })) {
+            fired_ = true;
+            platform.ReleaseDrives();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  bool Fired() {
+    std::lock_guard lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool stopped_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+// The window's ticks, until no drive label is awaited (or a minute has gone by).
+void TickUntilTheLabelsAreIn(FolderList& list) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (list.DriveTextsAwaited() && std::chrono::steady_clock::now() < deadline) {
+    list.TakeDriveTexts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  list.TakeDriveTexts();
+}
+
+// A drive that does not answer (a disk asleep, a network drive whose server is away) holds up
+// neither the window nor the other drives: its row shows the letter alone, the list works, and
+// its label comes in on the window's ticks. A local disk is waited for a short while at most,
+// any other drive not at all; each drive is read once however often the box is filled again.
+TEST(DriveTexts, ADriveThatDoesNotAnswerShowsItsLetterUntilItsLabelArrives) {
+  struct Case {
+    const char* what;
+    bool local;
+    std::chrono::milliseconds wait;
+  };
+  const Case cases[] = {
+      {"a local disk asleep: waited for as long as the short limit", true,
+       std::chrono::milliseconds(50)},
+      {"a network drive: never waited for", false, std::chrono::minutes(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picker p("/data", testing::kPathForms[1]);
+    Watchdog watchdog(p.platform);
+    p.platform.ScriptDrive("C:\\", {"C:", "C: [SYSTEM]"});
+    p.platform.ScriptDrive("Z:\\", {"Z:", "Z: [photos]", c.local, /*held=*/true});
+    // D: is no drive of the box, as a network path is on none: each folder change there fills
+    // the box again.
+    p.platform.SetVolumes({"C:\\", "Z:\\"});
+    int awaited = 0;
+    p.list->OnDriveTextsAwaited = [&] { ++awaited; };
+    p.list->SetLocalDriveWait(c.wait);
+    p.list->Link(&p.platform, p.drive, p.label, &p.metrics, 145);
+    p.list->Refresh();
+
+    EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "Z:"));
+    EXPECT_EQ(p.list->Folder(), "C:\\data");
+    EXPECT_TRUE(p.list->DriveTextsAwaited());
+    EXPECT_EQ(awaited, 1);
+    for (const char* folder : {"D:\\photos", "D:\\", "C:\\data\\Docs"})
+      p.list->SetFolder(platform::Path::FromUtf8(folder));
+    EXPECT_EQ(p.list->Folder(), "C:\\data\\Docs");
+    EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "Z:"));
+    EXPECT_EQ(awaited, 1);
+
+    p.platform.ReleaseDrives();
+    TickUntilTheLabelsAreIn(*p.list);
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "Z: [photos]"));
+    EXPECT_FALSE(p.list->DriveTextsAwaited());
+    p.list->SetFolder(platform::Path::FromUtf8("D:\\photos"));
+    EXPECT_THAT(p.drive->Captions(), ElementsAre("C: [SYSTEM]", "Z: [photos]"));
+    EXPECT_EQ(p.platform.DriveReadings(), 2);
+    EXPECT_EQ(awaited, 1);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -47,10 +49,41 @@ bool IsRoot(std::string_view path, char delimiter) {
 
 }  // namespace
 
+// What the drive readings share with the test, which may outlive the platform.
+struct FakePlatform::DriveAnswers {
+  std::mutex mutex;
+  std::condition_variable released_one;
+  bool released = false;
+  int readings = 0;
+};
+
 FakePlatform::FakePlatform(char delimiter, std::string root)
-    : delimiter_(delimiter), root_(std::move(root)), cwd_(root_), volumes_{root_} {
+    : delimiter_(delimiter),
+      root_(std::move(root)),
+      cwd_(root_),
+      volumes_{root_},
+      drive_answers_(std::make_shared<DriveAnswers>()) {
   folders_.insert(root_);
 }
+
+FakePlatform::~FakePlatform() { ReleaseDrives(); }
+
+void FakePlatform::ScriptDrive(const std::string& drive, ScriptedDrive script) {
+  drive_scripts_[drive] = std::move(script);
+}
+
+void FakePlatform::ReleaseDrives() {
+  std::lock_guard lock(drive_answers_->mutex);
+  drive_answers_->released = true;
+  drive_answers_->released_one.notify_all();
+}
+
+int FakePlatform::DriveReadings() const {
+  std::lock_guard lock(drive_answers_->mutex);
+  return drive_answers_->readings;
+}
+
+void FakePlatform::Hide(const std::string& path) { hidden_.insert(Absolute(path)); }
 
 std::string FakePlatform::Native(std::string_view posix_path) const {
   std::string result;
@@ -277,7 +310,7 @@ std::vector<Path> FakePlatform::Subfolders(const Path& path) {
   std::string absolute = Absolute(Key(path));
   std::vector<Path> names;
   for (const auto& folder : folders_)
-    if (!IsRoot(folder, delimiter_) && ParentOf(folder) == absolute)
+    if (!IsRoot(folder, delimiter_) && ParentOf(folder) == absolute && !hidden_.count(folder))
       names.push_back(Path::FromUtf8(NameOf(folder)));
   return names;
 }
@@ -288,7 +321,18 @@ std::vector<Path> FakePlatform::Arguments() {
   return arguments;
 }
 
-std::string FakePlatform::DriveCaption(const Path& drive) { return drive.Shown(); }
+DriveText FakePlatform::DriveTextOf(const Path& drive) {
+  auto script = drive_scripts_.find(drive.Shown());
+  if (script == drive_scripts_.end()) return DriveText{drive.Shown(), {}, true};
+  const ScriptedDrive& scripted = script->second;
+  auto read = [answers = drive_answers_, text = scripted.text, held = scripted.held] {
+    std::unique_lock lock(answers->mutex);
+    ++answers->readings;
+    if (held) answers->released_one.wait(lock, [&] { return answers->released; });
+    return text;
+  };
+  return DriveText{scripted.at_once, read, scripted.local};
+}
 
 Path FakePlatform::LastFolder() {
   if (!last_folder_ || !IsFolder(*last_folder_)) return {};

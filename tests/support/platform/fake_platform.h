@@ -41,6 +41,8 @@ class FakePlatform : public Platform {
   // The delimiter and the root of the one drive there is at first: '/' with "/", or '\\'
   // with "C:\\", so that a test runs against either system's form of paths.
   explicit FakePlatform(char delimiter = '/', std::string root = "/");
+  // Lets every held drive reading go, so that no worker waits on a platform that is gone.
+  ~FakePlatform() override;
 
   // A path written with "/" ("/a/b") in this platform's form ("C:\\a\\b").
   std::string Native(std::string_view posix_path) const;
@@ -66,6 +68,21 @@ class FakePlatform : public Platform {
 
   void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void SetVolumes(std::vector<std::string> volumes) { volumes_ = std::move(volumes); }
+  // A drive's row text: `at_once` as the box shows it before the drive answers, `text` once a
+  // reading of it has. A held drive does not answer until ReleaseDrives(), as a mapped drive
+  // whose server is away. A drive without a script shows its name at once.
+  struct ScriptedDrive {
+    std::string at_once;
+    std::string text;
+    bool local = true;
+    bool held = false;
+  };
+  void ScriptDrive(const std::string& drive, ScriptedDrive script);
+  void ReleaseDrives();
+  // Readings of a drive's text started so far, on any thread.
+  int DriveReadings() const;
+  // A hidden folder: not among its parent's subfolders, but it can be entered.
+  void Hide(const std::string& path);
   void SetLaunchResult(int result) { launch_result_ = result; }
   // The next watched launch of a program starts this one (a launch with none queued starts
   // nothing that can be watched, as opening a document does).
@@ -103,7 +120,7 @@ class FakePlatform : public Platform {
                     SaveStep* failed_step) override;
   std::vector<Path> Arguments() override;
   std::vector<Path> Volumes() override;
-  std::string DriveCaption(const Path& drive) override;
+  DriveText DriveTextOf(const Path& drive) override;
   Path VolumeOf(const Path& path) override;
   int ChangeToVolume(const Path& volume) override;
   std::vector<Path> Subfolders(const Path& path) override;
@@ -138,6 +155,10 @@ class FakePlatform : public Platform {
   std::string cwd_;
   std::vector<std::string> arguments_;
   std::vector<std::string> volumes_;
+  struct DriveAnswers;
+  std::shared_ptr<DriveAnswers> drive_answers_;
+  std::map<std::string, ScriptedDrive> drive_scripts_;
+  std::set<std::string> hidden_;
   std::map<std::string, std::string> remembered_;
   int launch_result_ = 0;
   std::vector<std::shared_ptr<ScriptedProcess>> queued_processes_;
