@@ -167,6 +167,17 @@ answer_dialog() {
   xdotool key "$1"
 }
 
+# start_declining: Start in a window just started, its parameter line acknowledged and No
+# to opening the folder, so that only the run follows in the log.
+start_declining() {
+  click_control Start
+  wait_log '^dialog RUK Tolvane Index '
+  answer_dialog Return
+  wait_log '^dialog 確認'
+  answer_dialog n
+  wait_log '^answer 確認 no'
+}
+
 # wait_exit: waits for the program to end, returns its exit code.
 wait_exit() {
   local rc=0

@@ -46,12 +46,7 @@ start_and_run() {
   shift
   : >"$work/generator.txt"
   start_app "$start" "$@"
-  click_control Start
-  wait_log '^dialog RUK Tolvane Index '
-  answer_dialog Return
-  wait_log '^dialog 確認'
-  answer_dialog n
-  wait_log '^answer 確認 no'
+  start_declining
   wait_lines "$work/generator.txt" 1
   [ "$(cat "$work/generator.txt")" = "$folder" ] || fail "ran in $(cat "$work/generator.txt"), not $folder"
   xdotool windowclose "$main_window" 2>/dev/null || true

@@ -42,12 +42,7 @@ rm -f "$last_folder"
 unset RUKT_FIRST_FOLDER
 start_app "$menu" --menu
 [ -n "$main_window" ] || fail "--menu: no main window"
-click_control Start
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認'
-answer_dialog n
-wait_log '^answer 確認 no'
+start_declining
 wait_runs "$work/menu-generator.txt" 1
 ran_in=$(run_folder "$work/menu-generator.txt")
 [ "$ran_in" = "$pictures" ] || fail "--menu: the list opened on '$ran_in', not on '$pictures'"
@@ -161,12 +156,7 @@ make_stub_generator "$menu" "$work/menu-generator.txt"
 start_app "$menu"
 depth=$(tr -cd '/' <<<"$menu" | wc -c)
 click_control DirectoryListBox1 60 $((1 + (depth + 1) * 16 + 8))  # the row below the start folder
-click_control Start
-wait_log '^dialog RUK Tolvane Index '
-answer_dialog Return
-wait_log '^dialog 確認'
-answer_dialog n
-wait_log '^answer 確認 no'
+start_declining
 wait_runs "$work/menu-generator.txt" 1
 ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
 [ "$ran_in" = "$(windows_path "$menu/$name")" ] || fail "the clicked folder ran in '$ran_in'"
@@ -177,12 +167,7 @@ wait_exit || fail "exit code $?"
 for expected in "$(windows_path "$menu/$name")" "$pictures"; do
   : >"$work/menu-generator.txt"
   start_app "$menu" --menu
-  click_control Start
-  wait_log '^dialog RUK Tolvane Index '
-  answer_dialog Return
-  wait_log '^dialog 確認'
-  answer_dialog n
-  wait_log '^answer 確認 no'
+  start_declining
   wait_runs "$work/menu-generator.txt" 1
   ran_in=$(tr -d '\r' <"$work/menu-generator.txt" | sed -n 's/^cwd=//p')
   [ "$ran_in" = "$expected" ] || fail "--menu opened '$ran_in', not '$expected'"
