@@ -128,15 +128,21 @@ expected=$(printf '%s\n' "cwd=$(windows_path "$target")" arg=Index arg=/M arg=/R
 [ "$(record_of "$work/generator.txt")" = "$expected" ] ||
   fail "generator got: $(cat "$work/generator.txt")"
 
+# help_shown: waits for the help window to be on screen.
+help_shown() {
+  local help i
+  for ((i = 0; i < 200; i++)); do
+    help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
+    [ -n "$help" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The ? button shows the help file, beside the program, in our own window.
 click_control BitBtn1
 wait_log '^help .*\\Rukt\.hlp$'
-for _ in $(seq 200); do
-  help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
-  [ -n "$help" ] && break
-  sleep 0.05
-done
-[ -n "$help" ] || fail "no help window"
+help_shown || fail "no help window"
 
 # Exit saves the settings, thumbnails off and image files only, and ends the program.
 click_control OK
@@ -191,12 +197,7 @@ grep -q '^dialog' "$RUKT_EVENT_LOG" && fail "a box at start: $(grep '^dialog' "$
 find_main_window
 click_control BitBtn1
 wait_log '^help .*\\José\\AppData\\Local\\Programs\\RUK Tolvane\\Rukt\.hlp$'
-for _ in $(seq 200); do
-  help=$(xdotool search --onlyvisible --name '^RUK Tolvane ヘルプ$' 2>/dev/null | head -1 || true)
-  [ -n "$help" ] && break
-  sleep 0.05
-done
-[ -n "$help" ] || fail "no help window under José"
+help_shown || fail "no help window under José"
 click_control OK  # Exit
 wait_log '^closed'
 wait_exit || fail "exit code $?"
