@@ -130,6 +130,9 @@ click_in() {
   xdotool mousemove --window "$1" $((left + width / 2)) $((top + height / 2)) click 1
 }
 
+# window_size ID: a window's size as WIDTHxHEIGHT.
+window_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+
 # The main window, found by its title once it is drawn, and its controls' places.
 find_main_window() {
   main_window=$(xdotool search --name '^RUK Tolvane Ver\. 1\.03J$' | head -1)

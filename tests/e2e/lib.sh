@@ -29,6 +29,14 @@ start_program() {
   find_main_window
 }
 
+# check_fixed_size W H: the main window's size hints hold it at W by H, so it cannot be resized.
+check_fixed_size() {
+  local hints
+  hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
+  grep -q "minimum size: $1 by $2" <<<"$hints" && grep -q "maximum size: $1 by $2" <<<"$hints" ||
+    fail "the window's size hints are not $1 by $2: $hints"
+}
+
 # key_main KEY...: keys to the main window, which takes them under the pointer.
 key_main() {
   xdotool windowfocus "$main_window" 2>/dev/null || true

@@ -11,11 +11,9 @@ mkdir -p "$start"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
 
-geometry=$(xwininfo -id "$main_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+geometry=$(window_size "$main_window")
 [ "$geometry" = "450x319" ] || fail "client area is $geometry"
-hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
-grep -q 'minimum size: 450 by 319' <<<"$hints" && grep -q 'maximum size: 450 by 319' <<<"$hints" ||
-  fail "the window can be resized: $hints"
+check_fixed_size 450 319
 
 shot() { import -window "$main_window" "$work/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }

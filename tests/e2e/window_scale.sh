@@ -17,11 +17,9 @@ mkdir -p "$start/alpha" "$start/beta"
 make_stub_generator "$start" "$work/generator.txt"
 start_app "$start"
 
-geometry=$(xwininfo -id "$main_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+geometry=$(window_size "$main_window")
 [ "$geometry" = "675x479" ] || fail "client area is $geometry"
-hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
-grep -q 'minimum size: 675 by 479' <<<"$hints" && grep -q 'maximum size: 675 by 479' <<<"$hints" ||
-  fail "the window's size hints are not its size: $hints"
+check_fixed_size 675 479
 
 pixel() { import -window "$main_window" "$work/shot.png" && convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 # Label2's black corner at (64, 0) and GroupBox5's frame corner at (303, 243), scaled.
@@ -58,7 +56,7 @@ click_control BitBtn1
 wait_log '^shown RUK Tolvane ヘルプ'
 help_window=$(dialog_window)
 [ -n "$help_window" ] || fail "no help window"
-geometry=$(xwininfo -id "$help_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+geometry=$(window_size "$help_window")
 [ "$geometry" = "780x690" ] || fail "help window is $geometry"
 import -window "$help_window" "$work/help.png"
 face=$(convert "$work/help.png" -format "%[pixel:p{746,20}]" info:)
@@ -77,7 +75,7 @@ wait_exit || fail "exit code $?"
 # Without Xft.dpi, GDK_SCALE alone: twice the size, Exit at twice its place.
 xrdb -remove
 start_app "$start"
-geometry=$(xwininfo -id "$main_window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+geometry=$(window_size "$main_window")
 [ "$geometry" = "900x638" ] || fail "client area with GDK_SCALE=2 is $geometry"
 [ "$(place OK)" = "766 496 130 50" ] || fail "OK is logged at $(place OK) with GDK_SCALE=2"
 click_control OK  # Exit

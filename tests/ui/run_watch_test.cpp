@@ -57,6 +57,16 @@ class RunWatchTest : public FormTest {
     return window;
   }
 
+  // A Start answered Yes whose run has gone on long enough to be shown.
+  TForm1& StartedPastTheProgressDelay() {
+    TForm1& window = CreateWithRun();
+    dialogs.answers = {Answer::kYes};
+    window.Start->Click();
+    platform.AdvanceClock(kProgressDelayMs);
+    runs.Tick();
+    return window;
+  }
+
   void End(int code, bool said_end = true) {
     if (said_end) run->Say("end " + std::to_string(code));
     run->end = ProcessEnd{code, false};
@@ -293,11 +303,7 @@ TEST_F(RunWatchTest, TheProgressWindowComesHalfASecondAfterStart) {
 
 // The count appears with the first line that tells it, "0 / N" included.
 TEST_F(RunWatchTest, TheProgressWindowShowsTheFirstCountAtOnce) {
-  TForm1& window = CreateWithRun();
-  dialogs.answers = {Answer::kYes};
-  window.Start->Click();
-  platform.AdvanceClock(kProgressDelayMs);
-  runs.Tick();
+  StartedPastTheProgressDelay();
   ASSERT_EQ(runs.OpenWindows(), 1);
   const auto& shown = *runs.Windows()[0];
   EXPECT_EQ(shown.total, 0) << "a count before the run told one";
@@ -308,11 +314,7 @@ TEST_F(RunWatchTest, TheProgressWindowShowsTheFirstCountAtOnce) {
 }
 
 TEST_F(RunWatchTest, CancelAsksTheRunToStopAndAConfirmedCancelIsQuiet) {
-  TForm1& window = CreateWithRun();
-  dialogs.answers = {Answer::kYes};
-  window.Start->Click();
-  platform.AdvanceClock(kProgressDelayMs);
-  runs.Tick();
+  TForm1& window = StartedPastTheProgressDelay();
   ASSERT_EQ(runs.OpenWindows(), 1);
   runs.Windows()[0]->cancel();
   EXPECT_EQ(run->cancels, 1);
@@ -331,11 +333,7 @@ TEST_F(RunWatchTest, CancelAsksTheRunToStopAndAConfirmedCancelIsQuiet) {
 }
 
 TEST_F(RunWatchTest, ASecondStartRunsBesideTheFirstAndItsRefusalIsShown) {
-  TForm1& window = CreateWithRun();
-  dialogs.answers = {Answer::kYes};
-  window.Start->Click();
-  platform.AdvanceClock(kProgressDelayMs);
-  runs.Tick();
+  TForm1& window = StartedPastTheProgressDelay();
   ASSERT_EQ(runs.OpenWindows(), 1);
   auto first = run;
   // A page of the first run exists by now: the second Start asks, and runs.
